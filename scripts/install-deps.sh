@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+# One list for both README commands and for CI.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6-dev libgl-dev
+  # codecs
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev
+  # X11 / xcb
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-shape0-dev
+  libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-randr0-dev
+  libxcb-image0-dev libxcb-util-dev
+  # network, scanning, secrets
+  libcurl4-openssl-dev libsane-dev libsane1 sane-utils libsecret-1-dev libsecret-tools
+  dbus dbus-x11 gnome-keyring
+  # tests
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth x11-xserver-utils x11-utils openbox trayer xdotool xdg-utils
+  fonts-wqy-zenhei
+  imagemagick libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs libimage-exiftool-perl
+  poppler-utils qpdf python3-pyftpdlib
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

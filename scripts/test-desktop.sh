@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts a test desktop on display ${BLC_TEST_DISPLAY:-:99} unless one answers there:
+# Xvfb with two monitors (A 1920x1080 at 0,0 and B 1280x1024 at 1920,0), the openbox
+# window manager (EWMH) and a trayer system tray. Prints the display name.
+set -euo pipefail
+disp=${BLC_TEST_DISPLAY:-:99}
+logdir=${TMPDIR:-/tmp}/blc-desktop${disp#:}
+mkdir -p "$logdir"
+
+if ! xdpyinfo -display "$disp" >/dev/null 2>&1; then
+  rm -f "/tmp/.X${disp#:}-lock"
+  setsid Xvfb "$disp" -screen 0 3200x1080x24 -nolisten tcp +extension XTEST </dev/null >"$logdir/xvfb.log" 2>&1 &
+  for _ in $(seq 1 100); do
+    xdpyinfo -display "$disp" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdpyinfo -display "$disp" >/dev/null 2>&1 || { echo "Xvfb did not start on $disp" >&2; cat "$logdir/xvfb.log" >&2; exit 1; }
+  DISPLAY=$disp xrandr --setmonitor A 1920/508x1080/286+0+0 screen
+  DISPLAY=$disp xrandr --setmonitor B 1280/338x1024/271+1920+0 none
+fi
+
+if ! DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  DISPLAY=$disp setsid openbox </dev/null >"$logdir/openbox.log" 2>&1 &
+  for _ in $(seq 1 50); do
+    DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
+
+if ! pgrep -f "trayer.*--SetDockType" >/dev/null 2>&1; then
+  DISPLAY=$disp setsid trayer --SetDockType true --edge bottom --align right </dev/null >"$logdir/trayer.log" 2>&1 &
+  sleep 0.3
+fi
+echo "$disp"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer, starts the test desktop and runs the whole suite,
+# then builds the fuzz targets with clang and runs each one briefly.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BLC_TEST_BUILD:-$root/build-test}
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON \
+      -DBLC_BUILD_TESTS=ON -DBLC_BUILD_BENCH=ON -DBLC_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export DISPLAY=$(bash "$root/scripts/test-desktop.sh")
+export QT_ENABLE_HIGHDPI_SCALING=0
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Tests get a home of their own so that settings, keyrings and autostart files stay apart.
+export BLC_TEST_HOME=$(mktemp -d)
+export XDG_RUNTIME_DIR=$BLC_TEST_HOME/run && mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+
+ctest --test-dir "$build" --output-on-failure -j"${BLC_TEST_JOBS:-8}" "$@"
+
+if [ $# -eq 0 ]; then
+  bash "$root/scripts/fuzz.sh"
+fi
