@@ -6,6 +6,9 @@ set -euo pipefail
 disp=${BLC_TEST_DISPLAY:-:99}
 logdir=${TMPDIR:-/tmp}/blc-desktop${disp#:}
 mkdir -p "$logdir"
+# Two callers at once must not both start a server.
+exec 8>"$logdir/start.lock"
+flock 8
 
 if ! xdpyinfo -display "$disp" >/dev/null 2>&1; then
   rm -f "/tmp/.X${disp#:}-lock"
@@ -15,9 +18,15 @@ if ! xdpyinfo -display "$disp" >/dev/null 2>&1; then
     sleep 0.1
   done
   xdpyinfo -display "$disp" >/dev/null 2>&1 || { echo "Xvfb did not start on $disp" >&2; cat "$logdir/xvfb.log" >&2; exit 1; }
-  DISPLAY=$disp xrandr --setmonitor A 1920/508x1080/286+0+0 screen
-  DISPLAY=$disp xrandr --setmonitor B 1280/338x1024/271+1920+0 none
 fi
+# Two monitors, checked: a monitor set too early after the server starts can be lost.
+for _ in $(seq 1 20); do
+  mons=$(DISPLAY=$disp xrandr --listmonitors 2>/dev/null)
+  if grep -q ' A 1920/' <<<"$mons" && grep -q ' B 1280/' <<<"$mons"; then break; fi
+  DISPLAY=$disp xrandr --setmonitor A 1920/508x1080/286+0+0 screen >/dev/null 2>&1 || true
+  DISPLAY=$disp xrandr --setmonitor B 1280/338x1024/271+1920+0 none >/dev/null 2>&1 || true
+  sleep 0.2
+done
 
 if ! DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
   DISPLAY=$disp setsid openbox </dev/null >"$logdir/openbox.log" 2>&1 &
