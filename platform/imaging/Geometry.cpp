@@ -1,0 +1,240 @@
+#include "platform/imaging/Geometry.h"
+
+#include "platform/imaging/Parallel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Copies a w x h block between bitmaps of one pixel format (any bit depth).
+void CopyBlock(const TPxBitmap &src, int sx, int sy, TPxBitmap &dst, int dx, int dy, int w, int h)
+{
+    const int bpp = src.BitCount();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *s = src.Scanline(sy + y);
+        uint8_t *d = dst.Scanline(dy + y);
+        if (bpp % 8 == 0) {
+            const int bytes = bpp / 8;
+            std::memcpy(d + size_t(dx) * bytes, s + size_t(sx) * bytes, size_t(w) * bytes);
+        } else { // 1-bit, most significant bit first
+            for (int x = 0; x < w; ++x) {
+                int si = sx + x, di = dx + x;
+                bool bit = s[si >> 3] & (0x80 >> (si & 7));
+                if (bit)
+                    d[di >> 3] |= uint8_t(0x80 >> (di & 7));
+                else
+                    d[di >> 3] &= uint8_t(~(0x80 >> (di & 7)));
+            }
+        }
+    }
+    if (const TPxMask *sa = src.AlphaChannelPtr()) {
+        TPxMask &da = dst.AlphaChannel(255);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(da.Row(dy + y) + dx, sa->Row(sy + y) + sx, size_t(w));
+        da.SyncFull();
+    }
+}
+
+bool NearQuarter(double angle, int &quarters)
+{
+    double q = angle / 90.0;
+    double r = std::round(q);
+    if (std::fabs(q - r) > 1e-9)
+        return false;
+    quarters = int(std::fmod(r, 4.0));
+    return true;
+}
+
+inline uint8_t Clamp8f(float v) { return uint8_t(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f)); }
+
+void CubicWeights(float t, float w[4])
+{
+    // Catmull-Rom: interpolating, so a turn by a tiny angle keeps the picture sharp.
+    const float a = -0.5f;
+    float t1 = t + 1, t2 = t, t3 = 1 - t, t4 = 2 - t;
+    auto far = [a](float x) { return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a; };
+    auto near = [a](float x) { return ((a + 2) * x - (a + 3)) * x * x + 1; };
+    w[0] = far(t1);
+    w[1] = near(t2);
+    w[2] = near(t3);
+    w[3] = far(t4);
+}
+
+TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality quality)
+{
+    const int W = src.Width(), H = src.Height();
+    const double rad = angle * M_PI / 180.0;
+    const double c = std::cos(rad), s = std::sin(rad);
+    const int nw = std::max(1, int(std::floor(std::fabs(W * c) + std::fabs(H * s) + 0.5 - 1e-7)));
+    const int nh = std::max(1, int(std::floor(std::fabs(W * s) + std::fabs(H * c) + 0.5 - 1e-7)));
+    TPxBitmap out(nw, nh, px24bit);
+    const TPxMask *sa = src.AlphaChannelPtr();
+    TPxMask *oa = sa ? &out.AlphaChannel(255) : nullptr;
+    const uint8_t bgc[4] = {bg.b, bg.g, bg.r, 255};
+
+    pximaging::ParallelBands(nh, 8, [&](int y0, int y1) {
+        for (int Y = y0; Y < y1; ++Y) {
+            TRGB *o = out.Row24(Y);
+            uint8_t *oal = oa ? oa->Row(Y) : nullptr;
+            const double v = Y + 0.5 - nh / 2.0;
+            for (int X = 0; X < nw; ++X) {
+                const double u = X + 0.5 - nw / 2.0;
+                // Inverse of a counter-clockwise turn in y-down coordinates.
+                const double px = u * c - v * s + W / 2.0 - 0.5;
+                const double py = u * s + v * c + H / 2.0 - 0.5;
+                float acc[4] = {0, 0, 0, 0};
+                auto fetch = [&](int ix, int iy, float w) {
+                    if (ix < 0 || iy < 0 || ix >= W || iy >= H) {
+                        for (int k = 0; k < 4; ++k)
+                            acc[k] += w * bgc[k];
+                        return;
+                    }
+                    const TRGB p = src.Row24(iy)[ix];
+                    acc[0] += w * p.b;
+                    acc[1] += w * p.g;
+                    acc[2] += w * p.r;
+                    acc[3] += w * (sa ? sa->At(ix, iy) : 255);
+                };
+                if (quality == rqNearest) {
+                    fetch(int(std::floor(px + 0.5)), int(std::floor(py + 0.5)), 1.f);
+                } else if (quality == rqBilinear) {
+                    const int ix = int(std::floor(px)), iy = int(std::floor(py));
+                    const float fx = float(px - ix), fy = float(py - iy);
+                    fetch(ix, iy, (1 - fx) * (1 - fy));
+                    fetch(ix + 1, iy, fx * (1 - fy));
+                    fetch(ix, iy + 1, (1 - fx) * fy);
+                    fetch(ix + 1, iy + 1, fx * fy);
+                } else {
+                    const int ix = int(std::floor(px)), iy = int(std::floor(py));
+                    float wx[4], wy[4];
+                    CubicWeights(float(px - ix), wx);
+                    CubicWeights(float(py - iy), wy);
+                    for (int j = 0; j < 4; ++j)
+                        for (int i = 0; i < 4; ++i)
+                            fetch(ix - 1 + i, iy - 1 + j, wx[i] * wy[j]);
+                }
+                o[X] = TRGB{Clamp8f(acc[0]), Clamp8f(acc[1]), Clamp8f(acc[2])};
+                if (oal)
+                    oal[X] = Clamp8f(acc[3]);
+            }
+        }
+    });
+    if (oa)
+        oa->SyncFull();
+    return out;
+}
+
+} // namespace
+
+TPxBitmap PxCrop(const TPxBitmap &src, TPxRect rect)
+{
+    rect = rect.Intersected(PxRectOf(src.Width(), src.Height()));
+    if (src.Empty() || rect.Empty())
+        return {};
+    TPxBitmap out(rect.Width(), rect.Height(), src.PixelFormat());
+    out.Palette = src.Palette;
+    CopyBlock(src, rect.Left, rect.Top, out, 0, 0, rect.Width(), rect.Height());
+    return out;
+}
+
+TPxBitmap PxCropToSelection(const TPxBitmap &src, TPxRect rect, const TPxMask *shape, TRGB outside)
+{
+    TPxRect clipped = rect.Intersected(PxRectOf(src.Width(), src.Height()));
+    TPxBitmap out = PxCrop(src, clipped);
+    if (out.Empty() || !shape || shape->Width != rect.Width() || shape->Height != rect.Height())
+        return out;
+    out.ConvertTo24Bit();
+    for (int y = 0; y < out.Height(); ++y) {
+        TRGB *p = out.Row24(y);
+        const uint8_t *m = shape->Row(y + clipped.Top - rect.Top) + (clipped.Left - rect.Left);
+        for (int x = 0; x < out.Width(); ++x) {
+            int a = m[x];
+            if (a == 255)
+                continue;
+            p[x] = TRGB{uint8_t(outside.b + (p[x].b - outside.b) * a / 255),
+                        uint8_t(outside.g + (p[x].g - outside.g) * a / 255),
+                        uint8_t(outside.r + (p[x].r - outside.r) * a / 255)};
+        }
+    }
+    return out;
+}
+
+bool ImageResize(TPxBitmap &bmp, int newWidth, int newHeight, TPxAlign align, TRGB fill)
+{
+    if (bmp.Empty() || newWidth < 1 || newHeight < 1)
+        return false;
+    const int W = bmp.Width(), H = bmp.Height();
+    auto offset = [](int mode, int diff) { return mode == 0 ? 0 : mode == 2 ? diff : diff / 2; };
+    const int ox = offset(align.Horz, newWidth - W), oy = offset(align.Vert, newHeight - H);
+    TPxBitmap out;
+    if (!out.Allocate(newWidth, newHeight, bmp.PixelFormat()))
+        return false;
+    out.Palette = bmp.Palette;
+    out.Fill(fill);
+    if (bmp.HasAlphaChannel())
+        out.AlphaChannel(255);
+    // The overlap of the old picture and the new canvas, in both coordinate systems.
+    TPxRect dst = TPxRect{ox, oy, ox + W, oy + H}.Intersected(PxRectOf(newWidth, newHeight));
+    if (!dst.Empty())
+        CopyBlock(bmp, dst.Left - ox, dst.Top - oy, out, dst.Left, dst.Top, dst.Width(), dst.Height());
+    bmp = std::move(out);
+    return true;
+}
+
+TPxBitmap PxRotate(const TPxBitmap &src, double angle, TRGB background, TRotateQuality quality)
+{
+    if (src.Empty())
+        return {};
+    int quarters = 0;
+    if (NearQuarter(angle, quarters)) {
+        TPxBitmap out(src);
+        // Counter-clockwise for positive angles; the bitmap turns clockwise for positive quarters.
+        out.RotateQuarters(-quarters);
+        return out;
+    }
+    const TPxPixelFormat fmt = src.PixelFormat();
+    if (fmt == px24bit)
+        return Rotate24(src, angle, background, quality);
+    TPxBitmap c(src);
+    if (!c.ConvertTo24Bit())
+        return {};
+    TPxBitmap out = Rotate24(c, angle, background, quality);
+    if (fmt == px1bit || fmt == px8gray)
+        out.ConvertTo(fmt);
+    return out;
+}
+
+bool PxRotateAndCrop(TPxBitmap &bmp, double angle, TRGB background, TRotateQuality quality)
+{
+    if (bmp.Empty())
+        return false;
+    const int W = bmp.Width(), H = bmp.Height();
+    TPxBitmap turned = PxRotate(bmp, angle, background, quality);
+    if (turned.Empty())
+        return false;
+    bmp = std::move(turned);
+    const double a = std::fabs(angle);
+    if (W < 2 || H < 2 || a > std::atan(double(H) / W) * 180.0 / M_PI)
+        return false;
+    const double c = std::cos(a * M_PI / 180.0), s = std::sin(a * M_PI / 180.0);
+    const int n = int(std::sqrt(double(W) * W + double(H) * H));
+    for (int i = 1; i <= n; ++i) {
+        // Trunc(c*i + s*j) grows with j: only a short run of j can match the width.
+        for (int j = 1; j <= n; ++j) {
+            const int tw = int(c * i + s * j);
+            if (tw > W + 1)
+                break;
+            if (tw < W - 1)
+                continue;
+            const int th = int(c * j + s * i);
+            if (std::abs(th - H) <= 1) {
+                const int cw = std::max(1, i - 2), ch = std::max(1, j - 2);
+                const int left = (bmp.Width() - cw) / 2, top = (bmp.Height() - ch) / 2;
+                bmp = PxCrop(bmp, {left, top, left + cw, top + ch});
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,304 @@
+#include "platform/imaging/Resample.h"
+
+#include "platform/imaging/Parallel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kShift = 14;
+constexpr int kOne = 1 << kShift;
+
+double Sinc(double x)
+{
+    if (x == 0.0)
+        return 1.0;
+    x *= M_PI;
+    return std::sin(x) / x;
+}
+
+double Support(TResampleFilter f)
+{
+    switch (f) {
+    case rfLanczos3: return 3.0;
+    case rfLanczos2: case rfBSpline: case rfMitchell: return 2.0;
+    case rfBell: return 1.5;
+    default: return 1.0;
+    }
+}
+
+double Kernel(TResampleFilter f, double x)
+{
+    x = std::fabs(x);
+    switch (f) {
+    case rfLanczos1: return x < 1.0 ? Sinc(x) * Sinc(x) : 0.0;
+    case rfLanczos2: return x < 2.0 ? Sinc(x) * Sinc(x / 2.0) : 0.0;
+    case rfLanczos3: return x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
+    case rfHermite: return x < 1.0 ? (2.0 * x - 3.0) * x * x + 1.0 : 0.0;
+    case rfBell:
+        if (x < 0.5) return 0.75 - x * x;
+        if (x < 1.5) return 0.5 * (x - 1.5) * (x - 1.5);
+        return 0.0;
+    case rfBSpline:
+        if (x < 1.0) return (0.5 * x - 1.0) * x * x + 2.0 / 3.0;
+        if (x < 2.0) { double t = 2.0 - x; return t * t * t / 6.0; }
+        return 0.0;
+    case rfMitchell: {
+        const double B = 1.0 / 3.0, C = 1.0 / 3.0;
+        if (x < 1.0)
+            return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6.0;
+        if (x < 2.0)
+            return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x +
+                    (8 * B + 24 * C)) / 6.0;
+        return 0.0;
+    }
+    default: return x < 1.0 ? 1.0 - x : 0.0; // triangle and the linear filters
+    }
+}
+
+bool IsNearest(TResampleFilter f) { return f == rfNone || f == rfNearest; }
+
+// Weights mapping dstLen samples onto srcLen samples (indices relative to the span).
+struct TTable {
+    std::vector<int> First, Count, Offset;
+    std::vector<int32_t> W;
+};
+
+TTable MakeTable(int srcLen, int dstLen, TResampleFilter f)
+{
+    TTable t;
+    t.First.resize(size_t(dstLen));
+    t.Count.resize(size_t(dstLen));
+    t.Offset.resize(size_t(dstLen));
+    double scale = double(dstLen) / srcLen;
+    if (IsNearest(f)) {
+        for (int i = 0; i < dstLen; ++i) {
+            t.First[i] = std::min(srcLen - 1, int(std::floor((i + 0.5) / scale)));
+            t.Count[i] = 1;
+            t.Offset[i] = i;
+            t.W.push_back(kOne);
+        }
+        return t;
+    }
+    double fscale = (scale < 1.0 && f != rfFastestLinear) ? scale : 1.0;
+    double support = Support(f) / fscale;
+    std::vector<double> tmp;
+    for (int i = 0; i < dstLen; ++i) {
+        double centre = (i + 0.5) / scale;
+        int lo = std::max(0, int(std::floor(centre - support)));
+        int hi = std::min(srcLen - 1, int(std::ceil(centre + support)));
+        tmp.clear();
+        double sum = 0.0;
+        for (int j = lo; j <= hi; ++j) {
+            double w = Kernel(f, (j + 0.5 - centre) * fscale);
+            tmp.push_back(w);
+            sum += w;
+        }
+        // Trim zero weights at both ends.
+        size_t a = 0, b = tmp.size();
+        while (a < b && tmp[a] == 0.0) ++a;
+        while (b > a && tmp[b - 1] == 0.0) --b;
+        if (a == b || sum == 0.0) { // no support: take the nearest sample
+            t.First[i] = std::clamp(int(std::floor(centre)), 0, srcLen - 1);
+            t.Count[i] = 1;
+            t.Offset[i] = int(t.W.size());
+            t.W.push_back(kOne);
+            continue;
+        }
+        t.First[i] = lo + int(a);
+        t.Count[i] = int(b - a);
+        t.Offset[i] = int(t.W.size());
+        int total = 0, big = 0;
+        for (size_t k = a; k < b; ++k) {
+            int w = int(std::lround(tmp[k] / sum * kOne));
+            total += w;
+            t.W.push_back(w);
+            if (std::abs(w) > std::abs(t.W[size_t(t.Offset[i] + big)]))
+                big = int(k - a);
+        }
+        t.W[size_t(t.Offset[i] + big)] += kOne - total; // weights sum to exactly one
+    }
+    return t;
+}
+
+inline uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Resamples `r` of a 24-bit source into a fresh w x h bitmap; alpha carried when present.
+// Without alpha the passes work on 8-bit channels; with alpha on colour premultiplied by
+// alpha in 12 bits (0..4080), so that faint pixels keep their colour.
+TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleFilter f)
+{
+    TPxBitmap out(w, h, px24bit);
+    const TPxMask *srcA = src.AlphaChannelPtr();
+    TTable tx = MakeTable(r.Width(), w, f);
+    TTable ty = MakeTable(r.Height(), h, f);
+    if (srcA)
+        out.AlphaChannel();
+    TPxMask *outA = out.AlphaChannelPtr();
+    constexpr int kA = 4080; // 255 x 16
+
+    if (!srcA) {
+        const size_t interStride = size_t(w) * 3;
+        std::vector<uint8_t> inter(interStride * size_t(r.Height()));
+        pximaging::ParallelBands(r.Height(), 16, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const uint8_t *p = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
+                uint8_t *o = inter.data() + size_t(y) * interStride;
+                for (int x = 0; x < w; ++x, o += 3) {
+                    const int32_t *wt = tx.W.data() + tx.Offset[x];
+                    const uint8_t *q = p + size_t(tx.First[x]) * 3;
+                    int a0 = kOne / 2, a1 = kOne / 2, a2 = kOne / 2;
+                    for (int k = 0, n = tx.Count[x]; k < n; ++k, q += 3) {
+                        a0 += wt[k] * q[0];
+                        a1 += wt[k] * q[1];
+                        a2 += wt[k] * q[2];
+                    }
+                    o[0] = Clamp8(a0 >> kShift);
+                    o[1] = Clamp8(a1 >> kShift);
+                    o[2] = Clamp8(a2 >> kShift);
+                }
+            }
+        });
+        // Vertical pass: whole rows at a time, which the compiler vectorises.
+        pximaging::ParallelBands(h, 8, [&](int y0, int y1) {
+            std::vector<int32_t> acc(interStride);
+            for (int y = y0; y < y1; ++y) {
+                std::fill(acc.begin(), acc.end(), kOne / 2);
+                const int32_t *wt = ty.W.data() + ty.Offset[y];
+                for (int k = 0; k < ty.Count[y]; ++k) {
+                    const uint8_t *q = inter.data() + size_t(ty.First[y] + k) * interStride;
+                    const int32_t wk = wt[k];
+                    int32_t *ap = acc.data();
+                    for (size_t i = 0; i < interStride; ++i)
+                        ap[i] += wk * q[i];
+                }
+                uint8_t *o = out.Scanline(y);
+                for (size_t i = 0; i < interStride; ++i)
+                    o[i] = Clamp8(acc[i] >> kShift);
+            }
+        });
+        return out;
+    }
+
+    const size_t interStride = size_t(w) * 4;
+    std::vector<uint16_t> inter(interStride * size_t(r.Height()));
+    pximaging::ParallelBands(r.Height(), 16, [&](int y0, int y1) {
+        std::vector<int32_t> row(size_t(r.Width()) * 4);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
+            const uint8_t *a = srcA->Row(r.Top + y) + r.Left;
+            for (int x = 0; x < r.Width(); ++x) {
+                const int av = a[x];
+                for (int c = 0; c < 3; ++c)
+                    row[size_t(x) * 4 + c] = (s[x * 3 + c] * av * 16 + 127) / 255;
+                row[size_t(x) * 4 + 3] = av * 16;
+            }
+            uint16_t *o = inter.data() + size_t(y) * interStride;
+            for (int x = 0; x < w; ++x, o += 4) {
+                const int32_t *wt = tx.W.data() + tx.Offset[x];
+                const int32_t *q = row.data() + size_t(tx.First[x]) * 4;
+                int a0 = kOne / 2, a1 = kOne / 2, a2 = kOne / 2, a3 = kOne / 2;
+                for (int k = 0, n = tx.Count[x]; k < n; ++k, q += 4) {
+                    a0 += wt[k] * q[0];
+                    a1 += wt[k] * q[1];
+                    a2 += wt[k] * q[2];
+                    a3 += wt[k] * q[3];
+                }
+                const int av = std::clamp(a3 >> kShift, 0, kA);
+                o[0] = uint16_t(std::clamp(a0 >> kShift, 0, av));
+                o[1] = uint16_t(std::clamp(a1 >> kShift, 0, av));
+                o[2] = uint16_t(std::clamp(a2 >> kShift, 0, av));
+                o[3] = uint16_t(av);
+            }
+        }
+    });
+    pximaging::ParallelBands(h, 8, [&](int y0, int y1) {
+        std::vector<int32_t> acc(interStride);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(acc.begin(), acc.end(), kOne / 2);
+            const int32_t *wt = ty.W.data() + ty.Offset[y];
+            for (int k = 0; k < ty.Count[y]; ++k) {
+                const uint16_t *q = inter.data() + size_t(ty.First[y] + k) * interStride;
+                const int32_t wk = wt[k];
+                int32_t *ap = acc.data();
+                for (size_t i = 0; i < interStride; ++i)
+                    ap[i] += wk * q[i];
+            }
+            uint8_t *o = out.Scanline(y);
+            uint8_t *oa = outA->Row(y);
+            for (int x = 0; x < w; ++x) {
+                const int32_t *a = acc.data() + size_t(x) * 4;
+                const int av = std::clamp(a[3] >> kShift, 0, kA);
+                oa[x] = uint8_t((av + 8) / 16);
+                for (int c = 0; c < 3; ++c) {
+                    const int v = std::clamp(a[c] >> kShift, 0, av);
+                    o[x * 3 + c] = av == 0 ? 0 : uint8_t(std::min(255, (v * 255 + av / 2) / av));
+                }
+            }
+        }
+    });
+    outA->SyncFull();
+    return out;
+}
+
+} // namespace
+
+TPxBitmap PxResample(const TPxBitmap &src, int width, int height, TResampleFilter filter)
+{
+    if (src.Empty() || width < 1 || height < 1)
+        return {};
+    if (src.PixelFormat() != px24bit) {
+        TPxBitmap c(src);
+        if (!c.ConvertTo24Bit())
+            return {};
+        return ResampleCore(c, PxRectOf(c.Width(), c.Height()), width, height, filter);
+    }
+    return ResampleCore(src, PxRectOf(src.Width(), src.Height()), width, height, filter);
+}
+
+bool PxResampleInPlace(TPxBitmap &bmp, int width, int height, TResampleFilter filter)
+{
+    TPxBitmap r = PxResample(bmp, width, height, filter);
+    if (r.Empty())
+        return false;
+    bmp = std::move(r);
+    return true;
+}
+
+void PxStretchRect(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRect dstRect,
+                   TResampleFilter filter, int transparency)
+{
+    srcRect = srcRect.Intersected(PxRectOf(src.Width(), src.Height()));
+    if (src.Empty() || dst.Empty() || dst.PixelFormat() != px24bit || srcRect.Empty() || dstRect.Empty())
+        return;
+    TPxRect clip = dstRect.Intersected(PxRectOf(dst.Width(), dst.Height()));
+    if (clip.Empty())
+        return;
+    TPxBitmap conv;
+    const TPxBitmap *s = &src;
+    if (src.PixelFormat() != px24bit) {
+        conv = src;
+        conv.ConvertTo24Bit();
+        s = &conv;
+    }
+    TPxBitmap piece = ResampleCore(*s, srcRect, dstRect.Width(), dstRect.Height(), filter);
+    transparency = std::clamp(transparency, 0, 255);
+    const bool wantAlpha = s->HasAlphaChannel() || transparency < 255 || dst.HasAlphaChannel();
+    TPxMask *da = wantAlpha ? &dst.AlphaChannel(255) : nullptr;
+    const TPxMask *pa = piece.AlphaChannelPtr();
+    for (int y = clip.Top; y < clip.Bottom; ++y) {
+        int py = y - dstRect.Top;
+        std::memcpy(dst.Row24(y) + clip.Left, piece.Row24(py) + (clip.Left - dstRect.Left),
+                    size_t(clip.Width()) * 3);
+        if (da) {
+            uint8_t *d = da->Row(y);
+            for (int x = clip.Left; x < clip.Right; ++x) {
+                int a = pa ? pa->At(x - dstRect.Left, py) : 255;
+                d[x] = uint8_t((a * transparency + 127) / 255);
+            }
+        }
+    }
+    if (da)
+        da->SyncFull();
+}

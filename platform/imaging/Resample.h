@@ -1,0 +1,20 @@
+#pragma once
+// Resampling with a numbered filter. The colour and the alpha channel are filtered
+// together (colour weighted by alpha), so transparent pixels never bleed their colour.
+
+#include "platform/bitmap/PxBitmap.h"
+#include "platform/imaging/ImagingTypes.h"
+
+// A width x height copy of the source, 24-bit (other formats are read as colour), with an
+// alpha channel when the source has one. Empty when the source is empty or a size is < 1.
+TPxBitmap PxResample(const TPxBitmap &src, int width, int height, TResampleFilter filter);
+
+// Resamples in place; false (unchanged) when the bitmap is empty or a size is < 1.
+bool PxResampleInPlace(TPxBitmap &bmp, int width, int height, TResampleFilter filter);
+
+// Stretches `srcRect` of the source onto `dstRect` of the destination (clipped to the
+// destination): colour and alpha are both replaced there, the alpha scaled by
+// transparency / 255. A destination without an alpha channel gets one (opaque elsewhere)
+// when the source has one or transparency < 255. The destination must be 24-bit.
+void PxStretchRect(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRect dstRect,
+                   TResampleFilter filter, int transparency = 255);
