@@ -15,7 +15,7 @@ PACKAGES=(
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-randr0-dev
   libxcb-image0-dev libxcb-util-dev
   # network, scanning, secrets
-  libcurl4-openssl-dev libsane-dev libsane1 sane-utils libsecret-1-dev libsecret-tools
+  libcurl4-openssl-dev libsane-dev libsane1 sane-utils libsecret-1-dev libsecret-tools libssl-dev
   dbus dbus-x11 gnome-keyring
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -1,0 +1,79 @@
+#pragma once
+// The drawing board's tool defaults, in class and file order:
+// P(kind, name, default, repair); no repair is applied to these on load.
+// Shadow texts hold "horizontal,vertical,blur,intensity".
+
+#define BLC_TEXTBOARD_SETTINGS(P) \
+    P(Bool, TextChkBackground, true, NONE) \
+    P(Color, TextBorderColor, clRed, NONE) \
+    P(Color, TextBackgroundColor, clWhite, NONE) \
+    P(Color, Text2BackgroundColor, 0xC8FFFF, NONE) \
+    P(Int, TextWeight, 3, NONE) \
+    P(Int, Text2Weight, 2, NONE) \
+    P(Bool, TextRoundCorner, false, NONE) \
+    P(Bool, Text2RoundCorner, true, NONE) \
+    P(Int, TextTrans, 100, NONE) \
+    P(Bool, TextShadow, true, NONE) \
+    P(Str, TextShadowValue, "2,2,3,80", NONE) \
+    P(Int, TextSpace, 0, NONE) \
+    P(Str, TextFontName, "Arial", NONE) \
+    P(Int, TextSize, 12, NONE) \
+    P(Int, Text2Size, 12, NONE) \
+    P(Bool, TextBold, true, NONE) \
+    P(Bool, TextItalic, false, NONE) \
+    P(Bool, TextUnderline, false, NONE) \
+    P(Int, TextAlign, 0, NONE) \
+    P(Color, TextColor, clBlack, NONE) \
+    P(Color, FreeHandColor, clRed, NONE) \
+    P(Int, FreeHandWeight, 3, NONE) \
+    P(Int, FreeHandTrans, 100, NONE) \
+    P(Bool, FreeHandShadow, true, NONE) \
+    P(Str, FreehandShadowValue, "2,2,3,100", NONE) \
+    P(Color, SLineColor, clRed, NONE) \
+    P(Int, SLineWeight, 3, NONE) \
+    P(Bool, SLineArrow, true, NONE) \
+    P(Int, SLineTrans, 100, NONE) \
+    P(Bool, SLineShadow, true, NONE) \
+    P(Str, SlineShadowValue, "2,2,3,100", NONE) \
+    P(Color, RectColor, clRed, NONE) \
+    P(Int, RectWeight, 3, NONE) \
+    P(Bool, RectRoundCorner, false, NONE) \
+    P(Int, RectTrans, 100, NONE) \
+    P(Bool, RectShadow, true, NONE) \
+    P(Str, RectShadowValue, "2,2,3,100", NONE) \
+    P(Color, Rect2FColor, clRed, NONE) \
+    P(Color, Rect2BColor, clWhite, NONE) \
+    P(Int, Rect2Weight, 3, NONE) \
+    P(Bool, Rect2RoundCorner, false, NONE) \
+    P(Int, Rect2Trans, 100, NONE) \
+    P(Bool, Rect2Shadow, true, NONE) \
+    P(Str, Rect2ShadowValue, "2,2,3,80", NONE) \
+    P(Color, EllipseColor, clRed, NONE) \
+    P(Int, EllipseWeight, 3, NONE) \
+    P(Int, EllipseTrans, 100, NONE) \
+    P(Bool, EllipseShadow, true, NONE) \
+    P(Str, EllipseShadowValue, "2,2,3,100", NONE) \
+    P(Color, Ellipse2FColor, clRed, NONE) \
+    P(Color, Ellipse2BColor, clWhite, NONE) \
+    P(Int, Ellipse2Weight, 3, NONE) \
+    P(Int, Ellipse2Trans, 100, NONE) \
+    P(Bool, Ellipse2Shadow, true, NONE) \
+    P(Str, Ellipse2ShadowValue, "2,2,3,80", NONE) \
+    P(Color, MarkerColor, clYellow, NONE) \
+    P(Int, MarkerTrans, 100, NONE) \
+    P(Bool, MarkerShadow, true, NONE) \
+    P(Str, MarkerShadowValue, "1,1,2,80", NONE) \
+    P(Bool, MarkerBlur, false, NONE) \
+    P(Color, FreeHand2Color, clYellow, NONE) \
+    P(Int, FreeHand2Weight, 18, NONE) \
+    P(Int, FreeHand2Trans, 100, NONE) \
+    P(Bool, FreeHand2Shadow, true, NONE) \
+    P(Str, Freehand2ShadowValue, "1,1,2,80", NONE) \
+    P(Bool, Freehand2Blur, false, NONE) \
+    P(Bool, WatermarkBackground, true, NONE) \
+    P(Int, WatermarkTrans, 100, NONE) \
+    P(Bool, WatermarkShadow, false, NONE) \
+    P(Str, WatermarkShadowValue, "2,2,3,80", NONE) \
+    P(Str, WatermarkLastFN, "", NONE) \
+    P(Color, FillWithColor, clWhite, NONE) \
+    P(Bool, AntiAlias, true, NONE)
