@@ -1,0 +1,154 @@
+#include "platform/imaging/Resample.h"
+
+#include "ImagingTestUtil.h"
+
+using namespace imgtest;
+
+namespace {
+
+struct TRefCase {
+    TResampleFilter Filter;
+    const char *MagickFilter; // ImageMagick -filter name
+    int SrcW, SrcH, DstW, DstH;
+    double MinPsnr;
+};
+
+class ResampleVsMagick : public ::testing::TestWithParam<TRefCase> {};
+
+TEST_P(ResampleVsMagick, MatchesReference)
+{
+    const TRefCase &c = GetParam();
+    if (!HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick not installed";
+    TPxBitmap src = TestPicture(c.SrcW, c.SrcH);
+    auto in = TempDir() / "rs_in.ppm", out = TempDir() / "rs_out.ppm";
+    ASSERT_TRUE(WritePpm(in, src));
+    ASSERT_TRUE(RunTool({"convert", in.string(), "-filter", c.MagickFilter, "-resize",
+                     std::to_string(c.DstW) + "x" + std::to_string(c.DstH) + "!", out.string()}));
+    TPxBitmap ref = ReadPnm(out);
+    ASSERT_EQ(ref.Width(), c.DstW);
+    TPxBitmap ours = PxResample(src, c.DstW, c.DstH, c.Filter);
+    ASSERT_EQ(ours.Width(), c.DstW);
+    ASSERT_EQ(ours.Height(), c.DstH);
+    ASSERT_EQ(ours.PixelFormat(), px24bit);
+    EXPECT_GE(Psnr(ours, ref), c.MinPsnr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, ResampleVsMagick,
+    ::testing::Values(TRefCase{rfLanczos3, "Lanczos", 400, 300, 200, 150, 50},
+                      TRefCase{rfLanczos3, "Lanczos", 400, 300, 800, 600, 50},
+                      TRefCase{rfLanczos3, "Lanczos", 400, 300, 133, 257, 50},
+                      TRefCase{rfLanczos2, "Lanczos2", 400, 300, 160, 120, 50},
+                      TRefCase{rfLanczos2, "Lanczos2", 200, 150, 517, 300, 50},
+                      TRefCase{rfFastLinear, "Triangle", 400, 300, 150, 100, 50},
+                      TRefCase{rfFastLinear, "Triangle", 160, 120, 400, 300, 50},
+                      TRefCase{rfMitchell, "Mitchell", 300, 300, 120, 450, 50},
+                      TRefCase{rfNone, "Point", 300, 200, 600, 400, 60}));
+
+TEST(Resample, MatchesVipsLanczos3)
+{
+    if (!HaveTool("vips"))
+        GTEST_SKIP() << "vips not installed";
+    TPxBitmap src = TestPicture(480, 270);
+    auto in = TempDir() / "rv_in.ppm", out = TempDir() / "rv_out.ppm";
+    ASSERT_TRUE(WritePpm(in, src));
+    for (double scale : {0.5, 2.0}) {
+        ASSERT_TRUE(RunTool({"vips", "resize", in.string(), out.string(), std::to_string(scale), "--kernel",
+                         "lanczos3"}));
+        TPxBitmap ref = ReadPnm(out);
+        ASSERT_FALSE(ref.Empty());
+        TPxBitmap ours = PxResample(src, ref.Width(), ref.Height(), rfLanczos3);
+        // vips places its samples with a slightly different centre convention: skip a border.
+        EXPECT_GE(Psnr(ours, ref, 4, 4, ref.Width() - 8, ref.Height() - 8), 36) << "scale " << scale;
+    }
+}
+
+// A flat colour stays exactly that colour through every filter and size: the weights of
+// every output sample add up to one.
+TEST(Resample, FlatColourStaysExact)
+{
+    const TResampleFilter filters[] = {rfNone,    rfTriangle,   rfHermite, rfBell,      rfBSpline,
+                                       rfLanczos3, rfMitchell, rfNearest, rfLinear,    rfLanczos1,
+                                       rfLanczos2, rfFastLinear, rfFastestLinear};
+    const int sizes[][4] = {{1, 1, 5, 3}, {7, 7, 1, 1}, {10, 3, 3, 10}, {64, 48, 17, 13}, {3, 5, 300, 2}};
+    TRGB colour = PxRGB(201, 13, 99);
+    for (auto f : filters)
+        for (auto &s : sizes) {
+            TPxBitmap src(s[0], s[1], px24bit);
+            src.Fill(colour);
+            TPxBitmap out = PxResample(src, s[2], s[3], f);
+            ASSERT_EQ(out.Width(), s[2]);
+            ASSERT_EQ(out.Height(), s[3]);
+            for (int y = 0; y < out.Height(); ++y)
+                for (int x = 0; x < out.Width(); ++x)
+                    ASSERT_EQ(out.Row24(y)[x], colour) << "filter " << f << " at " << x << "," << y;
+        }
+}
+
+TEST(Resample, BadSizesGiveEmpty)
+{
+    TPxBitmap src = TestPicture(20, 10);
+    EXPECT_TRUE(PxResample(src, 0, 10, rfLanczos3).Empty());
+    EXPECT_TRUE(PxResample(src, 10, -1, rfLanczos3).Empty());
+    EXPECT_TRUE(PxResample(TPxBitmap(), 10, 10, rfLanczos3).Empty());
+    TPxBitmap keep = src;
+    EXPECT_FALSE(PxResampleInPlace(keep, 0, 0, rfLanczos3));
+    EXPECT_EQ(keep.Width(), 20);
+}
+
+// The colour of fully transparent pixels must not bleed into the visible ones, and the
+// alpha channel is resampled along.
+TEST(Resample, AlphaCarriedWithoutColourBleeding)
+{
+    TPxBitmap src(40, 40, px24bit);
+    TPxMask &a = src.AlphaChannel(255);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool left = x < 20;
+            src.Row24(y)[x] = left ? PxRGB(255, 0, 0) : PxRGB(0, 200, 0);
+            a.At(x, y) = left ? 0 : 255;
+        }
+    for (TResampleFilter f : {rfLanczos3, rfFastLinear, rfLanczos1}) {
+        TPxBitmap out = PxResample(src, 13, 17, f);
+        ASSERT_TRUE(out.HasAlphaChannel());
+        const TPxMask &oa = *out.AlphaChannelPtr();
+        for (int y = 0; y < out.Height(); ++y) {
+            EXPECT_EQ(oa.At(0, y), 0) << f;
+            EXPECT_EQ(oa.At(12, y), 255) << f;
+            for (int x = 0; x < out.Width(); ++x) {
+                if (oa.At(x, y) > 0) {
+                    EXPECT_LE(out.Row24(y)[x].r, 2) << "red bled in at " << x << " filter " << f;
+                }
+            }
+        }
+    }
+}
+
+TEST(Resample, OtherFormatsReadAsColour)
+{
+    TPxBitmap grey(8, 8, px8gray);
+    grey.Fill(PxRGB(90, 90, 90));
+    TPxBitmap out = PxResample(grey, 4, 4, rfLanczos3);
+    ASSERT_EQ(out.PixelFormat(), px24bit);
+    EXPECT_EQ(out.Row24(2)[2], PxRGB(90, 90, 90));
+}
+
+TEST(StretchRect, PutsResampledPieceWithAlphaAndTransparency)
+{
+    TPxBitmap src(4, 4, px24bit);
+    src.Fill(PxRGB(10, 20, 30));
+    src.AlphaChannel(200);
+    TPxBitmap dst(10, 10, px24bit);
+    dst.Fill(PxRGB(255, 255, 255));
+    // Partly outside the destination: clipped.
+    PxStretchRect(src, {0, 0, 4, 4}, dst, {6, 6, 14, 14}, rfLanczos3, 128);
+    ASSERT_TRUE(dst.HasAlphaChannel());
+    EXPECT_EQ(dst.Row24(5)[5], PxRGB(255, 255, 255));
+    EXPECT_EQ(dst.AlphaChannelPtr()->At(5, 5), 255);
+    EXPECT_EQ(dst.Row24(9)[9], PxRGB(10, 20, 30));
+    EXPECT_EQ(dst.AlphaChannelPtr()->At(9, 9), (200 * 128 + 127) / 255);
+    EXPECT_EQ(dst.AlphaChannelPtr()->At(6, 9), (200 * 128 + 127) / 255);
+}
+
+} // namespace
