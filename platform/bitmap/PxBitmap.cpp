@@ -340,10 +340,34 @@ bool TPxBitmap::ConvertTo24Bit()
     TPxBitmap out;
     if (!out.Allocate(Width_, Height_, px24bit))
         return false;
+    // Per-row loops for the formats readers hand over most; the rest go pixel by pixel.
     for (int y = 0; y < Height_; ++y) {
         TRGB *d = out.Row24(y);
-        for (int x = 0; x < Width_; ++x)
-            d[x] = GetPixel(x, y);
+        const uint8_t *s = Scanline(y);
+        switch (Format_) {
+        case px1bit: {
+            const TRGB c0 = Palette.size() == 2 ? Palette[0] : Grey(0);
+            const TRGB c1 = Palette.size() == 2 ? Palette[1] : Grey(255);
+            for (int x = 0; x < Width_; ++x)
+                d[x] = GetBit(s, x) ? c1 : c0;
+            break;
+        }
+        case px8gray:
+            for (int x = 0; x < Width_; ++x)
+                d[x] = Grey(s[x]);
+            break;
+        case pxCMYK:
+            for (int x = 0; x < Width_; ++x, s += 4) {
+                const int k = s[3];
+                d[x] = PxRGB(uint8_t(255 - std::min(255, s[0] + k)), uint8_t(255 - std::min(255, s[1] + k)),
+                             uint8_t(255 - std::min(255, s[2] + k)));
+            }
+            break;
+        default:
+            for (int x = 0; x < Width_; ++x)
+                d[x] = GetPixel(x, y);
+            break;
+        }
     }
     out.Alpha_ = std::move(Alpha_);
     *this = std::move(out);
@@ -428,14 +452,18 @@ bool TPxBitmap::IsAlphaFull() const
 
 namespace {
 
-template <size_t N> struct TPx {
-    uint8_t b[N];
-};
-
-template <size_t N> void ReverseRow(uint8_t *row, int width)
+// Reversed from a copy of the row: forward reads and backward writes of whole
+// pixels, which compilers turn into plain moves (std::reverse on 3-byte structs is
+// several times slower).
+template <size_t N> void ReverseRow(uint8_t *row, int width, std::vector<uint8_t> &tmp)
 {
-    auto *p = reinterpret_cast<TPx<N> *>(row);
-    std::reverse(p, p + width);
+    const size_t bytes = size_t(width) * N;
+    tmp.resize(bytes);
+    std::memcpy(tmp.data(), row, bytes);
+    const uint8_t *s = tmp.data();
+    uint8_t *d = row + bytes - N;
+    for (int x = 0; x < width; ++x, s += N, d -= N)
+        std::memcpy(d, s, N);
 }
 
 void ReverseBits(uint8_t *row, int width, std::vector<uint8_t> &tmp)
@@ -469,17 +497,17 @@ void FlipRowsHorizontal(uint8_t *data, size_t stride, int width, int height, int
         switch (bits) {
         case 1: ReverseBits(row, width, tmp); break;
         case 8: std::reverse(row, row + width); break;
-        case 16: ReverseRow<2>(row, width); break;
-        case 24: ReverseRow<3>(row, width); break;
-        case 32: ReverseRow<4>(row, width); break;
-        case 48: ReverseRow<6>(row, width); break;
+        case 16: ReverseRow<2>(row, width, tmp); break;
+        case 24: ReverseRow<3>(row, width, tmp); break;
+        case 32: ReverseRow<4>(row, width, tmp); break;
+        case 48: ReverseRow<6>(row, width, tmp); break;
         default: break;
         }
     }
 }
 
-// Quarter turn of a w x h picture into an h x w one, in square tiles so both
-// source rows and destination rows stay in cache.
+// Quarter turn of a w x h picture into an h x w one, in square tiles so both the
+// source rows and the destination rows of a tile stay in cache.
 template <size_t N>
 void TurnBlocked(const uint8_t *src, size_t sstride, int w, int h, uint8_t *dst, size_t dstride, bool clockwise)
 {
