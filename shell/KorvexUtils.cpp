@@ -316,9 +316,13 @@ int64_t GetFileSizeByName(const QString &path)
     if (native.isEmpty())
         return -1;
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0 && ::lstat(native.constData(), &st) != 0)
-        return -1;
-    if (S_ISDIR(st.st_mode))
+    if (::stat(native.constData(), &st) != 0) {
+        // A link whose target is gone is still an entry of its folder, of no size.
+        if (::lstat(native.constData(), &st) != 0)
+            return -1;
+        return 0;
+    }
+    if (!S_ISREG(st.st_mode))
         return 0;
     return int64_t(st.st_size);
 }
@@ -370,10 +374,11 @@ void DeleteFilesInFolder(const QString &folder)
     if (ec)
         return;
     for (const fs::directory_entry &e : it) {
+        // Subfolders, and links to folders, keep their contents; a link to a file goes
+        // as a link (its target stays).
         std::error_code sec;
-        const fs::file_status st = e.symlink_status(sec);
-        if (sec || fs::is_directory(st))
-            continue; // subfolders keep their contents; a link to a folder is removed as a link
+        if (e.is_directory(sec))
+            continue;
         fs::remove(e.path(), sec);
     }
 }
