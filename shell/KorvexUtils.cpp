@@ -1,5 +1,6 @@
 #include "shell/KorvexUtils.h"
 
+#include "platform/imaging/ColorOps.h"
 #include "platform/shell/DesktopEntry.h"
 #include "platform/shell/OsVersion.h"
 
@@ -754,6 +755,44 @@ TShadowParams StrToShadowParams(const QString &text)
 }
 
 // ---- Bitmaps and fonts -----------------------------------------------------------
+
+uint8_t AlphaBlendChannel(int p, int c, int alpha)
+{
+    const int t = (p - c) * alpha;
+    return uint8_t(c + (t >= 0 ? (t + 127) / 255 : -((-t + 127) / 255)));
+}
+
+void FlattenAlphaChannel(TPxBitmap &image, TRGB background)
+{
+    if (!image.HasAlphaChannel())
+        return;
+    const TPxMask *mask = image.AlphaChannelPtr();
+    if (image.PixelFormat() == px24bit && mask->Width == image.Width() &&
+        mask->Height == image.Height()) {
+        for (int y = 0; y < image.Height(); ++y) {
+            TRGB *row = image.Row24(y);
+            const uint8_t *ar = mask->Row(y);
+            for (int x = 0; x < image.Width(); ++x) {
+                const int a = ar[x];
+                if (a == 255)
+                    continue;
+                TRGB &px = row[x];
+                px.r = AlphaBlendChannel(px.r, background.r, a);
+                px.g = AlphaBlendChannel(px.g, background.g, a);
+                px.b = AlphaBlendChannel(px.b, background.b, a);
+            }
+        }
+    }
+    image.RemoveAlphaChannel();
+}
+
+void MakeCornerColorTransparent(TPxBitmap &image)
+{
+    if (image.Empty() || image.HasAlphaChannel())
+        return;
+    const TRGB key = image.GetPixel(image.Width() - 1, image.Height() - 1);
+    SetTransparentColors(image, key, key, 0);
+}
 
 void SetFontAntialiased(QFont &font)
 {

@@ -116,6 +116,9 @@ TShadowParams StrToShadowParams(const QString &text);
 // alpha channel (other formats only lose the channel). Opaque pixels stay exactly as
 // they were, fully transparent ones become exactly the colour.
 void FlattenAlphaChannel(TPxBitmap &image, TRGB background);
+// One channel of that blend: c + (p - c) x alpha / 255, rounded to nearest (p the
+// pixel's value, c the background's).
+uint8_t AlphaBlendChannel(int p, int c, int alpha);
 // For an image without alpha channel: every pixel of the bottom-right pixel's colour
 // becomes fully transparent.
 void MakeCornerColorTransparent(TPxBitmap &image);
