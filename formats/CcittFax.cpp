@@ -1,0 +1,697 @@
+#include "formats/CcittFax.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Terminating codes 0..63, make-up codes 64..1728, then the extended make-up codes
+// 1792..2560 shared by both colours; as bit strings.
+const char *const kWhite[] = {
+    "00110101", "000111", "0111", "1000", "1011", "1100", "1110", "1111", "10011", "10100", "00111", "01000",
+    "001000", "000011", "110100", "110101", "101010", "101011", "0100111", "0001100", "0001000", "0010111",
+    "0000011", "0000100", "0101000", "0101011", "0010011", "0100100", "0011000", "00000010", "00000011",
+    "00011010", "00011011", "00010010", "00010011", "00010100", "00010101", "00010110", "00010111", "00101000",
+    "00101001", "00101010", "00101011", "00101100", "00101101", "00000100", "00000101", "00001010", "00001011",
+    "01010010", "01010011", "01010100", "01010101", "00100100", "00100101", "01011000", "01011001", "01011010",
+    "01011011", "01001010", "01001011", "00110010", "00110011", "00110100",
+    // make-up 64..1728
+    "11011", "10010", "010111", "0110111", "00110110", "00110111", "01100100", "01100101", "01101000",
+    "01100111", "011001100", "011001101", "011010010", "011010011", "011010100", "011010101", "011010110",
+    "011010111", "011011000", "011011001", "011011010", "011011011", "010011000", "010011001", "010011010",
+    "011000", "010011011"};
+const char *const kBlack[] = {
+    "0000110111", "010", "11", "10", "011", "0011", "0010", "00011", "000101", "000100", "0000100", "0000101",
+    "0000111", "00000100", "00000111", "000011000", "0000010111", "0000011000", "0000001000", "00001100111",
+    "00001101000", "00001101100", "00000110111", "00000101000", "00000010111", "00000011000", "000011001010",
+    "000011001011", "000011001100", "000011001101", "000001101000", "000001101001", "000001101010",
+    "000001101011", "000011010010", "000011010011", "000011010100", "000011010101", "000011010110",
+    "000011010111", "000001101100", "000001101101", "000011011010", "000011011011", "000001010100",
+    "000001010101", "000001010110", "000001010111", "000001100100", "000001100101", "000001010010",
+    "000001010011", "000000100100", "000000110111", "000000111000", "000000100111", "000000101000",
+    "000001011000", "000001011001", "000000101011", "000000101100", "000001011010", "000001100110",
+    "000001100111",
+    // make-up 64..1728
+    "0000001111", "000011001000", "000011001001", "000001011011", "000000110011", "000000110100",
+    "000000110101", "0000001101100", "0000001101101", "0000001001010", "0000001001011", "0000001001100",
+    "0000001001101", "0000001110010", "0000001110011", "0000001110100", "0000001110101", "0000001110110",
+    "0000001110111", "0000001010010", "0000001010011", "0000001010100", "0000001010101", "0000001011010",
+    "0000001011011", "0000001100100", "0000001100101"};
+const char *const kExtended[] = {"00000001000", "00000001100", "00000001101", "000000010010", "000000010011",
+                                 "000000010100", "000000010101", "000000010110", "000000010111",
+                                 "000000011100", "000000011101", "000000011110", "000000011111"};
+static_assert(sizeof kWhite / sizeof *kWhite == 91 && sizeof kBlack / sizeof *kBlack == 91);
+static_assert(sizeof kExtended / sizeof *kExtended == 13);
+
+// Two-dimensional mode codes in matching order.
+const char *const kModes[13] = {"000000000000", "0001", "001", "0000010", "000010", "010", "1",
+                                "011", "000011", "0000011", "0000001111", "000000001111", "000000000001"};
+
+enum { kModeFill = 0, kModePass = 1, kModeHoriz = 2, kModeExt2D = 10, kModeExt1D = 11, kModeEOL = 12 };
+
+struct TCode {
+    uint16_t Len = 0;
+    uint16_t Bits = 0;
+};
+
+TCode Parse(const char *s)
+{
+    TCode c;
+    for (; *s; ++s) {
+        c.Bits = uint16_t(c.Bits << 1 | (*s == '1'));
+        ++c.Len;
+    }
+    return c;
+}
+
+constexpr int kLookBits = 13;
+constexpr uint16_t kNone = 0xFFFF;
+
+struct TTables {
+    TCode Run[2][104];              // 0 white, 1 black; entries 0..103
+    uint16_t Look[2][1 << kLookBits]; // entry | length << 8, kNone when no code
+    TCode Mode[13];
+    uint8_t ModeLook[1 << 12];      // mode entry by the next 12 bits
+    uint8_t ModeLen[13];
+    uint8_t Rev[256];
+    bool Consistent = true;
+
+    TTables()
+    {
+        for (int col = 0; col < 2; ++col) {
+            const char *const *t = col ? kBlack : kWhite;
+            for (int i = 0; i < 91; ++i)
+                Run[col][i] = Parse(t[i]);
+            for (int i = 0; i < 13; ++i)
+                Run[col][91 + i] = Parse(kExtended[i]);
+            std::fill(std::begin(Look[col]), std::end(Look[col]), kNone);
+            for (int e = 0; e < 104; ++e) {
+                TCode c = Run[col][e];
+                int shift = kLookBits - c.Len;
+                for (int s = 0; s < (1 << shift); ++s) {
+                    uint16_t &slot = Look[col][(c.Bits << shift) | s];
+                    if (slot != kNone)
+                        Consistent = false;
+                    slot = uint16_t(e | c.Len << 8);
+                }
+            }
+        }
+        for (int m = 0; m < 13; ++m) {
+            Mode[m] = Parse(kModes[m]);
+            ModeLen[m] = uint8_t(Mode[m].Len);
+        }
+        std::fill(std::begin(ModeLook), std::end(ModeLook), uint8_t(kModeFill));
+        // Later entries first so that the earlier ones win where patterns overlap.
+        for (int m = 12; m >= 0; --m) {
+            int shift = 12 - Mode[m].Len;
+            for (int s = 0; s < (1 << shift); ++s)
+                ModeLook[(Mode[m].Bits << shift) | s] = uint8_t(m);
+        }
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b)
+                if (i & (1 << b))
+                    r |= 0x80 >> b;
+            Rev[i] = uint8_t(r);
+        }
+    }
+};
+
+const TTables &T()
+{
+    static const TTables t;
+    return t;
+}
+
+// Entry numbers past the standard codes.
+enum { kEntryEOL = 104, kEntryNone = 128, kEntryEnd = 129 };
+
+int RunOf(int e)
+{
+    if (e < 64)
+        return e;
+    if (e < 104)
+        return (e - 63) * 64;
+    if (e >= 105 && e <= 107)
+        return -1;
+    return -3;
+}
+
+struct TDecoded {
+    int Entry;
+    int Len;
+};
+
+// The next run code of a colour at the bit position.
+TDecoded DecodeRun(const uint8_t *data, int64_t length, int fillOrder, int64_t pos, int colour)
+{
+    if (pos >= length * 8)
+        return {kEntryEnd, 0};
+    uint32_t w = ReadCCITTWord(data, length, pos, fillOrder);
+    if ((w >> 24) == 0) {
+        // Eight or more zeros: fill and end-of-line patterns, never a run code.
+        int lz = w ? __builtin_clz(w) : 32;
+        if (lz >= 32)
+            return {kEntryNone, 0};
+        if (lz <= 10)
+            return {105 + (lz - 8), lz + 1};
+        if (lz == 11)
+            return {kEntryEOL, 12};
+        return {108 + (lz - 12), lz + 1};
+    }
+    uint16_t v = T().Look[colour][w >> (32 - kLookBits)];
+    if (v == kNone)
+        return {kEntryNone, 0};
+    return {v & 0xFF, v >> 8};
+}
+
+inline int PixelBit(const uint8_t *row, int i) { return (row[i >> 3] >> (7 - (i & 7))) & 1; }
+
+} // namespace
+
+uint32_t ReadCCITTWord(const uint8_t *data, int64_t length, int64_t bitPos, int fillOrder)
+{
+    int64_t byte = bitPos >> 3;
+    uint64_t w = 0;
+    const uint8_t *rev = fillOrder == 1 ? nullptr : T().Rev;
+    if (byte + 5 <= length) {
+        const uint8_t *p = data + byte;
+        if (rev)
+            w = uint64_t(rev[p[0]]) << 32 | uint64_t(rev[p[1]]) << 24 | uint64_t(rev[p[2]]) << 16 |
+                uint64_t(rev[p[3]]) << 8 | rev[p[4]];
+        else
+            w = uint64_t(p[0]) << 32 | uint64_t(p[1]) << 24 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 8 | p[4];
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            uint8_t b = byte + i < length && byte + i >= 0 ? data[byte + i] : 0;
+            w = w << 8 | (rev ? rev[b] : b);
+        }
+    }
+    return uint32_t(w >> (8 - (bitPos & 7)));
+}
+
+int FindNextColorChange(const uint8_t *row, int from, int width, int bit)
+{
+    if (from < 0) {
+        if (bit == 1)
+            return from;
+        from = 0;
+    }
+    if (from >= width)
+        return width;
+    uint8_t skip = bit ? 0x00 : 0xFF; // bytes holding none of the wanted bit
+    int i = from;
+    // Finish the first byte bit by bit.
+    while (i < width && (i & 7)) {
+        if (PixelBit(row, i) == bit)
+            return i;
+        ++i;
+    }
+    while (i + 8 <= width && row[i >> 3] == skip)
+        i += 8;
+    while (i < width) {
+        uint8_t b = row[i >> 3];
+        if ((i & 7) == 0 && i + 8 <= width) {
+            if (b == skip) {
+                i += 8;
+                continue;
+            }
+            uint8_t m = bit ? b : uint8_t(~b);
+            return i + __builtin_clz(uint32_t(m) << 24);
+        }
+        if (PixelBit(row, i) == bit)
+            return i;
+        ++i;
+    }
+    return width;
+}
+
+void SetRowBitsBlack(uint8_t *row, int from, int count, int width)
+{
+    if (from < 0) {
+        count += from;
+        from = 0;
+    }
+    int end = std::min<int64_t>(int64_t(from) + count, width);
+    if (end <= from)
+        return;
+    int i = from;
+    while (i < end && (i & 7)) {
+        row[i >> 3] &= uint8_t(~(0x80 >> (i & 7)));
+        ++i;
+    }
+    if (i + 8 <= end) {
+        int n = (end - i) >> 3;
+        std::memset(row + (i >> 3), 0, size_t(n));
+        i += n * 8;
+    }
+    while (i < end) {
+        row[i >> 3] &= uint8_t(~(0x80 >> (i & 7)));
+        ++i;
+    }
+}
+
+int64_t DecodeMHRow(uint8_t *row, const uint8_t *data, int64_t length, int fillOrder, int64_t startBit,
+                    int width)
+{
+    int bytes = (width + 7) / 8;
+    std::memset(row, 0xFF, size_t(bytes));
+    int colour = 0;
+    int64_t d = 0;
+    int64_t pos = startBit;
+    int64_t mark = startBit;
+    bool makeup = false;
+    const int64_t endBit = length * 8;
+    while (d < width || makeup) {
+        TDecoded c = DecodeRun(data, length, fillOrder, pos, colour);
+        if (c.Entry == kEntryEnd) {
+            // Out of data: the row ends as at an end of line.
+            if (colour == 1 && d < width)
+                SetRowBitsBlack(row, int(d), int(width - d), width);
+            break;
+        }
+        if (c.Entry == kEntryNone) {
+            ++pos;
+            mark = pos;
+            continue;
+        }
+        int run = RunOf(c.Entry);
+        if (run == -3) {
+            if (pos == mark) {
+                pos += c.Len;
+                mark = pos;
+                continue;
+            }
+            if (colour == 1 && d < width)
+                SetRowBitsBlack(row, int(d), int(width - d), width);
+            pos += c.Len;
+            break;
+        }
+        pos += c.Len;
+        if (run >= 0) {
+            if (colour == 1 && d < width)
+                SetRowBitsBlack(row, int(d), int(std::min<int64_t>(run, width - d)), width);
+            d += run;
+        }
+        if (c.Entry >= 64) {
+            makeup = true;
+        } else {
+            makeup = false;
+            colour ^= 1;
+        }
+        if (pos > endBit)
+            pos = endBit;
+    }
+    return pos;
+}
+
+int64_t DecodeMHRowAligned(uint8_t *row, const uint8_t *data, int64_t length, int fillOrder, int width)
+{
+    int64_t bits = DecodeMHRow(row, data, length, fillOrder, 0, width);
+    return std::min((bits + 7) / 8, length);
+}
+
+namespace {
+
+// Reads one horizontal-mode run (make-up codes then a terminating code); -1 when a
+// special or unknown code comes instead.
+int64_t ReadHorizontalRun(const uint8_t *data, int64_t length, int fillOrder, int64_t &pos, int colour)
+{
+    int64_t total = 0;
+    for (;;) {
+        TDecoded c = DecodeRun(data, length, fillOrder, pos, colour);
+        if (c.Entry == kEntryEnd || c.Entry == kEntryNone)
+            return -1;
+        int run = RunOf(c.Entry);
+        if (run == -3)
+            return -1; // leave the end of line to end the row
+        pos += c.Len;
+        if (run < 0)
+            return -1;
+        total += run;
+        if (c.Entry < 64)
+            return total;
+    }
+}
+
+} // namespace
+
+int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool eolMode, int fillOrder,
+                         int64_t startBit, uint8_t *refRow, int width)
+{
+    const TTables &t = T();
+    int bytes = (width + 7) / 8;
+    std::memset(row, 0xFF, size_t(bytes));
+    int64_t a0 = -1;
+    int colour = 0; // 0 white, 1 black
+    int64_t pos = startBit;
+    const int64_t endBit = length * 8;
+    bool first = true;
+    auto paint = [&](int64_t from, int64_t to) {
+        if (from < 0)
+            from = 0;
+        if (to > width)
+            to = width;
+        if (to > from)
+            SetRowBitsBlack(row, int(from), int(to - from), width);
+    };
+    while (a0 < width && pos < endBit) {
+        int64_t codeStart = pos;
+        uint32_t w = ReadCCITTWord(data, length, pos, fillOrder);
+        int m = t.ModeLook[w >> 20];
+        pos += t.ModeLen[m];
+        bool eol = m == kModeEOL;
+        if (m == kModeFill) {
+            if (!eolMode)
+                continue;
+            // Fill zeros up to and including the next one bit make an end of line.
+            while (pos < endBit && ((ReadCCITTWord(data, length, pos, fillOrder) >> 31) & 1) == 0)
+                ++pos;
+            if (pos >= endBit)
+                break;
+            ++pos;
+            eol = true;
+        }
+        if (eol) {
+            if (first && eolMode) {
+                if (pos >= endBit)
+                    break;
+                int tag = int(ReadCCITTWord(data, length, pos, fillOrder) >> 31);
+                ++pos;
+                if (tag == 1) {
+                    pos = DecodeMHRow(row, data, length, fillOrder, pos, width);
+                    std::memcpy(refRow, row, size_t(bytes));
+                    return pos;
+                }
+                first = false;
+                continue;
+            }
+            if (colour == 1)
+                paint(a0, width);
+            pos = codeStart;
+            break;
+        }
+        first = false;
+        int colBit = colour ? 0 : 1; // the colour's bit in decoder polarity
+        int b1 = FindNextColorChange(refRow, FindNextColorChange(refRow, int(a0), width, colBit) + 1, width,
+                                     1 - colBit);
+        int b2 = b1 >= width ? width : FindNextColorChange(refRow, b1 + 1, width, colBit);
+        if (m == kModePass) {
+            if (colour == 1)
+                paint(a0, b2);
+            a0 = b2;
+        } else if (m == kModeHoriz) {
+            int64_t r1 = ReadHorizontalRun(data, length, fillOrder, pos, colour);
+            if (r1 < 0)
+                continue;
+            int64_t r2 = ReadHorizontalRun(data, length, fillOrder, pos, colour ^ 1);
+            if (r2 < 0)
+                continue;
+            int64_t s = std::max<int64_t>(a0, 0);
+            if (colour == 1)
+                paint(s, s + r1);
+            else
+                paint(s + r1, s + r1 + r2);
+            a0 = std::min<int64_t>(s + r1 + r2, width);
+        } else if (m >= 3 && m <= 9) {
+            int64_t a1 = std::clamp<int64_t>(int64_t(b1) + (m - 6), 0, width);
+            if (colour == 1)
+                paint(a0, a1);
+            a0 = a1;
+            colour ^= 1;
+        } else if (m == kModeExt2D || m == kModeExt1D) {
+            // Uncompressed mode: pixels are passed over, none painted.
+            int64_t s = std::max<int64_t>(a0, 0);
+            while (pos < endBit && s < width) {
+                uint32_t u = ReadCCITTWord(data, length, pos, fillOrder);
+                int len = u ? __builtin_clz(u) + 1 : 33;
+                if (len > 11) {
+                    pos = std::min(pos + 11, endBit);
+                    break;
+                }
+                pos += len;
+                if (len <= 5) {
+                    s += len;
+                } else if (len == 6) {
+                    s += 5;
+                } else {
+                    s += len - 7;
+                    colour = pos < endBit ? int(ReadCCITTWord(data, length, pos, fillOrder) >> 31) : 0;
+                    ++pos;
+                    break;
+                }
+            }
+            a0 = std::min<int64_t>(s, width);
+        }
+    }
+    std::memcpy(refRow, row, size_t(bytes));
+    return std::min(pos, endBit);
+}
+
+// ---- encoding ----
+
+namespace {
+
+struct TBitOut {
+    std::vector<uint8_t> Buf;
+    uint32_t Acc = 0;
+    int N = 0;
+
+    void Start(const TCCITTCarry &c)
+    {
+        Buf.clear();
+        N = c.Bits;
+        Acc = N ? uint32_t(c.Byte >> (8 - N)) : 0;
+    }
+    void Put(uint32_t bits, int len)
+    {
+        Acc = (Acc << len) | (bits & ((1u << len) - 1));
+        N += len;
+        while (N >= 8) {
+            N -= 8;
+            Buf.push_back(uint8_t(Acc >> N));
+        }
+        Acc &= (1u << N) - 1;
+    }
+    void Code(TCode c) { Put(c.Bits, c.Len); }
+    void PadByte()
+    {
+        if (N)
+            Put(0, 8 - N);
+    }
+    // Writes the whole bytes and keeps the rest in the carry.
+    void Flush(TPxStream &s, int fillOrder, bool &aborting, TCCITTCarry &c)
+    {
+        if (fillOrder == 2)
+            for (uint8_t &b : Buf)
+                b = T().Rev[b];
+        if (!Buf.empty() && !aborting && !s.WriteChecked(Buf.data(), int64_t(Buf.size())))
+            aborting = true;
+        Buf.clear();
+        c.Bits = N;
+        c.Byte = N ? uint8_t(Acc << (8 - N)) : 0;
+    }
+};
+
+void WriteRun(TBitOut &o, int64_t run, int colour)
+{
+    const TTables &t = T();
+    while (run >= 64) {
+        if (run <= 2560) {
+            int e = 63 + int(run / 64);
+            o.Code(t.Run[colour][e]);
+            run -= (run / 64) * 64;
+        } else {
+            o.Code(t.Run[colour][103]);
+            run -= 2560;
+        }
+    }
+    o.Code(t.Run[colour][run]);
+}
+
+// Encoder polarity: 1 black; a position below 0 reads as white (0).
+int FindBit(const uint8_t *row, int from, int width, int bit)
+{
+    if (from < 0) {
+        if (bit == 0)
+            return from;
+        from = 0;
+    }
+    return FindNextColorChange(row, from, width, bit);
+}
+
+} // namespace
+
+namespace {
+
+void Encode1D(TBitOut &o, const uint8_t *row, int width)
+{
+    int pos = 0;
+    int colour = 0;
+    while (pos < width) {
+        int next = FindBit(row, pos, width, colour ^ 1);
+        WriteRun(o, next - pos, colour);
+        pos = next;
+        colour ^= 1;
+    }
+    if (width <= 0)
+        WriteRun(o, 0, 0);
+}
+
+void Encode2D(TBitOut &o, const uint8_t *row, const uint8_t *ref, int width)
+{
+    // Indexed by a1 - b1 + 3: three to the left .. three to the right.
+    static const TCode vert[7] = {Parse("0000010"), Parse("000010"), Parse("010"), Parse("1"),
+                                  Parse("011"), Parse("000011"), Parse("0000011")};
+    static const TCode pass = Parse("0001"), horiz = Parse("001");
+    int a0 = -1;
+    int colour = 0;
+    while (a0 < width) {
+        int a1 = FindBit(row, a0 + 1, width, colour ^ 1);
+        int b1 = FindBit(ref, FindBit(ref, a0, width, colour) + 1, width, colour ^ 1);
+        int b2 = b1 >= width ? width : FindBit(ref, b1 + 1, width, colour);
+        if (b2 < a1) {
+            o.Code(pass);
+            a0 = b2;
+        } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
+            o.Code(vert[a1 - b1 + 3]);
+            a0 = a1;
+            colour ^= 1;
+        } else {
+            int a2 = a1 >= width ? width : FindBit(row, a1 + 1, width, colour);
+            o.Code(horiz);
+            WriteRun(o, a1 - std::max(a0, 0), colour);
+            WriteRun(o, a2 - a1, colour ^ 1);
+            a0 = a2;
+        }
+    }
+}
+
+const TCode kEOLCode = {12, 1};
+
+} // namespace
+
+void EncodeMHRow(const uint8_t *row, int width, TPxStream &stream, int fillOrder, bool &aborting)
+{
+    TCCITTCarry c;
+    TBitOut o;
+    o.Start(c);
+    Encode1D(o, row, width);
+    o.PadByte();
+    o.Flush(stream, fillOrder, aborting, c);
+}
+
+void EncodeCCITT1DRow(const uint8_t *row, int width, TPxStream &stream, int fillOrder, bool &aborting,
+                      TCCITTCarry &carry)
+{
+    TBitOut o;
+    o.Start(carry);
+    Encode1D(o, row, width);
+    o.Flush(stream, fillOrder, aborting, carry);
+}
+
+void EncodeCCITTG3(const uint8_t *row, int width, TPxStream &stream, int fillOrder, bool &aborting,
+                   TCCITTCarry &carry)
+{
+    TBitOut o;
+    o.Start(carry);
+    size_t bytes = size_t((width + 7) / 8);
+    if (!row) {
+        o.Code(kEOLCode);
+        o.PadByte();
+        o.Flush(stream, fillOrder, aborting, carry);
+        carry.Reset();
+        return;
+    }
+    o.Code(kEOLCode);
+    if (carry.Ref.empty()) {
+        o.Put(1, 1);
+        Encode1D(o, row, width);
+    } else {
+        o.Put(0, 1);
+        Encode2D(o, row, carry.Ref.data(), width);
+    }
+    carry.Ref.assign(row, row + bytes);
+    o.Flush(stream, fillOrder, aborting, carry);
+}
+
+void EncodeCCITTG4(const uint8_t *row, int width, TPxStream &stream, int fillOrder, bool &aborting,
+                   TCCITTCarry &carry)
+{
+    TBitOut o;
+    o.Start(carry);
+    size_t bytes = size_t((width + 7) / 8);
+    if (!row) {
+        o.Code(kEOLCode);
+        o.Code(kEOLCode);
+        o.PadByte();
+        o.Flush(stream, fillOrder, aborting, carry);
+        carry.Reset();
+        return;
+    }
+    if (carry.Ref.empty())
+        carry.Ref.assign(bytes, 0);
+    Encode2D(o, row, carry.Ref.data(), width);
+    std::memcpy(carry.Ref.data(), row, bytes);
+    o.Flush(stream, fillOrder, aborting, carry);
+}
+
+std::vector<uint8_t> DecodeCCITTStrip(const uint8_t *data, int64_t length, int compression, uint32_t t4Options,
+                                      int fillOrder, int width, int rows)
+{
+    std::vector<uint8_t> out;
+    if (width <= 0 || rows <= 0)
+        return out;
+    size_t bytes = size_t((width + 7) / 8);
+    out.assign(bytes * size_t(rows), 0xFF);
+    std::vector<uint8_t> ref(bytes, 0xFF);
+    int64_t pos = 0;
+    for (int y = 0; y < rows; ++y) {
+        uint8_t *row = out.data() + size_t(y) * bytes;
+        if (compression == 2) {
+            int64_t used = pos < length ? DecodeMHRowAligned(row, data + pos, length - pos, fillOrder, width) : 0;
+            if (pos >= length)
+                break;
+            pos += std::max<int64_t>(used, 1);
+        } else if (compression == 3) {
+            if (pos >= length * 8)
+                break;
+            pos = (t4Options & 1) ? DecodeCCITT2DRow(row, data, length, true, fillOrder, pos, ref.data(), width)
+                                  : DecodeMHRow(row, data, length, fillOrder, pos, width);
+        } else if (compression == 4) {
+            if (pos >= length * 8)
+                break;
+            pos = DecodeCCITT2DRow(row, data, length, (t4Options & 4) != 0, fillOrder, pos, ref.data(), width);
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodeCCITTStrip(const uint8_t *rows, int width, int height, int compression, int fillOrder)
+{
+    TPxMemoryStream s;
+    bool aborting = false;
+    TCCITTCarry carry;
+    size_t bytes = size_t((width + 7) / 8);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *row = rows + size_t(y) * bytes;
+        if (compression == 2)
+            EncodeMHRow(row, width, s, fillOrder, aborting);
+        else if (compression == 3)
+            EncodeCCITTG3(row, width, s, fillOrder, aborting, carry);
+        else
+            EncodeCCITTG4(row, width, s, fillOrder, aborting, carry);
+    }
+    if (compression == 3)
+        EncodeCCITTG3(nullptr, width, s, fillOrder, aborting, carry);
+    else if (compression == 4)
+        EncodeCCITTG4(nullptr, width, s, fillOrder, aborting, carry);
+    return s.Data();
+}
+
+bool CCITTTablesConsistent()
+{
+    return T().Consistent;
+}

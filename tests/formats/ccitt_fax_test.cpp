@@ -1,0 +1,262 @@
+#include "formats/CcittFax.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+// Bits as text ("0101...") of the bytes, most significant first.
+std::string BitsOf(const std::vector<uint8_t> &b, size_t count)
+{
+    std::string s;
+    for (size_t i = 0; i < count; ++i)
+        s += (b[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
+    return s;
+}
+
+std::vector<uint8_t> BytesOfBits(const std::string &bits)
+{
+    std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1')
+            out[i / 8] |= uint8_t(0x80 >> (i % 8));
+    return out;
+}
+
+// A row (encoder polarity, 1 = black) with black pixels at the given ranges.
+std::vector<uint8_t> Row(int width, std::vector<std::pair<int, int>> black)
+{
+    std::vector<uint8_t> r(size_t((width + 7) / 8), 0);
+    for (auto [from, to] : black)
+        for (int i = from; i < to; ++i)
+            r[size_t(i / 8)] |= uint8_t(0x80 >> (i % 8));
+    return r;
+}
+
+// Decoder polarity; the bits past the width read white, as the decoders fill them.
+std::vector<uint8_t> Invert(std::vector<uint8_t> r)
+{
+    for (auto &b : r)
+        b = uint8_t(~b);
+    return r;
+}
+
+std::vector<uint8_t> OneRow1D(const std::vector<uint8_t> &row, int width)
+{
+    TPxMemoryStream s;
+    bool abort = false;
+    TCCITTCarry c;
+    EncodeCCITT1DRow(row.data(), width, s, 1, abort, c);
+    // Flush the partial byte for inspection.
+    std::vector<uint8_t> out = s.Data();
+    if (c.Bits)
+        out.push_back(c.Byte);
+    return out;
+}
+
+TEST(CcittFax, CodeTablesArePrefixFree)
+{
+    EXPECT_TRUE(CCITTTablesConsistent());
+}
+
+TEST(CcittFax, OneDimensionalRunCodes)
+{
+    struct Case {
+        const char *name;
+        int width;
+        std::vector<std::pair<int, int>> black;
+        std::string bits;
+    } cases[] = {
+        {"white row narrower than 64", 30, {}, "00000011"},
+        {"white row of 1728: make-up plus terminating 0", 1728, {}, "010011011" "00110101"},
+        {"white row of 2600: extended 2560 then 40", 2600, {}, "000000011111" "00101001"},
+        {"white row of 5200: 2560 twice then 80 as 64 + 16", 5200, {},
+         "000000011111" "000000011111" "11011" "101010"},
+        {"starts black: a white run of 0 first", 10, {{0, 3}}, "00110101" "10" "1111"},
+        {"black run of 64 then white", 70, {{2, 66}}, "0111" "0000001111" "0000110111" "1011"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out = OneRow1D(Row(c.width, c.black), c.width);
+        EXPECT_EQ(BitsOf(out, c.bits.size()), c.bits);
+        EXPECT_EQ(out.size(), (c.bits.size() + 7) / 8);
+    }
+}
+
+TEST(CcittFax, Group3StripLayout)
+{
+    // Two white rows of 8: EOL, tag 1, white 8; EOL, tag 0, vertical 0; closing EOL; padding.
+    std::vector<uint8_t> rows(2, 0);
+    std::vector<uint8_t> enc = EncodeCCITTStrip(rows.data(), 8, 2, 3, 1);
+    EXPECT_EQ(enc, (std::vector<uint8_t>{0x00, 0x1C, 0xC0, 0x05, 0x00, 0x10}));
+}
+
+TEST(CcittFax, Group4StripEndsWithEndOfBlock)
+{
+    // One white row of 8: vertical 0, then two EOLs and zero padding.
+    std::vector<uint8_t> rows(1, 0);
+    std::vector<uint8_t> enc = EncodeCCITTStrip(rows.data(), 8, 1, 4, 1);
+    EXPECT_EQ(enc, (std::vector<uint8_t>{0x80, 0x08, 0x00, 0x80}));
+}
+
+TEST(CcittFax, RowEqualToReferenceIsVerticalZeroOnly)
+{
+    int w = 40;
+    std::vector<uint8_t> r = Row(w, {{3, 9}, {20, 33}});
+    std::vector<uint8_t> rows = r;
+    rows.insert(rows.end(), r.begin(), r.end());
+    TPxMemoryStream s;
+    bool abort = false;
+    TCCITTCarry c;
+    EncodeCCITTG4(rows.data(), w, s, 1, abort, c);
+    size_t first = s.Data().size();
+    int firstBits = c.Bits;
+    EncodeCCITTG4(rows.data() + r.size(), w, s, 1, abort, c);
+    // Four changes plus the row end: five vertical-zero codes of one bit each.
+    int64_t bits = int64_t(s.Data().size() - first) * 8 + c.Bits - firstBits;
+    EXPECT_EQ(bits, 5);
+    std::vector<uint8_t> all = s.Data();
+    all.push_back(c.Byte);
+    size_t start = first * 8 + size_t(firstBits);
+    std::string tail = BitsOf(all, start + 5).substr(start);
+    EXPECT_EQ(tail, "11111");
+}
+
+// Rows that exercise pass, horizontal and all vertical modes, long runs and edges.
+std::vector<std::vector<uint8_t>> TestPage(int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < h; ++y) {
+        int kind = int(rng() % 5);
+        if (kind == 0 || runs.empty()) {
+            runs.clear();
+            int x = int(rng() % 5);
+            while (x < w) {
+                int len = 1 + int(rng() % (rng() % 4 == 0 ? 300 : 12));
+                runs.push_back({x, std::min(w, x + len)});
+                x += len + 1 + int(rng() % 40);
+            }
+        } else {
+            // Shift edges a little against the row above.
+            for (auto &[a, b] : runs) {
+                a = std::clamp(a + int(rng() % 7) - 3, 0, w);
+                b = std::clamp(b + int(rng() % 7) - 3, a, w);
+            }
+        }
+        if (y % 17 == 3)
+            rows.push_back(Row(w, {{0, w}}));
+        else if (y % 13 == 5)
+            rows.push_back(Row(w, {}));
+        else
+            rows.push_back(Row(w, runs));
+    }
+    return rows;
+}
+
+TEST(CcittFax, RoundTripEveryCodingAndFillOrder)
+{
+    for (int compression : {2, 3, 4}) {
+        for (int fill : {1, 2}) {
+            for (int w : {1, 7, 8, 9, 100, 1728, 2600}) {
+                SCOPED_TRACE(testing::Message() << "compression " << compression << " fill " << fill << " width " << w);
+                auto page = TestPage(w, 40, unsigned(w * 7 + compression));
+                std::vector<uint8_t> flat;
+                for (auto &r : page)
+                    flat.insert(flat.end(), r.begin(), r.end());
+                std::vector<uint8_t> enc = EncodeCCITTStrip(flat.data(), w, 40, compression, fill);
+                std::vector<uint8_t> dec = DecodeCCITTStrip(enc.data(), int64_t(enc.size()), compression,
+                                                            compression == 3 ? 1 : 0, fill, w, 40);
+                ASSERT_EQ(dec.size(), flat.size());
+                for (int y = 0; y < 40; ++y) {
+                    size_t n = page[size_t(y)].size();
+                    std::vector<uint8_t> got(dec.begin() + long(size_t(y) * n), dec.begin() + long(size_t(y + 1) * n));
+                    ASSERT_EQ(got, Invert(page[size_t(y)])) << "row " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(CcittFax, Group3OneDimensionalDecoding)
+{
+    const int w = 16;
+    // EOL, white 4 (1011), black 8 (000101), white 4; then EOL, white 16 (101010).
+    std::string bits = "000000000001" "1011" "000101" "1011" "000000000001" "101010";
+    std::vector<uint8_t> data = BytesOfBits(bits);
+    std::vector<uint8_t> out = DecodeCCITTStrip(data.data(), int64_t(data.size()), 3, 0, 1, w, 2);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0xF0, 0x0F, 0xFF, 0xFF}));
+
+    // An end of line after some pixels ends the row; the next row starts after it.
+    std::string cut = "1011" "000000000001" "101010";
+    data = BytesOfBits(cut);
+    out = DecodeCCITTStrip(data.data(), int64_t(data.size()), 3, 0, 1, w, 2);
+    // The row ended while black: the rest of it is black.
+    EXPECT_EQ(out, (std::vector<uint8_t>{0xF0, 0x00, 0xFF, 0xFF}));
+
+    // A 10-bit fill pattern inside a row is skipped and keeps the colour.
+    std::string fill = "1011" "0000000001" "000101" "1011";
+    data = BytesOfBits(fill);
+    std::vector<uint8_t> row(2);
+    DecodeMHRow(row.data(), data.data(), int64_t(data.size()), 1, 0, w);
+    EXPECT_EQ(row, (std::vector<uint8_t>{0xF0, 0x0F}));
+}
+
+TEST(CcittFax, FillOrderTwoReadsReversedBytes)
+{
+    const int w = 300;
+    auto page = TestPage(w, 10, 99);
+    std::vector<uint8_t> flat;
+    for (auto &r : page)
+        flat.insert(flat.end(), r.begin(), r.end());
+    std::vector<uint8_t> msb = EncodeCCITTStrip(flat.data(), w, 10, 4, 1);
+    std::vector<uint8_t> lsb = EncodeCCITTStrip(flat.data(), w, 10, 4, 2);
+    ASSERT_EQ(msb.size(), lsb.size());
+    for (size_t i = 0; i < msb.size(); ++i) {
+        uint8_t r = 0;
+        for (int b = 0; b < 8; ++b)
+            if (msb[i] & (1 << b))
+                r |= uint8_t(0x80 >> b);
+        ASSERT_EQ(lsb[i], r);
+    }
+    EXPECT_EQ(DecodeCCITTStrip(lsb.data(), int64_t(lsb.size()), 4, 0, 2, w, 10),
+              DecodeCCITTStrip(msb.data(), int64_t(msb.size()), 4, 0, 1, w, 10));
+}
+
+TEST(CcittFax, GarbageAndShortDataStayInsideTheRow)
+{
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<uint8_t> junk(size_t(rng() % 64));
+        for (auto &b : junk)
+            b = uint8_t(rng());
+        int w = 1 + int(rng() % 100);
+        for (int compression : {2, 3, 4}) {
+            std::vector<uint8_t> out = DecodeCCITTStrip(junk.data(), int64_t(junk.size()), compression,
+                                                        rng() % 2 ? 1 : 5, 1, w, 5);
+            ASSERT_EQ(out.size(), size_t((w + 7) / 8) * 5);
+        }
+    }
+    // Rows after the data ends stay white.
+    std::vector<uint8_t> none;
+    std::vector<uint8_t> out = DecodeCCITTStrip(none.data(), 0, 4, 0, 1, 12, 2);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(CcittFax, ColourChangeSearch)
+{
+    std::vector<uint8_t> r = {0xFF, 0xFF, 0xF0, 0x00, 0x0F};
+    EXPECT_EQ(FindNextColorChange(r.data(), 0, 40, 0), 20);
+    EXPECT_EQ(FindNextColorChange(r.data(), 20, 40, 1), 36);
+    EXPECT_EQ(FindNextColorChange(r.data(), -1, 40, 1), -1);
+    EXPECT_EQ(FindNextColorChange(r.data(), -1, 40, 0), 20);
+    EXPECT_EQ(FindNextColorChange(r.data(), 37, 38, 0), 38);
+    std::vector<uint8_t> w(5, 0xFF);
+    SetRowBitsBlack(w.data(), 3, 30, 20);
+    EXPECT_EQ(w, (std::vector<uint8_t>{0xE0, 0x00, 0x0F, 0xFF, 0xFF}));
+}
+
+} // namespace
