@@ -395,8 +395,6 @@ bool ForceForegroundWindow(QWidget *window)
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     if (w->isActiveWindow())
         return true;
-    if (!w->isVisible())
-        w->show();
     w->raise();
     w->activateWindow();
     // Activation on X11 goes through the window manager; give it a moment.
