@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPalette>
 #include <QProcess>
 #include <QThread>
 #include <QTreeWidget>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -708,6 +710,73 @@ QString ColorToHexRGB(const QColor &color)
     return QString::asprintf("%02X%02X%02X", color.red(), color.green(), color.blue());
 }
 
+QString ColorToHexRGB(TColor color)
+{
+    return ColorToHexRGB(ColorFromTColor(color));
+}
+
+QColor ColorFromTColor(TColor color)
+{
+    const auto u = uint32_t(color);
+    if ((u & 0xFF000000u) == 0)
+        return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
+    if ((u & 0xFF000000u) != 0x80000000u)
+        return QColor(0, 0, 0);
+    // The system colours by their index, as the desktop's palette paints them.
+    struct Role {
+        QPalette::ColorGroup Group;
+        QPalette::ColorRole Role;
+    };
+    static const Role roles[] = {
+        {QPalette::Active, QPalette::Button},          // 0 scroll bar
+        {QPalette::Active, QPalette::Dark},            // 1 desktop
+        {QPalette::Active, QPalette::Highlight},       // 2 active caption
+        {QPalette::Active, QPalette::Mid},             // 3 inactive caption
+        {QPalette::Active, QPalette::Window},          // 4 menu
+        {QPalette::Active, QPalette::Base},            // 5 window
+        {QPalette::Active, QPalette::Shadow},          // 6 window frame
+        {QPalette::Active, QPalette::WindowText},      // 7 menu text
+        {QPalette::Active, QPalette::Text},            // 8 window text
+        {QPalette::Active, QPalette::HighlightedText}, // 9 caption text
+        {QPalette::Active, QPalette::Window},          // 10 active border
+        {QPalette::Active, QPalette::Window},          // 11 inactive border
+        {QPalette::Active, QPalette::Dark},            // 12 application workspace
+        {QPalette::Active, QPalette::Highlight},       // 13 highlight
+        {QPalette::Active, QPalette::HighlightedText}, // 14 highlight text
+        {QPalette::Active, QPalette::Button},          // 15 button face
+        {QPalette::Active, QPalette::Dark},            // 16 button shadow
+        {QPalette::Disabled, QPalette::Text},          // 17 grey text
+        {QPalette::Active, QPalette::ButtonText},      // 18 button text
+        {QPalette::Active, QPalette::WindowText},      // 19 inactive caption text
+        {QPalette::Active, QPalette::Light},           // 20 button highlight
+        {QPalette::Active, QPalette::Shadow},          // 21 3-D dark shadow
+        {QPalette::Active, QPalette::Midlight},        // 22 3-D light
+        {QPalette::Active, QPalette::ToolTipText},     // 23 info text
+        {QPalette::Active, QPalette::ToolTipBase},     // 24 info background
+        {QPalette::Active, QPalette::Button},          // 25 (unused)
+        {QPalette::Active, QPalette::Link},            // 26 hot light
+        {QPalette::Active, QPalette::Highlight},       // 27 gradient active caption
+        {QPalette::Active, QPalette::Mid},             // 28 gradient inactive caption
+        {QPalette::Active, QPalette::Highlight},       // 29 menu highlight
+        {QPalette::Active, QPalette::Window},          // 30 menu bar
+    };
+    const uint32_t index = u & 0xFFu;
+    if (index >= std::size(roles))
+        return QColor(0, 0, 0);
+    const QPalette pal = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                             ? QGuiApplication::palette()
+                             : QPalette();
+    QColor c = pal.color(roles[index].Group, roles[index].Role);
+    c.setAlpha(255);
+    return c;
+}
+
+TRGB RGBFromTColor(TColor color)
+{
+    const QColor c = ColorFromTColor(color);
+    return PxRGB(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+}
+
 QString RoundFloatText(int precision, int digits, double value)
 {
     if (!std::isfinite(value))
@@ -782,6 +851,11 @@ void FlattenAlphaChannel(TPxBitmap &image, TRGB background)
         }
     }
     image.RemoveAlphaChannel();
+}
+
+void FlattenAlphaChannel(TPxBitmap &image, TColor background)
+{
+    FlattenAlphaChannel(image, RGBFromTColor(background));
 }
 
 void MakeCornerColorTransparent(TPxBitmap &image)

@@ -9,7 +9,9 @@
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/shell/ShellFolders.h"
 #include "platform/shell/ShellServices.h"
+#include "shell/SettingsTypes.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QPoint>
 #include <QRect>
@@ -18,7 +20,6 @@
 
 #include <cstdint>
 
-class QColor;
 class QFont;
 class QTreeWidget;
 class QWidget;
@@ -99,6 +100,11 @@ QString FormatPlaceholders(const QString &templ, const QString &text1, const QSt
                            const QString &text3);
 bool IsIntegerText(const QString &text);
 QString ColorToHexRGB(const QColor &color); // "RRGGBB", upper case
+QString ColorToHexRGB(TColor color);
+// A settings colour as a colour: 0x00BBGGRR, a system colour through the application's
+// palette, the special values (clNone, clDefault) as black.
+QColor ColorFromTColor(TColor color);
+TRGB RGBFromTColor(TColor color);
 QString RoundFloatText(int precision, int digits, double value);
 
 struct TShadowParams {
@@ -116,6 +122,7 @@ TShadowParams StrToShadowParams(const QString &text);
 // alpha channel (other formats only lose the channel). Opaque pixels stay exactly as
 // they were, fully transparent ones become exactly the colour.
 void FlattenAlphaChannel(TPxBitmap &image, TRGB background);
+void FlattenAlphaChannel(TPxBitmap &image, TColor background);
 // One channel of that blend: c + (p - c) x alpha / 255, rounded to nearest (p the
 // pixel's value, c the background's).
 uint8_t AlphaBlendChannel(int p, int c, int alpha);

@@ -112,3 +112,17 @@ TEST(KorvexUtilsBitmap, MakeCornerColorTransparentSkips)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KorvexUtilsBitmap, FlattenOverASettingsColour)
+{
+    TPxBitmap bmp(2, 1, px24bit);
+    bmp.Fill(PxRGB(9, 9, 9));
+    bmp.AlphaChannel(0).At(1, 0) = 255;
+    FlattenAlphaChannel(bmp, TColor(0x00C0B0A0)); // red A0, green B0, blue C0
+    EXPECT_EQ(bmp.Row24(0)[0], PxRGB(0xA0, 0xB0, 0xC0));
+    EXPECT_EQ(bmp.Row24(0)[1], PxRGB(9, 9, 9));
+}
+
+} // namespace

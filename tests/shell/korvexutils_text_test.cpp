@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,31 @@ TEST(KorvexUtilsText, SetFontAntialiased)
     EXPECT_FALSE(f.styleStrategy() & QFont::NoAntialias);
     EXPECT_EQ(f.family(), "Arial");
     EXPECT_EQ(f.pointSize(), 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KorvexUtilsText, SettingsColours)
+{
+    const struct {
+        TColor C;
+        QString Hex;
+    } cases[] = {
+        {clRed, "FF0000"}, {clBlue, "0000FF"}, {clLime, "00FF00"}, {0x00332211, "112233"},
+        {clWhite, "FFFFFF"}, {clBlack, "000000"}, {13158600, "C8C8C8"},
+        {clNone, "000000"}, {clDefault, "000000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ColorToHexRGB(c.C), c.Hex) << std::hex << c.C;
+    EXPECT_EQ(RGBFromTColor(0x00332211), PxRGB(0x11, 0x22, 0x33));
+    // System colours come from the palette.
+    const QPalette pal = QGuiApplication::palette();
+    EXPECT_EQ(ColorFromTColor(SystemColor(5)).rgb(), pal.color(QPalette::Active, QPalette::Base).rgb());
+    EXPECT_EQ(ColorFromTColor(SystemColor(15)).rgb(), pal.color(QPalette::Active, QPalette::Button).rgb());
+    EXPECT_EQ(ColorFromTColor(SystemColor(13)).rgb(), pal.color(QPalette::Active, QPalette::Highlight).rgb());
+    EXPECT_EQ(ColorFromTColor(SystemColor(200)), QColor(0, 0, 0));
 }
 
 } // namespace
