@@ -1,0 +1,44 @@
+#include "formats/Codecs.h"
+
+#include <array>
+#include <mutex>
+
+TPxBuildEXIFFunc PxBuildEXIFBlockHook = nullptr;
+
+namespace {
+constexpr int kMaxType = 32;
+std::array<TPxCodec, kMaxType> &Table()
+{
+    static std::array<TPxCodec, kMaxType> t;
+    return t;
+}
+bool InBuiltIns = false;
+} // namespace
+
+void PxRegisterCodec(TPxFileType type, const TPxCodec &codec)
+{
+    // Built-ins first, so a later registration (a test's, a plug-in's) replaces them.
+    if (!InBuiltIns)
+        PxRegisterBuiltInCodecs();
+    if (type > 0 && type < kMaxType)
+        Table()[size_t(type)] = codec;
+}
+
+const TPxCodec &PxFindCodec(TPxFileType type)
+{
+    static const TPxCodec none;
+    PxRegisterBuiltInCodecs();
+    if (type > 0 && type < kMaxType)
+        return Table()[size_t(type)];
+    return none;
+}
+
+void PxRegisterBuiltInCodecs()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InBuiltIns = true;
+        // One line per codec compiled into this library.
+        InBuiltIns = false;
+    });
+}
