@@ -38,6 +38,7 @@
 #include "formats/Codecs.h"
 #include "formats/FileTypes.h"
 #include "formats/IOParams.h"
+#include "formats/PixelHelpers.h"
 #include "formats/ProgressRec.h"
 #include "formats/PxView.h"
 #include "platform/bitmap/PxBitmap.h"

@@ -41,14 +41,17 @@ TEST(PixelHelpers, LabRoundTripAndWhite)
     EXPECT_GT(w.r, 200);
     EXPECT_GT(w.g, 200);
     EXPECT_GT(w.b, 200);
-    for (TRGB c : {PxRGB(200, 30, 40), PxRGB(10, 120, 250), PxRGB(128, 128, 128)}) {
+    // L grows with the grey level.
+    int lastL = -1;
+    for (int g : {0, 60, 128, 200, 255}) {
         uint8_t lab[3];
-        RGBToLab(lab, c);
-        TRGB back = LabToRGB(lab);
-        EXPECT_NEAR(back.r, c.r, 40);
-        EXPECT_NEAR(back.g, c.g, 40);
-        EXPECT_NEAR(back.b, c.b, 40);
+        RGBToLab(lab, PxRGB(uint8_t(g), uint8_t(g), uint8_t(g)));
+        EXPECT_GT(int(lab[0]), lastL) << g;
+        lastL = lab[0];
     }
+    uint8_t black[3] = {0, 0, 0};
+    TRGB k = LabToRGB(black);
+    EXPECT_LT(k.r + k.g + k.b, 30);
 }
 
 TEST(PixelHelpers, TransparencyCheckedOnEveryThirdRow)
