@@ -1,5 +1,7 @@
 #include "platform/view/PicView.h"
 
+#include "platform/imaging/Resample.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -163,7 +165,7 @@ void TPicView::PictureChanged(bool)
         if (had)
             emit OnSelectionChange();
     }
-    Scaled_ = QImage();
+    Scaled_.Free();
     ScaledZoom_ = 0;
     SyncScrollBars();
     // Keep the scroll position inside the new extent.
@@ -257,7 +259,7 @@ void TPicView::ApplyZoom(double zoom, double ax, double ay)
         return;
     const double bx = XScr2BmpF(ax), by = YScr2BmpF(ay);
     Zoom_ = zoom;
-    Scaled_ = QImage();
+    Scaled_.Free();
     SyncScrollBars(); // the client size may change with the scroll bars
     const double z = ZoomFactor();
     const int nx = int(std::lround(bx * z - ax)), ny = int(std::lround(by * z - ay));
@@ -357,10 +359,10 @@ void TPicView::DoDragScroll(QPoint p)
 
 // ---- settings ------------------------------------------------------------------------
 
-void TPicView::SetZoomFilter(int filter)
+void TPicView::SetZoomFilter(TResampleFilter filter)
 {
     ZoomFilter_ = filter;
-    Scaled_ = QImage();
+    Scaled_.Free();
     Repaint();
 }
 
@@ -385,7 +387,7 @@ void TPicView::SetBackgroundStyle(TPicBackgroundStyle style)
 void TPicView::SetEnableAlphaChannel(bool on)
 {
     EnableAlpha_ = on;
-    Scaled_ = QImage();
+    Scaled_.Free();
     Repaint();
 }
 
@@ -620,40 +622,35 @@ void TPicView::DrawPicture(QImage &buffer)
     const TPxMask *alpha = (EnableAlpha_ && !Bmp_.IsAlphaFull()) ? Bmp_.AlphaChannelPtr() : nullptr;
 
     const double z = ZoomFactor();
-    const bool filtered = ZoomFilter_ != 0 && z != 1.0 && !(z > 1.0 && NoFilterZoomIn_);
+    const bool filtered = ZoomFilter_ != rfNone && z != 1.0 && !(z > 1.0 && NoFilterZoomIn_);
     if (filtered) {
-        // Filtered drawing of the visible part: area averaging below 100 %, bilinear above.
+        // The visible part resampled with the filter, kept until the view moves.
         const QRect vis = VisibleBitmapRect();
         if (vis.isEmpty())
             return;
         const int tx = XBmp2Scr(vis.left()), ty = YBmp2Scr(vis.top());
         const int tw = XBmp2Scr(vis.right() + 1) - tx, th = YBmp2Scr(vis.bottom() + 1) - ty;
-        QImage part;
-        if (!alpha) {
-            part = QImage(src->Scanline(vis.top()) + size_t(vis.left()) * 3, vis.width(), vis.height(),
-                          qsizetype(src->RowLen()), QImage::Format_BGR888);
-        } else {
-            part = QImage(vis.size(), QImage::Format_ARGB32);
-            for (int y = 0; y < vis.height(); ++y) {
-                const TRGB *s = src->Row24(vis.top() + y) + vis.left();
-                const uint8_t *a = alpha->Row(vis.top() + y) + vis.left();
-                QRgb *d = reinterpret_cast<QRgb *>(part.scanLine(y));
-                for (int x = 0; x < vis.width(); ++x)
-                    d[x] = qRgba(s[x].r, s[x].g, s[x].b, a[x]);
-            }
+        if (tw <= 0 || th <= 0)
+            return;
+        if (Scaled_.Empty() || ScaledSrc_ != vis || ScaledZoom_ != Zoom_ || Scaled_.Width() != tw ||
+            Scaled_.Height() != th) {
+            Scaled_.Allocate(tw, th, px24bit);
+            PxStretchRect(*src, PxRectInclusive(vis.left(), vis.top(), vis.right(), vis.bottom()), Scaled_,
+                          PxRectOf(tw, th), ZoomFilter_);
+            if (!alpha)
+                Scaled_.RemoveAlphaChannel();
+            ScaledSrc_ = vis;
+            ScaledZoom_ = Zoom_;
         }
-        QPainter pp(&buffer);
-        if (z < 1.0) {
-            if (Scaled_.isNull() || ScaledSrc_ != vis || ScaledZoom_ != Zoom_ ||
-                Scaled_.size() != QSize(tw, th)) {
-                Scaled_ = part.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                ScaledSrc_ = vis;
-                ScaledZoom_ = Zoom_;
+        const TPxMask *sa = Scaled_.AlphaChannelPtr();
+        for (int y = std::max(0, -ty); y < th && ty + y < ch; ++y) {
+            const TRGB *s = Scaled_.Row24(y);
+            const uint8_t *a = sa ? sa->Row(y) : nullptr;
+            QRgb *out = reinterpret_cast<QRgb *>(buffer.scanLine(ty + y));
+            for (int x = std::max(0, -tx); x < tw && tx + x < cw; ++x) {
+                const TRGB c = s[x];
+                out[tx + x] = (!a || a[x] == 255) ? qRgb(c.r, c.g, c.b) : Blend(c, a[x], out[tx + x]);
             }
-            pp.drawImage(tx, ty, Scaled_);
-        } else {
-            pp.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            pp.drawImage(QRectF(tx, ty, tw, th), part, QRectF(0, 0, vis.width(), vis.height()));
         }
     } else {
         // Nearest pixel, mapped with the same conversions the selection uses.

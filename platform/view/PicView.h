@@ -4,6 +4,7 @@
 // a paint hook for layers drawn over the picture, and the picture's captioned undo lists.
 
 #include "platform/bitmap/PxBitmap.h"
+#include "platform/imaging/ImagingTypes.h"
 #include "platform/view/PicProc.h"
 #include "platform/view/PicSelection.h"
 
@@ -141,10 +142,10 @@ public:
     // Picture pixels at least partly visible, clipped to the picture.
     QRect VisibleBitmapRect() const;
 
-    // Resample filter number of the zoomed drawing (0 none, 11 fast linear, 5, 9, 10
-    // Lanczos); NoZoomFilterWhenZoomIn draws pixels as squares above 100 %.
-    int ZoomFilter() const { return ZoomFilter_; }
-    void SetZoomFilter(int filter);
+    // Filter of the zoomed drawing (rfNone: nearest pixel); NoZoomFilterWhenZoomIn draws
+    // pixels as squares above 100 %.
+    TResampleFilter ZoomFilter() const { return ZoomFilter_; }
+    void SetZoomFilter(TResampleFilter filter);
     bool NoZoomFilterWhenZoomIn() const { return NoFilterZoomIn_; }
     void SetNoZoomFilterWhenZoomIn(bool on);
 
@@ -299,7 +300,7 @@ private:
     bool PendingRepaint_ = false;
     bool SyncingBars_ = false;
 
-    int ZoomFilter_ = 0;
+    TResampleFilter ZoomFilter_ = rfNone;
     bool NoFilterZoomIn_ = false;
     QColor Background_ = QColor(128, 128, 128);
     TPicBackgroundStyle BackStyle_ = bsSolid;
@@ -341,8 +342,8 @@ private:
     bool PolyDragged_ = false;
     QRect ZoomBox_;
 
-    // Cached scaled picture for zooms below 100 % with a filter.
-    QImage Scaled_;
+    // Cached filtered drawing of the visible part.
+    TPxBitmap Scaled_;
     QRect ScaledSrc_;
     double ScaledZoom_ = 0;
     QImage Back_;

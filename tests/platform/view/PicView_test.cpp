@@ -237,6 +237,32 @@ TEST_F(PicViewTest, PaintShowsPixelsWhereTheConversionsSay)
     EXPECT_EQ(v.XScr2Bmp(4), 11);
 }
 
+TEST_F(PicViewTest, ZoomFilterAveragesWhenZoomingOutAndStaysCrispZoomingIn)
+{
+    // Alternating black and white columns.
+    TPxBitmap b(200, 200, px24bit);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            b.Row24(y)[x] = (x & 1) ? PxRGB(255, 255, 255) : PxRGB(0, 0, 0);
+    Open(100, 100, b);
+    v.SetZoom(50);
+    v.SetZoomFilter(rfNone);
+    QImage img = Painted();
+    EXPECT_TRUE(qRed(img.pixel(50, 50)) == 0 || qRed(img.pixel(50, 50)) == 255);
+    v.SetZoomFilter(rfFastLinear);
+    img = Painted();
+    EXPECT_NEAR(qRed(img.pixel(50, 50)), 128, 20);
+    EXPECT_NEAR(qRed(img.pixel(10, 80)), 128, 20);
+
+    v.SetNoZoomFilterWhenZoomIn(true);
+    v.SetZoom(400);
+    img = Painted();
+    for (int x = 40; x < 60; ++x) {
+        const int bx = v.XScr2Bmp(x);
+        EXPECT_EQ(qRed(img.pixel(x, 50)), (bx & 1) ? 255 : 0) << x;
+    }
+}
+
 TEST_F(PicViewTest, BackgroundAroundASmallPicture)
 {
     Open(200, 100, Gradient(20, 10));
