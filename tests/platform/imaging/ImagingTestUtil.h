@@ -147,4 +147,14 @@ inline double Psnr(const TPxBitmap &a, const TPxBitmap &b, int x0, int y0, int w
 
 inline double Psnr(const TPxBitmap &a, const TPxBitmap &b) { return Psnr(a, b, 0, 0, a.Width(), a.Height()); }
 
+
+inline int PxCountDiff(const TPxBitmap &a, const TPxBitmap &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            n += !(a.GetPixel(x, y) == b.GetPixel(x, y));
+    return n;
+}
+
 } // namespace imgtest
