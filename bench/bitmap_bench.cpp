@@ -48,6 +48,16 @@ void BM_RotateQuarter24(benchmark::State &state)
 }
 BENCHMARK(BM_RotateQuarter24)->Arg(1)->Arg(-1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The floor under a quarter turn: a fresh picture of the turned size.
+void BM_Allocate24(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TPxBitmap b(2160, 3840, px24bit);
+        benchmark::DoNotOptimize(b.Bits());
+    }
+}
+BENCHMARK(BM_Allocate24)->Unit(benchmark::kMillisecond);
+
 void BM_RotateQuarter24Alpha(benchmark::State &state)
 {
     TPxBitmap b = Picture4K(px24bit);

@@ -123,6 +123,7 @@ int64_t SeekTarget(int64_t pos, int64_t size, int64_t offset, TPxSeekOrigin orig
 struct TPxFileStream::Impl {
     static constexpr size_t kBufSize = 64 * 1024;
     int Fd = -1;
+    bool ReadOnly = false;
     int64_t Pos = 0;
     std::vector<uint8_t> WBuf;
     int64_t WStart = 0;
@@ -166,6 +167,7 @@ TPxFileStream::TPxFileStream(const std::string &fileName, TPxFileMode mode) : D_
         Fail("Cannot open file", fileName, EISDIR);
     }
     D_->Fd = fd;
+    D_->ReadOnly = mode == TPxFileMode::OpenRead;
     D_->WBuf.reserve(Impl::kBufSize);
 }
 
@@ -297,6 +299,9 @@ int64_t TPxFileStream::Write(const void *buffer, int64_t count)
         throw EPxStreamError("Stream write error: \"" + Name_ + "\" is closed");
     if (count <= 0)
         return 0;
+    // Said at once, not at the next flush where the caller no longer knows why.
+    if (D_->ReadOnly)
+        Fail("Cannot write to file", Name_, EBADF);
     D_->RLen = 0;
     const auto *in = static_cast<const uint8_t *>(buffer);
     if (!D_->WBuf.empty() && D_->Pos != D_->WStart + int64_t(D_->WBuf.size()))
@@ -345,6 +350,8 @@ void TPxFileStream::SetSize(int64_t size)
         throw EPxStreamError("Stream error: \"" + Name_ + "\" is closed");
     if (size < 0)
         size = 0;
+    if (D_->ReadOnly)
+        Fail("Cannot change the size of file", Name_, EBADF);
     Flush();
     D_->RLen = 0;
     int r;

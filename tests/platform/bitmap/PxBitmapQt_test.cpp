@@ -69,7 +69,9 @@ TEST(PxBitmapQt, AnyInputFormatIsAccepted)
         {QImage::Format_RGB32, false},   {QImage::Format_RGB888, false},
         {QImage::Format_RGB16, false},   {QImage::Format_ARGB32, true},
         {QImage::Format_RGBA8888, true}, {QImage::Format_Grayscale8, false},
-        {QImage::Format_Indexed8, false},
+        {QImage::Format_Indexed8, false}, {QImage::Format_Mono, false},
+        {QImage::Format_RGBA64, true},   {QImage::Format_ARGB32_Premultiplied, true},
+        {QImage::Format_RGBX8888, false},
     };
     for (const auto &c : cases) {
         QImage src(3, 2, QImage::Format_ARGB32);

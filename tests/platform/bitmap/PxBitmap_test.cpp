@@ -293,6 +293,8 @@ TEST(PxBitmap, ConvertTo24BitFromEveryFormat)
         if (f == px8pal)
             for (int i = 0; i < 256; ++i)
                 b.Palette.push_back(PxRGB(uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)));
+        if (f == px1bit)
+            b.Palette = {PxRGB(200, 0, 0), PxRGB(0, 0, 90)};
         const TPxBitmap before = b;
         ASSERT_TRUE(b.ConvertTo24Bit()) << Name(f);
         EXPECT_EQ(b.PixelFormat(), px24bit);
@@ -300,6 +302,9 @@ TEST(PxBitmap, ConvertTo24BitFromEveryFormat)
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 13; ++x)
                 ASSERT_EQ(b.GetPixel(x, y), before.GetPixel(x, y)) << Name(f) << " " << x << "," << y;
+        if (f == px1bit) {
+            EXPECT_EQ(b.GetPixel(0, 0), PxRGB(0, 0, 90)); // the pattern's first bit is set
+        }
         ASSERT_TRUE(b.HasAlphaChannel()) << Name(f);
         EXPECT_EQ(b.AlphaChannelPtr()->Data, before.AlphaChannelPtr()->Data);
     }
@@ -345,6 +350,23 @@ TEST(PxBitmap, ConvertToGreyAndBack)
     EXPECT_EQ(b.AlphaChannelPtr()->At(1, 0), 40);
     EXPECT_FALSE(b.ConvertTo(px8pal));
     EXPECT_EQ(b.PixelFormat(), px24bit);
+}
+
+TEST(PxBitmap, ConvertToEachTargetMatchesSetPixel)
+{
+    const TRGB colours[] = {PxRGB(10, 200, 30), PxRGB(255, 255, 255), PxRGB(0, 0, 0), PxRGB(90, 10, 250)};
+    for (TPxPixelFormat target : {px8gray, px16gray, px32f, pxCMYK, pxRGB48, px1bit, px24bit}) {
+        TPxBitmap b(4, 1, px24bit);
+        for (int x = 0; x < 4; ++x)
+            b.SetPixel(x, 0, colours[x]);
+        ASSERT_TRUE(b.ConvertTo(target)) << Name(target);
+        EXPECT_EQ(b.PixelFormat(), target);
+        TPxBitmap one(1, 1, target);
+        for (int x = 0; x < 4; ++x) {
+            one.SetPixel(0, 0, colours[x]);
+            EXPECT_EQ(b.GetPixel(x, 0), one.GetPixel(0, 0)) << Name(target) << " pixel " << x;
+        }
+    }
 }
 
 TEST(PxBitmap, AlphaChannelLifecycle)

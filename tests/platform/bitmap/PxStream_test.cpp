@@ -244,6 +244,23 @@ TEST(PxStream, OpenAndCreateFailuresNameTheFile)
     EXPECT_NE(ErrorOf([&] { TPxFileStream f(dir.Path, TPxFileMode::OpenRead); }), "");
 }
 
+TEST(PxStream, ReadOnlyFileRefusesWritesAtOnce)
+{
+    TempDir dir;
+    {
+        TPxFileStream f(dir.File("keep"), TPxFileMode::Create);
+        f.WriteU32LE(0x11223344);
+    } // the destructor flushes
+    TPxFileStream r(dir.File("keep"), TPxFileMode::OpenRead);
+    const std::string e = ErrorOf([&] { r.WriteU8(1); });
+    EXPECT_NE(e.find(dir.File("keep")), std::string::npos) << e;
+    EXPECT_THROW(r.SetSize(0), EPxStreamError);
+    EXPECT_EQ(r.ReadU32LE(), 0x11223344u);
+    r.Close();
+    EXPECT_THROW(r.ReadU8(), EPxStreamError);
+    EXPECT_EQ(Slurp(dir.File("keep")), (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11}));
+}
+
 TEST(PxStream, FullDiskIsReported)
 {
     if (!fs::exists("/dev/full"))
