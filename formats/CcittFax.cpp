@@ -165,29 +165,26 @@ TDecoded DecodeRun(const uint8_t *data, int64_t length, int fillOrder, int64_t p
     return {v & 0xFF, v >> 8};
 }
 
-inline int PixelBit(const uint8_t *row, int i) { return (row[i >> 3] >> (7 - (i & 7))) & 1; }
 
 } // namespace
 
 uint32_t ReadCCITTWord(const uint8_t *data, int64_t length, int64_t bitPos, int fillOrder)
 {
     int64_t byte = bitPos >> 3;
+    int shift = int(bitPos & 7);
+    if (fillOrder == 1 && byte >= 0 && byte + 8 <= length) {
+        uint64_t v;
+        std::memcpy(&v, data + byte, 8);
+        v = __builtin_bswap64(v);
+        return uint32_t((v << shift) >> 32);
+    }
     uint64_t w = 0;
     const uint8_t *rev = fillOrder == 1 ? nullptr : T().Rev;
-    if (byte + 5 <= length) {
-        const uint8_t *p = data + byte;
-        if (rev)
-            w = uint64_t(rev[p[0]]) << 32 | uint64_t(rev[p[1]]) << 24 | uint64_t(rev[p[2]]) << 16 |
-                uint64_t(rev[p[3]]) << 8 | rev[p[4]];
-        else
-            w = uint64_t(p[0]) << 32 | uint64_t(p[1]) << 24 | uint64_t(p[2]) << 16 | uint64_t(p[3]) << 8 | p[4];
-    } else {
-        for (int i = 0; i < 5; ++i) {
-            uint8_t b = byte + i < length && byte + i >= 0 ? data[byte + i] : 0;
-            w = w << 8 | (rev ? rev[b] : b);
-        }
+    for (int i = 0; i < 5; ++i) {
+        uint8_t b = byte + i < length && byte + i >= 0 ? data[byte + i] : 0;
+        w = w << 8 | (rev ? rev[b] : b);
     }
-    return uint32_t(w >> (8 - (bitPos & 7)));
+    return uint32_t(w >> (8 - shift));
 }
 
 int FindNextColorChange(const uint8_t *row, int from, int width, int bit)
@@ -199,29 +196,30 @@ int FindNextColorChange(const uint8_t *row, int from, int width, int bit)
     }
     if (from >= width)
         return width;
-    uint8_t skip = bit ? 0x00 : 0xFF; // bytes holding none of the wanted bit
-    int i = from;
-    // Finish the first byte bit by bit.
-    while (i < width && (i & 7)) {
-        if (PixelBit(row, i) == bit)
-            return i;
-        ++i;
-    }
-    while (i + 8 <= width && row[i >> 3] == skip)
-        i += 8;
-    while (i < width) {
-        uint8_t b = row[i >> 3];
-        if ((i & 7) == 0 && i + 8 <= width) {
-            if (b == skip) {
-                i += 8;
-                continue;
-            }
-            uint8_t m = bit ? b : uint8_t(~b);
-            return i + __builtin_clz(uint32_t(m) << 24);
+    // Pixels of the wanted bit become 1 bits; whole 64-bit words are tested at once.
+    const uint64_t flip = bit ? 0 : ~uint64_t(0);
+    const int bytes = (width + 7) >> 3;
+    int byte = from >> 3;
+    uint64_t keep = ~uint64_t(0) >> (from & 7);
+    while (byte + 8 <= bytes) {
+        uint64_t v;
+        std::memcpy(&v, row + byte, 8);
+        v = (__builtin_bswap64(v) ^ flip) & keep;
+        if (v) {
+            int r = byte * 8 + __builtin_clzll(v);
+            return r < width ? r : width;
         }
-        if (PixelBit(row, i) == bit)
-            return i;
-        ++i;
+        keep = ~uint64_t(0);
+        byte += 8;
+    }
+    uint8_t k8 = uint8_t(keep >> 56);
+    for (; byte < bytes; ++byte) {
+        uint8_t v = uint8_t((row[byte] ^ uint8_t(flip)) & k8);
+        if (v) {
+            int r = byte * 8 + __builtin_clz(uint32_t(v) << 24);
+            return r < width ? r : width;
+        }
+        k8 = 0xFF;
     }
     return width;
 }
@@ -232,23 +230,20 @@ void SetRowBitsBlack(uint8_t *row, int from, int count, int width)
         count += from;
         from = 0;
     }
-    int end = std::min<int64_t>(int64_t(from) + count, width);
+    int end = int(std::min<int64_t>(int64_t(from) + count, width));
     if (end <= from)
         return;
-    int i = from;
-    while (i < end && (i & 7)) {
-        row[i >> 3] &= uint8_t(~(0x80 >> (i & 7)));
-        ++i;
+    int fb = from >> 3, lb = (end - 1) >> 3;
+    uint8_t first = uint8_t(0xFF >> (from & 7));
+    uint8_t last = uint8_t(0xFF << (7 - ((end - 1) & 7)));
+    if (fb == lb) {
+        row[fb] &= uint8_t(~(first & last));
+        return;
     }
-    if (i + 8 <= end) {
-        int n = (end - i) >> 3;
-        std::memset(row + (i >> 3), 0, size_t(n));
-        i += n * 8;
-    }
-    while (i < end) {
-        row[i >> 3] &= uint8_t(~(0x80 >> (i & 7)));
-        ++i;
-    }
+    row[fb] &= uint8_t(~first);
+    if (lb > fb + 1)
+        std::memset(row + fb + 1, 0, size_t(lb - fb - 1));
+    row[lb] &= uint8_t(~last);
 }
 
 int64_t DecodeMHRow(uint8_t *row, const uint8_t *data, int64_t length, int fillOrder, int64_t startBit,
