@@ -388,8 +388,14 @@ int64_t TPxMemoryStream::Write(const void *buffer, int64_t count)
     if (n <= 0)
         return 0;
     const size_t end = size_t(Pos_ + n);
-    if (end > Data_.size())
-        Data_.resize(end); // a gap after a seek past the end reads as zeros
+    if (end > Data_.size()) {
+        // A gap after a seek past the end reads as zeros. No room is a short write.
+        try {
+            Data_.resize(end);
+        } catch (const std::exception &) {
+            return 0;
+        }
+    }
     std::memcpy(Data_.data() + Pos_, buffer, size_t(n));
     Pos_ += n;
     return n;

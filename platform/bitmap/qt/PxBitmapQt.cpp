@@ -16,7 +16,10 @@ QImage PxToQImage(const TPxBitmap &bmp)
     }
     const int w = src->Width(), h = src->Height();
     const TPxMask *alpha = src->AlphaChannelPtr();
-    if (!alpha || alpha->Empty()) {
+    // A mask of another size cannot be read pixel for pixel; the picture goes opaque.
+    if (alpha && (alpha->Width != w || alpha->Height != h || alpha->Data.size() < size_t(w) * size_t(h)))
+        alpha = nullptr;
+    if (!alpha) {
         QImage img(w, h, QImage::Format_BGR888);
         if (img.isNull())
             return img;

@@ -60,6 +60,15 @@ TEST(PxBitmapQt, OtherFormatsGoThroughColour)
     EXPECT_TRUE(PxFromQImage(QImage()).Empty());
 }
 
+TEST(PxBitmapQt, MaskOfAnotherSizeIsNotRead)
+{
+    TPxBitmap b(4, 4, px24bit);
+    b.AlphaChannel().Allocate(2, 2, 0); // a caller resized the mask on its own
+    const QImage img = PxToQImage(b);
+    EXPECT_EQ(img.format(), QImage::Format_BGR888);
+    EXPECT_EQ(img.size(), QSize(4, 4));
+}
+
 TEST(PxBitmapQt, AnyInputFormatIsAccepted)
 {
     struct Case {
