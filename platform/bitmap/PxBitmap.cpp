@@ -1,6 +1,7 @@
 #include "platform/bitmap/PxBitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -466,15 +467,33 @@ template <size_t N> void ReverseRow(uint8_t *row, int width, std::vector<uint8_t
         std::memcpy(d, s, N);
 }
 
+// Whole bytes reversed by table, then shifted so the row starts at bit 0 again;
+// padding bits come out zero.
 void ReverseBits(uint8_t *row, int width, std::vector<uint8_t> &tmp)
 {
+    static const auto kRev = [] {
+        std::array<uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b)
+                if (i & (1 << b))
+                    r |= 0x80 >> b;
+            t[size_t(i)] = uint8_t(r);
+        }
+        return t;
+    }();
     const size_t bytes = size_t((width + 7) / 8);
-    tmp.assign(bytes, 0);
-    for (int x = 0; x < width; ++x)
-        if (GetBit(row, x))
-            PutBit(tmp.data(), width - 1 - x, true);
-    // Padding bits of the last byte stay zero.
-    std::memcpy(row, tmp.data(), bytes);
+    const int pad = int(bytes * 8 - size_t(width));
+    tmp.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        tmp[i] = kRev[row[bytes - 1 - i]];
+    if (pad == 0) {
+        std::memcpy(row, tmp.data(), bytes);
+        return;
+    }
+    for (size_t i = 0; i + 1 < bytes; ++i)
+        row[i] = uint8_t((tmp[i] << pad) | (tmp[i + 1] >> (8 - pad)));
+    row[bytes - 1] = uint8_t(tmp[bytes - 1] << pad);
 }
 
 void ReverseRows(uint8_t *data, size_t stride, int height)

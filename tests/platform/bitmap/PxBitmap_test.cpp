@@ -418,6 +418,14 @@ TEST(PxBitmap, FlipsAreExactForEveryFormat)
             ExpectMapped(src, vb, [&](int x, int y) { return std::pair{x, h - 1 - y}; });
             hb.FlipHorizontal();
             EXPECT_EQ(0, std::memcmp(hb.Bits(), src.Bits(), src.SizeInBytes()));
+            if (f == px1bit && w % 8) {
+                // Stray padding bits of the source must not slide into the picture.
+                TPxBitmap dirty = src;
+                for (int y = 0; y < h; ++y)
+                    dirty.Scanline(y)[(w - 1) / 8] |= uint8_t(0xFF >> (w % 8));
+                dirty.FlipHorizontal();
+                ExpectMapped(src, dirty, [&](int x, int y) { return std::pair{w - 1 - x, y}; });
+            }
         }
 }
 
