@@ -56,12 +56,17 @@ function(blc_test name)
   if(ARG_WIDGETS)
     list(APPEND _env QT_QPA_PLATFORM=offscreen)
   endif()
-  set(_props "")
+  # An empty ENVIRONMENT value would vanish from the list and shift the pairs after it
+  # (X11 tests then lost their lock), so it is only passed when there is one.
+  set(_props TIMEOUT 300)
+  if(_env)
+    list(APPEND _props ENVIRONMENT "${_env}")
+  endif()
   if(ARG_X11)
-    set(_props RESOURCE_LOCK x11display)
+    list(APPEND _props RESOURCE_LOCK x11display)
   endif()
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${_env}" ${_props} TIMEOUT 300)
+      PROPERTIES ${_props})
 endfunction()

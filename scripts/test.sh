@@ -13,7 +13,7 @@ cmake --build "$build" -j"$(nproc)"
 
 export DISPLAY=$(bash "$root/scripts/test-desktop.sh")
 export QT_ENABLE_HIGHDPI_SCALING=0
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$root/tests/asan.supp}
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Tests get a home of their own so that settings, keyrings and autostart files stay apart.

@@ -393,21 +393,28 @@ bool ForceForegroundWindow(QWidget *window)
     if (!window)
         return false;
     QWidget *w = window->window();
-    if (w->isMinimized())
-        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (w->isActiveWindow())
+    const bool restore = w->isMinimized();
+    if (restore)
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    auto done = [w] { return w->isActiveWindow() && !w->isMinimized(); };
+    if (done())
         return true;
     w->raise();
     w->activateWindow();
-    // Activation on X11 goes through the window manager; give it a moment.
+    // Activation and de-iconifying on X11 go through the window manager; give it a
+    // moment, asking again should a late state report put the window back to an icon.
     QElapsedTimer t;
     t.start();
-    while (!w->isActiveWindow() && t.elapsed() < 200) {
+    while (!done() && t.elapsed() < 300) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!w->isActiveWindow())
+        if (restore && w->isMinimized()) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->activateWindow();
+        }
+        if (!done())
             QThread::msleep(5);
     }
-    return w->isActiveWindow();
+    return done();
 }
 
 bool IsWindowTopmost(const QWidget *window)
