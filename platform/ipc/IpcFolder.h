@@ -1,0 +1,15 @@
+#pragma once
+// The per-user folder that holds the program's local sockets and locks:
+// $XDG_RUNTIME_DIR, else a 0700 folder of our own under /tmp. A folder that another
+// user owns or may enter is never used.
+
+#include <QString>
+
+// The folder with a trailing '/', or empty when no safe folder is to be had.
+QString IpcFolder();
+
+// The full path of the socket (or lock, with a suffix) named `name`; empty without a folder.
+QString IpcPath(const QString &name);
+
+// True when `path` is a socket of this user that nobody else may open.
+bool IsPrivateSocket(const QString &path);
