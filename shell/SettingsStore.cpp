@@ -1,8 +1,10 @@
 #include "shell/SettingsStore.h"
 
 #include "shell/CodePage.h"
+#include "shell/KorvexUtils.h"
 #include "shell/PasswordCodec.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +90,28 @@ bool WriteFileSafely(const QString &path, const QByteArray &data)
     return f.commit();
 }
 
-TSettingsStore::TSettingsStore() : PasswordCodec(MakePasswordCodec()) {}
+TSettingsFolderSources DefaultSettingsFolderSources()
+{
+    TSettingsFolderSources s;
+    s.ProgramFolder = QCoreApplication::applicationDirPath();
+    s.RoamingAppData = GetAppDataFolder();
+    s.LocalAppData = GetLocalAppDataFolder();
+    s.OldWindows = IsOldWindows();
+    return s;
+}
+
+TSettingsRepairContext DefaultRepairContext()
+{
+    TSettingsRepairContext c;
+    c.OldWindows = IsOldWindows();
+    c.ScreenDpi = SettingsDefaultScreenDpi();
+    return c;
+}
+
+TSettingsStore::TSettingsStore()
+    : PasswordCodec(MakePasswordCodec()), ExpandPathTemplate([](const QString &t) { return ::ExpandPathTemplate(t); })
+{
+}
 
 void TSettingsStore::ChooseSettingsFolders(const TSettingsFolderSources &sources)
 {

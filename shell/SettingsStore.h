@@ -73,5 +73,10 @@ private:
     bool MirrorDiffers() const;
 };
 
+// The program's own folders (the running program's folder, the XDG folders) and version.
+TSettingsFolderSources DefaultSettingsFolderSources();
+// The repair context of this system and screen.
+TSettingsRepairContext DefaultRepairContext();
+
 // Writes `data` to `path` through a temporary file renamed over it, readable only by the user.
 bool WriteFileSafely(const QString &path, const QByteArray &data);

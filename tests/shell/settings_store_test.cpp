@@ -6,6 +6,7 @@
 #include "shell/PasswordCodec.h"
 #include "shell/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -356,6 +357,31 @@ TEST_F(SettingsStore, AdditionalSettingsIni)
         EXPECT_EQ(s->TABJumpingInDraw, c.Tab) << c.What;
         EXPECT_EQ(s->UseActualFileNameInExternalEditor, c.ActualName) << c.What;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsStoreDefaults, TheProgramsFoldersAreTheXdgOnes)
+{
+    QTemporaryDir t;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(t.path() + "/c"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(t.path() + "/d"));
+    QDir().mkpath(t.path() + "/c");
+    QDir().mkpath(t.path() + "/d");
+    const TSettingsFolderSources s = DefaultSettingsFolderSources();
+    EXPECT_EQ(QDir::cleanPath(s.RoamingAppData), t.path() + "/c");
+    EXPECT_EQ(QDir::cleanPath(s.LocalAppData), t.path() + "/d");
+    EXPECT_EQ(QDir::cleanPath(s.ProgramFolder), QCoreApplication::applicationDirPath());
+    EXPECT_FALSE(s.OldWindows);
+    TSettingsStore store;
+    store.ChooseSettingsFolders(s);
+    EXPECT_EQ(store.SettingsFolder, t.path() + "/c/Brisklane/BLC/");
+    EXPECT_EQ(store.MirrorFolder, t.path() + "/d/Brisklane/BLC/");
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#include "shell/ProgramEntry.h"
+
+#include "platform/ipc/MessageWindow.h"
+#include "platform/ipc/NamedMutex.h"
+#include "shell/KorvexUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+const char kStartupLinkName[] = "Brisklane Capture.desktop";
+
+// The uninstall switch: ask a running copy to quit, wait until it has gone (so its
+// last save cannot land after the clean-up), then remove the user's settings.
+int Uninstall(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        TNamedMutex mutex;
+        if (!mutex.Create(QString::fromLatin1(kInstanceMutexName))) {
+            SendToRecorderWindow(QStringLiteral("BLQuitNow"));
+            QThread::msleep(500);
+            SendToPanelWindow(QStringLiteral("BLQuitNow"));
+            if (!TNamedMutex::WaitUntilReleased(QString::fromLatin1(kInstanceMutexName), kUninstallWaitMs))
+                std::fprintf(stderr, "Brisklane Capture is still running; its settings may be saved again.\n");
+        }
+    } catch (...) {
+    }
+    try {
+        RemoveUserData();
+    } catch (...) {
+    }
+    return 0;
+}
+
+} // namespace
+
+TProgramStart StartOfArguments(const QStringList &arguments)
+{
+    TProgramStart start;
+    start.Arguments = arguments;
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("-Unstall")) {
+        start.Mode = TStartMode::Uninstall;
+    } else if (!first.isEmpty() && QFileInfo(first).isFile()) {
+        start.Mode = TStartMode::OpenFile;
+        start.StartupFile = first;
+    } else if (first.toUpper() == QLatin1String("-SILENT")) {
+        start.Mode = TStartMode::Silent;
+    }
+    return start;
+}
+
+void RemoveUserData()
+{
+    try {
+        if (!IsOldWindows()) {
+            for (const QString &base : {GetAppDataFolder(), GetLocalAppDataFolder()}) {
+                if (base.isEmpty() || !QFileInfo(base).isDir())
+                    continue;
+                const QString dir = AddTrailingBackslash(base) + QStringLiteral("Brisklane/BLC/");
+                if (QFileInfo(dir).isDir())
+                    DeleteFilesInFolder(dir);
+            }
+        }
+        const QString user = GetStartupFolder(1), common = GetStartupFolder(0);
+        const QString userLink = user.isEmpty() ? QString() : AddTrailingBackslash(user) + kStartupLinkName;
+        const QString commonLink = common.isEmpty() ? QString() : AddTrailingBackslash(common) + kStartupLinkName;
+        if ((!userLink.isEmpty() && QFileInfo::exists(userLink)) || (!commonLink.isEmpty() && QFileInfo::exists(commonLink))) {
+            if (!userLink.isEmpty())
+                QFile::remove(userLink);
+            if (!commonLink.isEmpty())
+                QFile::remove(commonLink);
+        }
+    } catch (...) {
+    }
+}
+
+int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
+{
+    // Capture and overlays work in device pixels on every desktop scale.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const TProgramStart start = StartOfArguments(args);
+    if (start.Mode == TStartMode::Uninstall)
+        return Uninstall(argc, argv);
+
+    // Lives as long as the process: released only after the panel has saved and gone.
+    TNamedMutex mutex;
+    QApplication app(argc, argv);
+    // An instance opening a file neither blocks nor looks for others.
+    if (start.Mode != TStartMode::OpenFile && !mutex.Create(QString::fromLatin1(kInstanceMutexName))) {
+        try {
+            SendShowMeToRunningCopy();
+        } catch (...) {
+        }
+        return 0;
+    }
+    QApplication::setApplicationName(QStringLiteral("Brisklane Capture"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brisklane Capture"));
+
+    try {
+        std::unique_ptr<TPanelHost> panel = createPanel ? createPanel(start) : nullptr;
+        if (!panel) {
+            std::fprintf(stderr, "Brisklane Capture: this build has no capture panel.\n");
+            return 1;
+        }
+        // The panel's window class, found by other copies, the uninstaller and the recorder.
+        TMessageWindow window;
+        if (start.Mode != TStartMode::OpenFile) {
+            window.Create(QString::fromLatin1(kPanelWindowClass));
+            QObject::connect(&window, &TMessageWindow::TextReceived, &window,
+                             [&panel](const QString &text) { DispatchPanelMessage(*panel, text); });
+        }
+        app.exec();
+        window.Close();
+        panel.reset(); // the panel's shut-down: settings saved, hot keys released
+    } catch (...) {
+    }
+    return 0;
+}
