@@ -1,0 +1,57 @@
+#pragma once
+// A snapshot of the mapped windows on the screen, to find the window at a point many
+// times over (the window overlay probes thousands of points before it shows) without a
+// round trip to the X server each time.
+
+#include "platform/x11/ScreenTypes.h"
+
+#include <vector>
+
+namespace x11 {
+
+class TWindowTree {
+public:
+    // Reads the window tree now; false when no X server answers.
+    bool Build();
+    bool Empty() const { return Nodes_.empty(); }
+
+    // The application window whose top level lies uppermost at the screen point, its
+    // frame included; the root window (the desktop) when there is none. Windows in
+    // `exclude` (our own overlays, given by handle) are looked through.
+    TWindowHandle TopLevelAt(TPoint p, const std::vector<TWindowHandle> &exclude = {}) const;
+    // The innermost visible window at the point, as a pointer would hit it: a child
+    // window inside the top level when one is there, else the top level (also over its
+    // frame); the root window when there is no window.
+    TWindowHandle WindowAt(TPoint p, const std::vector<TWindowHandle> &exclude = {}) const;
+    // The innermost visible child of `parent` at the point; `parent` itself when no
+    // child is there, 0 when the point is outside it or it was not in the snapshot.
+    TWindowHandle ChildAt(TWindowHandle parent, TPoint p) const;
+
+    // Screen rectangle of a window in the snapshot.
+    bool RectOf(TWindowHandle h, TRect &out) const;
+
+private:
+    struct TNode {
+        TWindowHandle Id = 0;
+        int Parent = -1;
+        int Border = 0;
+        TRect Rect;                // screen coordinates, border included
+        std::vector<TRect> Shape;  // screen coordinates; empty when not shaped
+        bool Shaped = false;
+        bool Client = false;       // carries WM_STATE: an application's own window
+        std::vector<int> Children; // bottom to top
+    };
+    int Find(TWindowHandle h) const;
+    bool Hit(const TNode &n, TPoint p) const;
+    int ClientOf(int node) const;
+    int Deepest(int node, TPoint p) const;
+    int TopAt(TPoint p, const std::vector<TWindowHandle> &exclude) const;
+
+    std::vector<TNode> Nodes_; // node 0 is the root
+};
+
+// One-off lookups that read a fresh snapshot.
+TWindowHandle WindowFromPoint(TPoint p, const std::vector<TWindowHandle> &exclude = {});
+TWindowHandle TopLevelWindowFromPoint(TPoint p, const std::vector<TWindowHandle> &exclude = {});
+
+} // namespace x11

@@ -1,0 +1,38 @@
+#pragma once
+// Inside this layer only: the xcb connection every query of the layer runs on. When a
+// Qt application runs on xcb it is Qt's own connection (so that events such as hot
+// keys reach Qt's native event filters); otherwise one of our own, opened on first use.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace x11::detail {
+
+// Null when no X server answers.
+xcb_connection_t *Conn();
+// The connection in use now without opening one (null when none is open).
+xcb_connection_t *PeekConn();
+xcb_screen_t *Screen();
+xcb_window_t Root();
+// True when the connection is Qt's (its events go through Qt's event loop).
+bool IsQtConnection();
+
+// Interned atom, cached; xcb_atom_t(XCB_NONE) on failure.
+xcb_atom_t Atom(const char *name);
+
+// Reply holder that frees what xcb allocated.
+struct TFree {
+    void operator()(void *p) const { std::free(p); }
+};
+template <class T> using TReply = std::unique_ptr<T, TFree>;
+
+// Text of a property (UTF8_STRING or STRING); empty when absent.
+std::string TextProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type);
+// CARDINAL/WINDOW values of a 32-bit property; false when absent or of another format.
+bool CardinalProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, uint32_t *values,
+                      int count);
+
+} // namespace x11::detail
