@@ -2,6 +2,10 @@
 
 #include <QGuiApplication>
 
+#include <X11/keysym.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -137,6 +141,57 @@ bool CardinalProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, uint
         return false;
     std::memcpy(values, xcb_get_property_value(r.get()), sizeof(uint32_t) * size_t(count));
     return true;
+}
+
+namespace {
+struct TKeySymbols {
+    xcb_key_symbols_t *Syms;
+    explicit TKeySymbols(xcb_connection_t *c) : Syms(xcb_key_symbols_alloc(c)) {}
+    ~TKeySymbols()
+    {
+        if (Syms)
+            xcb_key_symbols_free(Syms);
+    }
+};
+std::vector<xcb_keycode_t> Keycodes(xcb_key_symbols_t *syms, uint32_t keysym)
+{
+    std::vector<xcb_keycode_t> out;
+    TReply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(syms, keysym));
+    for (xcb_keycode_t *k = codes.get(); k && *k != XCB_NO_SYMBOL; ++k)
+        out.push_back(*k);
+    return out;
+}
+} // namespace
+
+std::vector<xcb_keycode_t> KeycodesOf(uint32_t keysym)
+{
+    xcb_connection_t *c = Conn();
+    if (!c || !keysym)
+        return {};
+    TKeySymbols ks(c);
+    return ks.Syms ? Keycodes(ks.Syms, keysym) : std::vector<xcb_keycode_t>{};
+}
+
+uint16_t NumLockMask()
+{
+    xcb_connection_t *c = Conn();
+    if (!c)
+        return XCB_MOD_MASK_2;
+    TKeySymbols ks(c);
+    TReply<xcb_get_modifier_mapping_reply_t> m(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    if (!ks.Syms || !m)
+        return XCB_MOD_MASK_2;
+    std::vector<xcb_keycode_t> num = Keycodes(ks.Syms, XK_Num_Lock);
+    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(m.get());
+    const int per = m->keycodes_per_modifier;
+    for (int mod = 0; mod < 8; ++mod)
+        for (int i = 0; i < per; ++i) {
+            xcb_keycode_t k = codes[mod * per + i];
+            if (k && std::find(num.begin(), num.end(), k) != num.end())
+                return uint16_t(1u << mod);
+        }
+    return XCB_MOD_MASK_2;
 }
 
 } // namespace x11::detail

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace x11::detail {
 
@@ -34,5 +35,10 @@ std::string TextProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type);
 // CARDINAL/WINDOW values of a 32-bit property; false when absent or of another format.
 bool CardinalProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, uint32_t *values,
                       int count);
+
+// Key codes that produce the key symbol on the current keyboard map (any level).
+std::vector<xcb_keycode_t> KeycodesOf(uint32_t keysym);
+// Modifier bit that Num Lock sets (Mod2 on nearly every map).
+uint16_t NumLockMask();
 
 } // namespace x11::detail

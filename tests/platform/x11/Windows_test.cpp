@@ -76,7 +76,7 @@ TEST_F(Windows, ClientShadowsAreTakenOff)
     xcb_change_property(Other.Conn, XCB_PROP_MODE_REPLACE, w, Other.Atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL,
                         32, 4, gtk);
     Other.Sync();
-    TRect raw, inner;
+    TRect inner;
     ASSERT_TRUE(GetWindowRectNoFrame(w, inner));
     TFrameExtents shadow;
     ASSERT_TRUE(GetClientShadowExtents(w, shadow));

@@ -1,0 +1,20 @@
+#pragma once
+// The program stores keys as the virtual-key numbers of its settings (Print Screen 44,
+// digits 48..57, letters 65..90, F1..F12 112..123, ...); X11 speaks of key symbols.
+
+#include <cstdint>
+
+namespace x11 {
+
+// Modifier flags of a stored key combination (the values the settings hold).
+enum : unsigned {
+    kModAlt = 1,
+    kModControl = 2,
+    kModShift = 4,
+    kModWin = 8,
+};
+
+// The X key symbol of a virtual key; 0 for one without an equivalent.
+uint32_t VirtualKeyToKeysym(unsigned virtualKey);
+
+} // namespace x11
