@@ -106,6 +106,7 @@ struct TPicUndoList::Step {
     std::vector<TRGB> Palette;
     bool HasAlpha = false;
     bool Diff = false; // bands hold the XOR with the next newer step
+    std::vector<uint8_t> Plain; // the newest step is held unpacked, for fast pushes and undo
     size_t PixelBytes = 0;
     size_t AlphaBytes = 0;
     std::vector<Band> Bands;
@@ -121,7 +122,7 @@ struct TPicUndoList::Step {
         size_t n = sizeof(Step) + Caption.size() + Palette.size() * sizeof(TRGB);
         for (const Band &b : Bands)
             n += b.Packed.capacity() + sizeof(Band);
-        return n;
+        return n + Plain.capacity();
     }
 };
 
@@ -154,12 +155,17 @@ bool TPicUndoList::Raw(int index, std::vector<uint8_t> &raw) const
     int full = index;
     while (full > 0 && Steps_[size_t(full)]->Diff)
         --full;
-    if (Steps_[size_t(full)]->Diff)
+    const Step &base = *Steps_[size_t(full)];
+    if (base.Diff)
         return false; // the newest is always whole; a broken chain is not restored
     try {
-        raw.assign(Steps_[size_t(full)]->RawLen(), 0);
-        if (!Unpack(Steps_[size_t(full)]->Bands, raw.data()))
-            return false;
+        if (full == 0 && !base.Plain.empty()) {
+            raw = base.Plain;
+        } else {
+            raw.assign(base.RawLen(), 0);
+            if (!Unpack(base.Bands, raw.data()))
+                return false;
+        }
         std::vector<uint8_t> diff;
         for (int k = full + 1; k <= index; ++k) {
             const Step &s = *Steps_[size_t(k)];
@@ -195,22 +201,26 @@ bool TPicUndoList::Push(const TPxBitmap &bmp, const std::string &caption)
             std::memcpy(raw.data(), bmp.Bits(), step->PixelBytes);
         if (step->AlphaBytes)
             std::memcpy(raw.data() + step->PixelBytes, alpha->Data.data(), step->AlphaBytes);
-        if (!Pack(raw.data(), raw.size(), step->Bands))
-            return false;
 
-        // The previous newest becomes a difference to this one when the shapes match.
-        if (!Steps_.empty() && !Steps_.front()->Diff && Steps_.front()->SameShape(*step) &&
-            Limit_ > 1) {
-            std::vector<uint8_t> prev;
-            std::vector<Band> diffBands;
-            if (Raw(0, prev) && prev.size() == raw.size()) {
-                XorInto(prev.data(), raw.data(), raw.size());
-                if (Pack(prev.data(), prev.size(), diffBands)) {
-                    Steps_.front()->Bands = std::move(diffBands);
-                    Steps_.front()->Diff = true;
+        // The previous newest gets packed: as its difference to this one when the shapes
+        // match, else whole.
+        if (!Steps_.empty() && Limit_ > 1) {
+            Step &prev = *Steps_.front();
+            std::vector<Band> bands;
+            if (prev.SameShape(*step) && prev.Plain.size() == raw.size()) {
+                XorInto(prev.Plain.data(), raw.data(), raw.size());
+                if (!Pack(prev.Plain.data(), prev.Plain.size(), bands)) {
+                    XorInto(prev.Plain.data(), raw.data(), raw.size()); // back as it was
+                    return false;
                 }
+                prev.Diff = true;
+            } else if (!Pack(prev.Plain.data(), prev.Plain.size(), bands)) {
+                return false;
             }
+            prev.Bands = std::move(bands);
+            std::vector<uint8_t>().swap(prev.Plain);
         }
+        step->Plain = std::move(raw);
         Steps_.push_front(std::move(step));
         Trim();
         return true;
@@ -261,13 +271,14 @@ void TPicUndoList::DropNewest()
 {
     if (Steps_.empty())
         return;
-    if (Steps_.size() > 1 && Steps_[1]->Diff) {
-        // The next step becomes the newest, so it must be whole again.
+    if (Steps_.size() > 1) {
+        // The next step becomes the newest, so it is held unpacked.
+        Step &next = *Steps_[1];
         std::vector<uint8_t> raw;
-        std::vector<Band> bands;
-        if (Raw(1, raw) && Pack(raw.data(), raw.size(), bands)) {
-            Steps_[1]->Bands = std::move(bands);
-            Steps_[1]->Diff = false;
+        if (Raw(1, raw)) {
+            next.Plain = std::move(raw);
+            next.Bands.clear();
+            next.Diff = false;
         } else {
             // Without memory to rebuild it, the older steps cannot be restored: drop them.
             Steps_.erase(Steps_.begin() + 1, Steps_.end());

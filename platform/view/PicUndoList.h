@@ -1,8 +1,8 @@
 #pragma once
-// A list of whole-picture steps, each with a caption, newest first. Steps are held
-// deflated (fast level, bands in parallel); a step with the size and format of the next
-// newer one is held as its difference to it, so that a small edit of a large picture
-// costs little memory. No Qt here.
+// A list of whole-picture steps, each with a caption, newest first. The newest step is
+// held as it is; older ones deflated (fast level, bands in parallel), and a step with the
+// size and format of the next newer one as its difference to it, so that a small edit of
+// a large picture costs little memory. No Qt here.
 
 #include "platform/bitmap/PxBitmap.h"
 

@@ -100,8 +100,9 @@ TEST(PicUndoList, SmallEditsOfALargePictureCostLittle)
     const TPxBitmap base = Picture(1024, 768, 3);
     for (int i = 0; i < 10; ++i)
         list.Push(Picture(1024, 768, 3, 100 + i * 20), "e");
-    // Ten steps held together in less room than one raw picture.
-    EXPECT_LT(list.MemoryBytes(), base.SizeInBytes());
+    // The newest step is held as it is; the nine older ones together take less than a
+    // tenth of one raw picture.
+    EXPECT_LT(list.MemoryBytes(), base.SizeInBytes() + base.SizeInBytes() / 10);
     TPxBitmap got;
     ASSERT_TRUE(list.Get(9, got));
     EXPECT_TRUE(SamePixels(got, Picture(1024, 768, 3, 100)));
