@@ -1,5 +1,6 @@
 #include "platform/view/PicView.h"
 
+#include "formats/PicIO.h"
 #include "platform/imaging/Resample.h"
 
 #include <QMouseEvent>
@@ -112,7 +113,39 @@ TPicView::TPicView(QWidget *parent) : QAbstractScrollArea(parent), Proc_(std::ma
     SyncScrollBars();
 }
 
-TPicView::~TPicView() = default;
+TPicView::~TPicView()
+{
+    // Every attached component forgets the view before it goes.
+    const std::vector<TPicIO *> ios = IOs_;
+    IOs_.clear();
+    for (TPicIO *io : ios)
+        io->OnViewBitmapChanged(true);
+    IO_.reset();
+}
+
+TPicIO &TPicView::GetIO()
+{
+    if (!IO_) {
+        IO_ = std::make_unique<TPicIO>();
+        IO_->SetAttachedPic(this);
+    }
+    return *IO_;
+}
+
+TRGB TPicView::ViewBackground() const
+{
+    return PxRGB(uint8_t(Background_.red()), uint8_t(Background_.green()), uint8_t(Background_.blue()));
+}
+
+void TPicView::SetViewBackground(TRGB c) { SetBackgroundColor(QColor(c.r, c.g, c.b)); }
+
+void TPicView::RegisterIO(TPicIO *io)
+{
+    if (io && std::find(IOs_.begin(), IOs_.end(), io) == IOs_.end())
+        IOs_.push_back(io);
+}
+
+void TPicView::UnregisterIO(TPicIO *io) { IOs_.erase(std::remove(IOs_.begin(), IOs_.end(), io), IOs_.end()); }
 
 // ---- picture -------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // percent, scrolled in zoomed pixels, with a selection in picture pixels, mouse modes,
 // a paint hook for layers drawn over the picture, and the picture's captioned undo lists.
 
+#include "formats/PxView.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/imaging/ImagingTypes.h"
 #include "platform/view/PicProc.h"
@@ -65,7 +66,7 @@ enum : int {
 void PxSetScreenCursor(int id, const QCursor &cursor);
 QCursor PxScreenCursor(int id);
 
-class TPicView : public QAbstractScrollArea {
+class TPicView : public QAbstractScrollArea, public TPxView {
     Q_OBJECT
 public:
     explicit TPicView(QWidget *parent = nullptr);
@@ -86,8 +87,8 @@ public:
     // Picture, resolution, zoom, scroll position, background and filter of another view.
     virtual void Assign(const TPicView &source);
 
-    // The picture may have changed: drop cached drawing, repaint, notify.
-    virtual void Update();
+    // The picture may have changed: drop cached drawing, repaint.
+    void Update() override;
     // Repaint only (the picture is unchanged; layers over it may have moved).
     void Repaint();
     // Update() plus the image-change notification.
@@ -227,6 +228,21 @@ public:
     int MarkOuter() const { return MarkOuter_; }
     void SetMarkOuter(int percent);
 
+    // The image I/O component of this view, made on first use and attached to it.
+    TPicIO &GetIO();
+
+    // What the image I/O component sees of the view.
+    TPxBitmap *ViewBitmap() override { return &Bmp_; }
+    int ViewDpiX() const override { return DpiX_; }
+    int ViewDpiY() const override { return DpiY_; }
+    void SetViewDpiX(int dpi) override { SetDpiX(dpi); }
+    void SetViewDpiY(int dpi) override { SetDpiY(dpi); }
+    void ImageChanged() override { emit OnImageChange(); }
+    TRGB ViewBackground() const override;
+    void SetViewBackground(TRGB c) override;
+    void RegisterIO(TPicIO *io) override;
+    void UnregisterIO(TPicIO *io) override;
+
     // The image processor: undo lists and the operations that keep undo steps.
     TPicProc &Proc() { return *Proc_; }
     const TPicProc &Proc() const { return *Proc_; }
@@ -291,6 +307,8 @@ private:
 
     TPxBitmap Bmp_;
     std::unique_ptr<TPicProc> Proc_;
+    std::unique_ptr<TPicIO> IO_;
+    std::vector<TPicIO *> IOs_; // every component attached to this view
     TPicSelection Sel_;
 
     double Zoom_ = 100;
