@@ -2,6 +2,7 @@
 
 #include "platform/imaging/Geometry.h"
 #include "platform/imaging/Parallel.h"
+#include "platform/imaging/RowKernels.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,10 +15,11 @@ void BlurBlock(RowFn row, int w, int h, int nch, const std::vector<int32_t> &k)
 {
     const int R = int(k.size()) - 1;
     const size_t n = size_t(w) * nch;
-    std::vector<uint8_t> tmp(n * size_t(h)); // the one working copy
+    pximaging::TBuffer<uint8_t> tmp(n * size_t(h)); // the one working copy, filled by the bands
     pximaging::ParallelBands(h, 16, [&](int y0, int y1) {
+        constexpr size_t kChunk = 2048;
         std::vector<uint8_t> pad((size_t(w) + 2 * size_t(R)) * nch);
-        std::vector<int32_t> acc(n);
+        std::vector<int32_t> acc(kChunk);
         for (int y = y0; y < y1; ++y) {
             const uint8_t *s = row(y);
             for (int i = 0; i < R; ++i) {
@@ -25,38 +27,31 @@ void BlurBlock(RowFn row, int w, int h, int nch, const std::vector<int32_t> &k)
                 std::memcpy(pad.data() + (size_t(R) + w + i) * nch, s + (size_t(w) - 1) * nch, size_t(nch));
             }
             std::memcpy(pad.data() + size_t(R) * nch, s, n);
-            const uint8_t *c = pad.data() + size_t(R) * nch;
-            int32_t *a = acc.data();
-            for (size_t i = 0; i < n; ++i)
-                a[i] = 32768 + k[0] * c[i];
-            for (int t = 1; t <= R; ++t) {
-                const uint8_t *l = c - size_t(t) * nch, *r = c + size_t(t) * nch;
-                const int32_t wt = k[size_t(t)];
-                for (size_t i = 0; i < n; ++i)
-                    a[i] += wt * (l[i] + r[i]);
-            }
             uint8_t *o = tmp.data() + size_t(y) * n;
-            for (size_t i = 0; i < n; ++i)
-                o[i] = uint8_t(std::clamp(a[i] >> 16, 0, 255));
+            for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+                const size_t cn = std::min(kChunk, n - c0);
+                const uint8_t *c = pad.data() + size_t(R) * nch + c0;
+                int32_t *a = acc.data();
+                pximaging::InitRow(a, c, k[0], 32768, cn);
+                for (int t = 1; t <= R; ++t)
+                    pximaging::MacRowPair(a, c - size_t(t) * nch, c + size_t(t) * nch, k[size_t(t)], cn);
+                pximaging::StoreRow(o + c0, a, 16, cn);
+            }
         }
     });
     pximaging::ParallelBands(h, 16, [&](int y0, int y1) {
-        std::vector<int32_t> acc(n);
+        constexpr size_t kChunk = 2048; // accumulators that stay in the first-level cache
+        int32_t a[kChunk];
         for (int y = y0; y < y1; ++y) {
-            const uint8_t *c = tmp.data() + size_t(y) * n;
-            int32_t *a = acc.data();
-            for (size_t i = 0; i < n; ++i)
-                a[i] = 32768 + k[0] * c[i];
-            for (int t = 1; t <= R; ++t) {
-                const uint8_t *u = tmp.data() + size_t(std::max(0, y - t)) * n;
-                const uint8_t *d = tmp.data() + size_t(std::min(h - 1, y + t)) * n;
-                const int32_t wt = k[size_t(t)];
-                for (size_t i = 0; i < n; ++i)
-                    a[i] += wt * (u[i] + d[i]);
-            }
             uint8_t *o = row(y);
-            for (size_t i = 0; i < n; ++i)
-                o[i] = uint8_t(std::clamp(a[i] >> 16, 0, 255));
+            for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+                const size_t cn = std::min(kChunk, n - c0);
+                pximaging::InitRow(a, tmp.data() + size_t(y) * n + c0, k[0], 32768, cn);
+                for (int t = 1; t <= R; ++t)
+                    pximaging::MacRowPair(a, tmp.data() + size_t(std::max(0, y - t)) * n + c0,
+                                          tmp.data() + size_t(std::min(h - 1, y + t)) * n + c0, k[size_t(t)], cn);
+                pximaging::StoreRow(o + c0, a, 16, cn);
+            }
         }
     });
 }

@@ -78,8 +78,9 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
             TRGB *o = out.Row24(Y);
             uint8_t *oal = oa ? oa->Row(Y) : nullptr;
             const double v = Y + 0.5 - nh / 2.0;
+            const double u0 = 0.5 - nw / 2.0;
             for (int X = 0; X < nw; ++X) {
-                const double u = X + 0.5 - nw / 2.0;
+                const double u = u0 + X;
                 // Inverse of a counter-clockwise turn in y-down coordinates.
                 const double px = u * c - v * s + W / 2.0 - 0.5;
                 const double py = u * s + v * c + H / 2.0 - 0.5;
@@ -101,18 +102,50 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
                 } else if (quality == rqBilinear) {
                     const int ix = int(std::floor(px)), iy = int(std::floor(py));
                     const float fx = float(px - ix), fy = float(py - iy);
-                    fetch(ix, iy, (1 - fx) * (1 - fy));
-                    fetch(ix + 1, iy, fx * (1 - fy));
-                    fetch(ix, iy + 1, (1 - fx) * fy);
-                    fetch(ix + 1, iy + 1, fx * fy);
+                    if (ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H) {
+                        // Inside: no edge tests.
+                        const uint8_t *r0 = src.Scanline(iy) + size_t(ix) * 3;
+                        const uint8_t *r1 = src.Scanline(iy + 1) + size_t(ix) * 3;
+                        const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+                        for (int k = 0; k < 3; ++k)
+                            acc[k] = w00 * r0[k] + w10 * r0[k + 3] + w01 * r1[k] + w11 * r1[k + 3];
+                        if (sa) {
+                            const uint8_t *a0 = sa->Row(iy) + ix, *a1 = sa->Row(iy + 1) + ix;
+                            acc[3] = w00 * a0[0] + w10 * a0[1] + w01 * a1[0] + w11 * a1[1];
+                        }
+                    } else {
+                        fetch(ix, iy, (1 - fx) * (1 - fy));
+                        fetch(ix + 1, iy, fx * (1 - fy));
+                        fetch(ix, iy + 1, (1 - fx) * fy);
+                        fetch(ix + 1, iy + 1, fx * fy);
+                    }
                 } else {
                     const int ix = int(std::floor(px)), iy = int(std::floor(py));
                     float wx[4], wy[4];
                     CubicWeights(float(px - ix), wx);
                     CubicWeights(float(py - iy), wy);
-                    for (int j = 0; j < 4; ++j)
-                        for (int i = 0; i < 4; ++i)
-                            fetch(ix - 1 + i, iy - 1 + j, wx[i] * wy[j]);
+                    if (ix >= 1 && iy >= 1 && ix + 2 < W && iy + 2 < H) {
+                        for (int j = 0; j < 4; ++j) {
+                            const uint8_t *r = src.Scanline(iy - 1 + j) + size_t(ix - 1) * 3;
+                            float h0 = 0, h1 = 0, h2 = 0;
+                            for (int i = 0; i < 4; ++i) {
+                                h0 += wx[i] * r[i * 3];
+                                h1 += wx[i] * r[i * 3 + 1];
+                                h2 += wx[i] * r[i * 3 + 2];
+                            }
+                            acc[0] += wy[j] * h0;
+                            acc[1] += wy[j] * h1;
+                            acc[2] += wy[j] * h2;
+                            if (sa) {
+                                const uint8_t *a = sa->Row(iy - 1 + j) + ix - 1;
+                                acc[3] += wy[j] * (wx[0] * a[0] + wx[1] * a[1] + wx[2] * a[2] + wx[3] * a[3]);
+                            }
+                        }
+                    } else {
+                        for (int j = 0; j < 4; ++j)
+                            for (int i = 0; i < 4; ++i)
+                                fetch(ix - 1 + i, iy - 1 + j, wx[i] * wy[j]);
+                    }
                 }
                 o[X] = TRGB{Clamp8f(acc[0]), Clamp8f(acc[1]), Clamp8f(acc[2])};
                 if (oal)

@@ -2,11 +2,26 @@
 // Runs a loop over rows in bands on all cores. Internal to the imaging layer.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace pximaging {
+
+// A working buffer left uninitialised, so that the first touch (the page faults) happens
+// in the bands that fill it rather than in one thread up front.
+template <class T>
+class TBuffer {
+public:
+    explicit TBuffer(size_t n) : Data_(new T[n]) {}
+    T *data() { return Data_.get(); }
+    const T *data() const { return Data_.get(); }
+
+private:
+    std::unique_ptr<T[]> Data_;
+};
 
 // Calls fn(begin, end) on disjoint bands covering [0, count); bands of at least
 // `minBand` items, at most one band per core. Runs inline for small counts.

@@ -1,6 +1,7 @@
 #include "platform/imaging/Resample.h"
 
 #include "platform/imaging/Parallel.h"
+#include "platform/imaging/RowKernels.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@ namespace {
 
 constexpr int kShift = 14;
 constexpr int kOne = 1 << kShift;
+constexpr size_t kChunk = 2048; // a multiple of 4 channels
 
 double Sinc(double x)
 {
@@ -140,7 +142,8 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
 
     if (!srcA) {
         const size_t interStride = size_t(w) * 3;
-        std::vector<uint8_t> inter(interStride * size_t(r.Height()));
+        // Left uninitialised: the bands touch their own rows first, in parallel.
+        pximaging::TBuffer<uint8_t> inter(interStride * size_t(r.Height()));
         pximaging::ParallelBands(r.Height(), 16, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const uint8_t *p = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
@@ -162,27 +165,25 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
         });
         // Vertical pass: whole rows at a time, which the compiler vectorises.
         pximaging::ParallelBands(h, 8, [&](int y0, int y1) {
-            std::vector<int32_t> acc(interStride);
+            // Accumulators in chunks that stay in the first-level cache.
+            int32_t acc[kChunk];
             for (int y = y0; y < y1; ++y) {
-                std::fill(acc.begin(), acc.end(), kOne / 2);
                 const int32_t *wt = ty.W.data() + ty.Offset[y];
-                for (int k = 0; k < ty.Count[y]; ++k) {
-                    const uint8_t *q = inter.data() + size_t(ty.First[y] + k) * interStride;
-                    const int32_t wk = wt[k];
-                    int32_t *ap = acc.data();
-                    for (size_t i = 0; i < interStride; ++i)
-                        ap[i] += wk * q[i];
-                }
                 uint8_t *o = out.Scanline(y);
-                for (size_t i = 0; i < interStride; ++i)
-                    o[i] = Clamp8(acc[i] >> kShift);
+                for (size_t c0 = 0; c0 < interStride; c0 += kChunk) {
+                    const size_t cn = std::min(kChunk, interStride - c0);
+                    std::fill(acc, acc + cn, kOne / 2);
+                    for (int k = 0; k < ty.Count[y]; ++k)
+                        pximaging::MacRow(acc, inter.data() + size_t(ty.First[y] + k) * interStride + c0, wt[k], cn);
+                    pximaging::StoreRow(o + c0, acc, kShift, cn);
+                }
             }
         });
         return out;
     }
 
     const size_t interStride = size_t(w) * 4;
-    std::vector<uint16_t> inter(interStride * size_t(r.Height()));
+    pximaging::TBuffer<uint16_t> inter(interStride * size_t(r.Height()));
     pximaging::ParallelBands(r.Height(), 16, [&](int y0, int y1) {
         std::vector<int32_t> row(size_t(r.Width()) * 4);
         for (int y = y0; y < y1; ++y) {
@@ -219,11 +220,7 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
             std::fill(acc.begin(), acc.end(), kOne / 2);
             const int32_t *wt = ty.W.data() + ty.Offset[y];
             for (int k = 0; k < ty.Count[y]; ++k) {
-                const uint16_t *q = inter.data() + size_t(ty.First[y] + k) * interStride;
-                const int32_t wk = wt[k];
-                int32_t *ap = acc.data();
-                for (size_t i = 0; i < interStride; ++i)
-                    ap[i] += wk * q[i];
+                pximaging::MacRow(acc.data(), inter.data() + size_t(ty.First[y] + k) * interStride, wt[k], interStride);
             }
             uint8_t *o = out.Scanline(y);
             uint8_t *oa = outA->Row(y);
