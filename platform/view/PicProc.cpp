@@ -1,6 +1,10 @@
 #include "platform/view/PicProc.h"
 
+#include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/view/PicView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -189,6 +193,32 @@ void TPicProc::RotateQuarters(int quarters)
     TPxBitmap b = View_.Bitmap();
     b.RotateQuarters(quarters);
     View_.SetBitmap(std::move(b));
+}
+
+bool TPicProc::SelCopyToClip() const
+{
+    TPxBitmap b;
+    if (!SelCopyToBitmap(b))
+        return false;
+    const QImage img = PxToQImage(b);
+    if (img.isNull())
+        return false;
+    QGuiApplication::clipboard()->setImage(img);
+    return true;
+}
+
+bool TPicProc::PasteFromClipboard()
+{
+    const QImage img = QGuiApplication::clipboard()->image();
+    if (img.isNull())
+        return false;
+    TPxBitmap b = PxFromQImage(img);
+    if (b.Empty())
+        return false;
+    AutoStep("Paste");
+    View_.Deselect();
+    View_.SetBitmap(std::move(b));
+    return true;
 }
 
 void TPicProc::SetPicture(const TPxBitmap &bmp, const std::string &caption)

@@ -64,6 +64,12 @@ public:
     void FlipVertical();
     // Quarter turns clockwise (negative: anticlockwise).
     void RotateQuarters(int quarters);
+    // The selection's bounding rectangle (or the whole picture) to the clipboard as an
+    // image; false for an empty picture.
+    bool SelCopyToClip() const;
+    // A clipboard image replaces the picture (undo step "Paste"); false when the
+    // clipboard holds none.
+    bool PasteFromClipboard();
     // Replaces the picture, with an undo step.
     void SetPicture(const TPxBitmap &bmp, const std::string &caption);
 

@@ -323,11 +323,15 @@ void TPicView::SetViewXY(int x, int y)
     y = std::clamp(y, 0, MaxViewY());
     if (x == ViewX_ && y == ViewY_)
         return;
+    const int dx = x - ViewX_, dy = y - ViewY_;
     ViewX_ = x;
     ViewY_ = y;
     SyncScrollBars();
+    OffsetStoredPoints(dx, dy);
     ViewChanged();
 }
+
+void TPicView::OffsetStoredPoints(int dx, int dy) { LastPos_ -= QPoint(dx, dy); }
 
 void TPicView::SyncScrollBars()
 {

@@ -191,7 +191,7 @@ public:
     bool SelectionMaskEmpty() const { return Sel_.MaskEmpty(); }
     // Rectangle (x1, y1) .. (x2, y2) with the end exclusive, as "select all" passes
     // (0, 0, width, height).
-    void Select(int x1, int y1, int x2, int y2);
+    virtual void Select(int x1, int y1, int x2, int y2);
     // Ellipse inscribed in the exclusive-end rectangle.
     void SelectEllipse(int x1, int y1, int x2, int y2);
     // Polygons of picture points (kPolySeparator between them).
@@ -208,7 +208,7 @@ public:
     int PolySelCount() const { return int(PolyPts_.size()); }
     bool PolySelFinished() const { return PolyDone_; }
     // Starts or continues the polygon with a point; EndSelect closes it.
-    void AddSelPoint(int bx, int by);
+    virtual void AddSelPoint(int bx, int by);
     void EndSelect();
 
     // Selection drawing.
@@ -277,6 +277,9 @@ protected:
     virtual void PaintBackBuffer(QImage &buffer);
     // Called after each change of zoom or scroll position.
     virtual void DoViewChange();
+    // The view scrolled by (dx, dy): client points kept from earlier moves shift by
+    // (-dx, -dy) so they stay on the same picture spot.
+    virtual void OffsetStoredPoints(int dx, int dy);
 
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

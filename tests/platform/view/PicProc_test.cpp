@@ -199,3 +199,27 @@ TEST_F(ProcTest, SelCopyToBitmapTakesTheBoundingBox)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcTest, ClipboardCopyAndPasteWithUndo)
+{
+    TPxBitmap pic(10, 10, px24bit);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            pic.Row24(y)[x] = PxRGB(uint8_t(x * 20), uint8_t(y * 20), 7);
+    v.SetBitmap(pic);
+    v.Select(2, 3, 6, 8);
+    ASSERT_TRUE(p.SelCopyToClip());
+    v.Deselect();
+    ASSERT_TRUE(p.PasteFromClipboard());
+    EXPECT_EQ(v.ImageWidth(), 4);
+    EXPECT_EQ(v.ImageHeight(), 5);
+    EXPECT_EQ(At(v, 0, 0), PxRGB(40, 60, 7));
+    EXPECT_EQ(At(v, 3, 4), PxRGB(100, 140, 7));
+    EXPECT_EQ(p.UndoCaption(0), "Paste");
+    ASSERT_TRUE(p.Undo());
+    EXPECT_EQ(v.ImageWidth(), 10);
+}
+
+} // namespace

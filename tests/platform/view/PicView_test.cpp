@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -485,6 +486,36 @@ TEST_F(PicViewTest, NewPictureOfAnotherSizeDropsTheSelection)
     EXPECT_TRUE(v.Selected());
     v.SetBitmap(Gradient(50, 100));
     EXPECT_FALSE(v.Selected());
+}
+
+TEST_F(PicViewTest, ScrollBarsAlwaysShownAreDisabledWhenThePictureFits)
+{
+    v.resize(300, 200);
+    v.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v.show();
+    QApplication::processEvents();
+    v.SetBitmap(Gradient(50, 50));
+    EXPECT_FALSE(v.horizontalScrollBar()->isEnabled());
+    EXPECT_FALSE(v.verticalScrollBar()->isEnabled());
+    v.SetZoom(1000);
+    EXPECT_TRUE(v.horizontalScrollBar()->isEnabled());
+    EXPECT_EQ(v.horizontalScrollBar()->maximum(), v.MaxViewX());
+    // Moving the bar scrolls the view.
+    v.horizontalScrollBar()->setValue(123);
+    EXPECT_EQ(v.ViewX(), 123);
+}
+
+TEST_F(PicViewTest, InPlaceSizeChangeThenUpdate)
+{
+    Open(100, 100, Gradient(300, 100));
+    v.SetViewXY(200, 0);
+    v.Select(0, 0, 10, 10);
+    v.Bitmap().RotateQuarters(1); // now 100 x 300
+    v.Update();
+    EXPECT_FALSE(v.Selected());
+    EXPECT_EQ(v.ViewX(), 0);
+    EXPECT_EQ(v.MaxViewY(), 200);
 }
 
 TEST_F(PicViewTest, AssignCopiesPictureAndViewState)
