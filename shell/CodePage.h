@@ -1,13 +1,9 @@
 #pragma once
 // The 8-bit code page of text written by the program's Windows versions (GBK).
-// Inside the program every text is Unicode; these convert at the file edge.
+// Inside the program every text is Unicode; this converts at the file edge.
 
 #include <QByteArray>
 #include <QString>
 
-// GBK bytes to text. A byte sequence that is not GBK becomes U+FFFD, one a bad byte.
+// GBK bytes to text; each byte that does not begin a GBK character becomes U+FFFD.
 QString DecodeSystemCodePage(const QByteArray &bytes);
-
-// Text to GBK bytes. Characters GBK lacks become '?'; `lossless` (when given) says
-// whether every character could be kept.
-QByteArray EncodeSystemCodePage(const QString &text, bool *lossless = nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/ipc/MessageWindow.h"
 #include "platform/ipc/NamedMutex.h"
+#include "platform/ipc/QuitSignals.h"
 #include "shell/KorvexUtils.h"
 
 #include <QApplication>
@@ -121,6 +122,8 @@ int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
             QObject::connect(&window, &TMessageWindow::TextReceived, &window,
                              [&panel](const QString &text) { DispatchPanelMessage(*panel, text); });
         }
+        // A session that ends or a user who stops the process gets the normal shut-down too.
+        TQuitOnSignals quitOnSignals;
         app.exec();
         window.Close();
         panel.reset(); // the panel's shut-down: settings saved, hot keys released

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 
@@ -172,6 +173,18 @@ TEST_F(EntryProcess, MessagesReachThePanel)
     ASSERT_TRUE(Ends(first));
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_TRUE(Lines(first).contains("DESTROYED")) << "the normal shut-down ran";
+}
+
+TEST_F(EntryProcess, StoppingTheProcessRunsTheNormalShutDown)
+{
+    for (const char *how : {"terminate", "hang-up"}) {
+        QProcess *p = Start();
+        ASSERT_TRUE(WaitForLine(p, "READY"));
+        ::kill(pid_t(p->processId()), std::string(how) == "terminate" ? SIGTERM : SIGHUP);
+        ASSERT_TRUE(Ends(p)) << how;
+        EXPECT_EQ(p->exitCode(), 0) << how;
+        EXPECT_TRUE(Lines(p).contains("DESTROYED")) << how << ": the settings were not saved";
+    }
 }
 
 TEST_F(EntryProcess, UninstallEndsTheRunningCopyBeforeRemovingItsFiles)

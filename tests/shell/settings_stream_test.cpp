@@ -246,6 +246,27 @@ INSTANTIATE_TEST_SUITE_P(
         TRejectCase{"length beyond the end", Stream("TProgramSettings", Short("ScanFN") + Bytes({12, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}))},
         TRejectCase{"wide length beyond the end", Stream("TProgramSettings", Short("ScanFN") + Bytes({18, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}))}));
 
+TEST(SettingsStream, ChangedBytesNeverBreakTheReader)
+{
+    TProgramSettings full;
+    full.CaptionText = QString::fromUtf8("说明 text");
+    full.ScanFolder = QString(300, 'f');
+    full.TemplateList = QString::fromUtf8("é1");
+    const QByteArray good = full.WriteToStream(TPasswordCodec{});
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bad = good;
+        const int changes = 1 + int(next() % 4);
+        for (int i = 0; i < changes; ++i)
+            bad[qsizetype(next() % uint32_t(bad.size()))] = char(next() >> 16);
+        auto s = TProgramSettings::ReadFromStream(bad, TPasswordCodec{});
+        if (s) { // a change that still reads gives an object that writes and reads again
+            EXPECT_TRUE(TProgramSettings::ReadFromStream(s->WriteToStream(TPasswordCodec{}), TPasswordCodec{}));
+        }
+    }
+}
+
 TEST(SettingsStream, ColourNamesBothWays)
 {
     struct {
