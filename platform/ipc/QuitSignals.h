@@ -7,7 +7,6 @@
 class QSocketNotifier;
 
 class TQuitOnSignals : public QObject {
-    Q_OBJECT
 public:
     explicit TQuitOnSignals(QObject *parent = nullptr);
     ~TQuitOnSignals() override;
