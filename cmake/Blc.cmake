@@ -40,13 +40,16 @@ function(blc_test name)
   if(NOT _src)
     return()
   endif()
-  add_executable(${name} ${_src})
+  # The main is compiled into each test so that it sees the folder's BLC_TEST_ENV.
   if(ARG_QTAPP OR ARG_WIDGETS OR ARG_X11)
-    set(_main blc_qtestmain)
+    set(_main ${PROJECT_SOURCE_DIR}/tests/testmain/QtTestMain.cpp)
+    set(_mainlib Qt6::Widgets)
   else()
-    set(_main blc_testmain)
+    set(_main ${PROJECT_SOURCE_DIR}/tests/testmain/TestMain.cpp)
+    set(_mainlib "")
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${_main} blc_testutil)
+  add_executable(${name} ${_src} ${_main})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${_mainlib} blc_testutil)
   target_compile_options(${name} PRIVATE ${BLC_WARNINGS})
   target_compile_definitions(${name} PRIVATE
       BLC_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
@@ -56,11 +59,12 @@ function(blc_test name)
   if(ARG_WIDGETS)
     list(APPEND _env QT_QPA_PLATFORM=offscreen)
   endif()
-  # An empty ENVIRONMENT value would vanish from the list and shift the pairs after it
-  # (X11 tests then lost their lock), so it is only passed when there is one.
+  # The test mains set these variables themselves before anything starts: a list in a
+  # test's ENVIRONMENT property does not survive test discovery.
   set(_props TIMEOUT 300)
   if(_env)
-    list(APPEND _props ENVIRONMENT "${_env}")
+    string(REPLACE ";" "\\n" _env_text "${_env}")
+    target_compile_definitions(${name} PRIVATE "BLC_TEST_ENV=\"${_env_text}\"")
   endif()
   if(ARG_X11)
     list(APPEND _props RESOURCE_LOCK x11display)

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "TestEnv.h"
+
 #include <cstring>
 #include <memory>
 
@@ -8,6 +10,9 @@
 // everywhere, as the program itself runs. Listing the tests needs no display.
 int main(int argc, char **argv)
 {
+#ifdef BLC_TEST_ENV
+    BlcApplyTestEnv(BLC_TEST_ENV);
+#endif
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
