@@ -1,5 +1,6 @@
 #include "platform/view/PicThumbView.h"
 
+#include "formats/IOParams.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/Resample.h"
 
@@ -305,6 +306,16 @@ void TPicThumbView::SetImageTag(int index, int tag)
 QImage TPicThumbView::Thumbnail(int index) const
 {
     return (index >= 0 && index < ImageCount()) ? Items_[size_t(index)].Thumb : QImage();
+}
+
+TIOParams *TPicThumbView::ImageParams(int index)
+{
+    if (index < 0 || index >= ImageCount())
+        return nullptr;
+    Item &it = Items_[size_t(index)];
+    if (!it.Params)
+        it.Params = std::make_shared<TIOParams>();
+    return it.Params.get();
 }
 
 // ---- selection -----------------------------------------------------------------------

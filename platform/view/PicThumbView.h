@@ -12,7 +12,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
+
+class TIOParams;
 
 class TPicThumbView : public QAbstractScrollArea {
     Q_OBJECT
@@ -57,6 +60,9 @@ public:
     void SetImageTag(int index, int tag);
     // The thumbnail as shown.
     QImage Thumbnail(int index) const;
+    // I/O parameters kept with the item (the page's resolution and metadata); made on
+    // first use. Null for an index out of range.
+    TIOParams *ImageParams(int index);
 
     // The current item (-1 none) and the selected set.
     bool MultiSelect() const { return Multi_; }
@@ -112,6 +118,7 @@ private:
         bool TextSet = false;
         int Tag = 0;
         bool Selected = false;
+        std::shared_ptr<TIOParams> Params;
     };
     QImage MakeThumb(const TPxBitmap &pic) const;
     void SyncScrollBar();

@@ -199,6 +199,7 @@ void TPicView::PictureChanged(bool)
             emit OnSelectionChange();
     }
     Scaled_.Free();
+    Display24_.Free();
     ScaledZoom_ = 0;
     SyncScrollBars();
     // Keep the scroll position inside the new extent.
@@ -647,14 +648,16 @@ void TPicView::DrawPicture(QImage &buffer)
         return;
 
     // Pictures in other formats are shown through a 24-bit copy.
-    TPxBitmap conv;
     const TPxBitmap *src = &Bmp_;
     if (Bmp_.PixelFormat() != px24bit) {
-        conv = Bmp_;
-        conv.ConvertTo24Bit();
-        if (conv.PixelFormat() != px24bit)
+        if (Display24_.Empty()) {
+            Display24_ = Bmp_;
+            if (!Display24_.ConvertTo24Bit())
+                Display24_.Free();
+        }
+        if (Display24_.PixelFormat() != px24bit)
             return;
-        src = &conv;
+        src = &Display24_;
     }
     const TPxMask *alpha = (EnableAlpha_ && !Bmp_.IsAlphaFull()) ? Bmp_.AlphaChannelPtr() : nullptr;
 

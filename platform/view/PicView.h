@@ -363,6 +363,8 @@ private:
     bool PolyDragged_ = false;
     QRect ZoomBox_;
 
+    // A picture in another format, converted for drawing.
+    TPxBitmap Display24_;
     // Cached filtered drawing of the visible part.
     TPxBitmap Scaled_;
     QRect ScaledSrc_;

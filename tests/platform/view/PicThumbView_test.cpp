@@ -1,3 +1,4 @@
+#include "formats/IOParams.h"
 #include "platform/view/PicThumbView.h"
 
 #include <QApplication>
@@ -75,6 +76,19 @@ TEST_F(ThumbTest, MoveImageTable)
         EXPECT_EQ(t.MoveImage(c.from, c.insertAt), c.newPos) << c.from << "->" << c.insertAt;
         EXPECT_EQ(Order(), c.order) << c.from << "->" << c.insertAt;
     }
+}
+
+TEST_F(ThumbTest, ParamsTravelWithTheirItem)
+{
+    Fill(3);
+    t.ImageParams(0)->SetDpiX(600);
+    t.ImageParams(2)->SetDpiX(150);
+    t.MoveImage(0, 3);
+    EXPECT_EQ(t.ImageParams(2)->DpiX, 600);
+    EXPECT_EQ(t.ImageParams(1)->DpiX, 150);
+    EXPECT_EQ(t.ImageParams(3), nullptr);
+    t.DeleteImage(1);
+    EXPECT_EQ(t.ImageParams(1)->DpiX, 600);
 }
 
 TEST_F(ThumbTest, ThumbnailsKeepAspectAndAreNotEnlarged)

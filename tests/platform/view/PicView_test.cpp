@@ -264,6 +264,19 @@ TEST_F(PicViewTest, ZoomFilterAveragesWhenZoomingOutAndStaysCrispZoomingIn)
     }
 }
 
+TEST_F(PicViewTest, OtherPixelFormatsAreShownAndFollowUpdates)
+{
+    TPxBitmap g(20, 20, px8gray);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            g.Scanline(y)[x] = uint8_t(x * 10);
+    Open(20, 20, g);
+    EXPECT_EQ(Painted().pixel(5, 3), qRgb(50, 50, 50));
+    v.Bitmap().Scanline(3)[5] = 222; // changed in place: shown after Update()
+    v.Update();
+    EXPECT_EQ(Painted().pixel(5, 3), qRgb(222, 222, 222));
+}
+
 TEST_F(PicViewTest, BackgroundAroundASmallPicture)
 {
     Open(200, 100, Gradient(20, 10));
