@@ -228,3 +228,61 @@ int PxAutoThreshold(const TPxBitmap &bmp)
     }
     return threshold;
 }
+
+TPxBitmap PxMapToPalette(const TPxBitmap &src, const std::vector<TRGB> &palette, bool dither)
+{
+    if (src.Empty() || palette.empty() || palette.size() > 256)
+        return {};
+    const int W = src.Width(), H = src.Height();
+    TPxBitmap out;
+    if (!out.Allocate(W, H, px8pal))
+        return {};
+    out.Palette = palette;
+    if (const TPxMask *a = src.AlphaChannelPtr())
+        out.CopyAlphaFrom(*a);
+    std::vector<int16_t> cache(size_t(1) << 15, -1);
+    auto nearest = [&](int r, int g, int b) {
+        const int key = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+        int16_t &hit = cache[size_t(key)];
+        if (hit < 0) {
+            int best = 0;
+            int64_t bestD = INT64_MAX;
+            for (size_t i = 0; i < palette.size(); ++i) {
+                const int dr = palette[i].r - r, dg = palette[i].g - g, db = palette[i].b - b;
+                const int64_t dist = 3 * dr * dr + 6 * dg * dg + db * db;
+                if (dist < bestD) {
+                    bestD = dist;
+                    best = int(i);
+                }
+            }
+            hit = int16_t(best);
+        }
+        return int(hit);
+    };
+    // Error rows for diffusion: current and next, one int triple a pixel (plus a border).
+    std::vector<int> errCur(size_t(W + 2) * 3), errNext(size_t(W + 2) * 3);
+    for (int y = 0; y < H; ++y) {
+        uint8_t *o = out.Scanline(y);
+        for (int x = 0; x < W; ++x) {
+            const TRGB c = src.PixelFormat() == px24bit ? src.Row24(y)[x] : src.GetPixel(x, y);
+            int v[3] = {c.r, c.g, c.b};
+            if (dither)
+                for (int k = 0; k < 3; ++k)
+                    v[k] = std::clamp(v[k] + errCur[size_t(x + 1) * 3 + k] / 16, 0, 255);
+            const int idx = nearest(v[0], v[1], v[2]);
+            o[x] = uint8_t(idx);
+            if (dither) {
+                const int e[3] = {v[0] - palette[size_t(idx)].r, v[1] - palette[size_t(idx)].g, v[2] - palette[size_t(idx)].b};
+                for (int k = 0; k < 3; ++k) {
+                    errCur[size_t(x + 2) * 3 + k] += e[k] * 7;
+                    errNext[size_t(x) * 3 + k] += e[k] * 3;
+                    errNext[size_t(x + 1) * 3 + k] += e[k] * 5;
+                    errNext[size_t(x + 2) * 3 + k] += e[k];
+                }
+            }
+        }
+        std::swap(errCur, errNext);
+        std::fill(errNext.begin(), errNext.end(), 0);
+    }
+    return out;
+}

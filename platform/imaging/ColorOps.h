@@ -7,6 +7,7 @@
 #include "platform/imaging/ImagingTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 // Every channel becomes the luminance (21 R + 71 G + 8 B) / 100; the format is kept.
 void PxConvertToGray(TPxBitmap &bmp);
@@ -41,3 +42,8 @@ void PxGamma(TPxBitmap &bmp, double gamma);
 // The black-and-white threshold that best splits the luminance histogram in two
 // (between-class variance); the automatic threshold of the two-colour conversion.
 int PxAutoThreshold(const TPxBitmap &bmp);
+
+// An 8-bit palette picture of the source's colours mapped to the nearest palette entry
+// (looked up at 5 bits a channel), with Floyd-Steinberg error diffusion when `dither` is
+// set; the alpha channel is kept. Empty when the palette is empty or above 256 entries.
+TPxBitmap PxMapToPalette(const TPxBitmap &src, const std::vector<TRGB> &palette, bool dither);

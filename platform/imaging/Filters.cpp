@@ -10,9 +10,18 @@
 namespace {
 
 // Blurs a w x h block of interleaved channels (nch bytes a pixel); row(y) gives row y.
-template <class RowFn>
-void BlurBlock(RowFn row, int w, int h, int nch, const std::vector<int32_t> &k)
+void Report(const TPxProgress *progress, int &last, int percent)
 {
+    if (progress && *progress && percent != last) {
+        last = percent;
+        (*progress)(percent);
+    }
+}
+
+template <class RowFn>
+void BlurBlock(RowFn row, int w, int h, int nch, const std::vector<int32_t> &k, const TPxProgress *progress = nullptr)
+{
+    int last = -1;
     const int R = int(k.size()) - 1;
     const size_t n = size_t(w) * nch;
     pximaging::TBuffer<uint8_t> tmp(n * size_t(h)); // the one working copy, filled by the bands
@@ -37,6 +46,8 @@ void BlurBlock(RowFn row, int w, int h, int nch, const std::vector<int32_t> &k)
                     pximaging::MacRowPair(a, c - size_t(t) * nch, c + size_t(t) * nch, k[size_t(t)], cn);
                 pximaging::StoreRow(o + c0, a, 16, cn);
             }
+            if (y0 == 0) // the caller's band stands for all of them
+                Report(progress, last, (y + 1) * 50 / y1);
         }
     });
     pximaging::ParallelBands(h, 16, [&](int y0, int y1) {
@@ -52,8 +63,11 @@ void BlurBlock(RowFn row, int w, int h, int nch, const std::vector<int32_t> &k)
                                           tmp.data() + size_t(std::min(h - 1, y + t)) * n + c0, k[size_t(t)], cn);
                 pximaging::StoreRow(o + c0, a, 16, cn);
             }
+            if (y0 == 0)
+                Report(progress, last, 50 + (y + 1) * 50 / y1);
         }
     });
+    Report(progress, last, 100);
 }
 
 // The fixed smoothing of a shadow without radius: [1 2 1] / 4 each way, edges repeated.
@@ -84,7 +98,7 @@ std::vector<int32_t> PxGaussKernel(double radius)
 
 void PxGaussianBlur(TPxBitmap &bmp, double radius) { PxGaussianBlur(bmp, radius, PxRectOf(bmp.Width(), bmp.Height())); }
 
-void PxGaussianBlur(TPxBitmap &bmp, double radius, TPxRect rect)
+void PxGaussianBlur(TPxBitmap &bmp, double radius, TPxRect rect, const TPxProgress &progress)
 {
     rect = rect.Intersected(PxRectOf(bmp.Width(), bmp.Height()));
     std::vector<int32_t> k = PxGaussKernel(radius);
@@ -94,7 +108,7 @@ void PxGaussianBlur(TPxBitmap &bmp, double radius, TPxRect rect)
         bmp.ConvertTo24Bit();
     const int nch = bmp.PixelFormat() == px24bit ? 3 : 1;
     BlurBlock([&](int y) { return bmp.Scanline(rect.Top + y) + size_t(rect.Left) * nch; }, rect.Width(),
-              rect.Height(), nch, k);
+              rect.Height(), nch, k, &progress);
     if (TPxMask *a = bmp.AlphaChannelPtr()) {
         if (!a->Full) {
             PxGaussianBlurMask(*a, radius, rect);

@@ -15,7 +15,7 @@ std::vector<int32_t> PxGaussKernel(double radius);
 // Separable Gaussian blur of `rect` (clipped) in place, colour and alpha channel alike;
 // pixels beyond the rectangle's edge repeat its edge values, each pass rounds to the
 // nearest. 24-bit and 8-bit grey directly; other formats become 24-bit first.
-void PxGaussianBlur(TPxBitmap &bmp, double radius, TPxRect rect);
+void PxGaussianBlur(TPxBitmap &bmp, double radius, TPxRect rect, const TPxProgress &progress = {});
 void PxGaussianBlur(TPxBitmap &bmp, double radius);
 // The same blur of `rect` of a mask.
 void PxGaussianBlurMask(TPxMask &mask, double radius, TPxRect rect);

@@ -46,6 +46,15 @@ bool NearQuarter(double angle, int &quarters)
     return true;
 }
 
+void ReportProgress(const TPxProgress &progress, int &last, int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (percent != last) {
+        last = percent;
+        progress(percent);
+    }
+}
+
 inline uint8_t Clamp8f(float v) { return uint8_t(v <= 0.f ? 0 : v >= 255.f ? 255 : int(v + 0.5f)); }
 
 void CubicWeights(float t, float w[4])
@@ -61,7 +70,7 @@ void CubicWeights(float t, float w[4])
     w[3] = far(t4);
 }
 
-TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality quality)
+TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality quality, const TPxProgress &progress)
 {
     const int W = src.Width(), H = src.Height();
     const double rad = angle * M_PI / 180.0;
@@ -72,6 +81,7 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
     const TPxMask *sa = src.AlphaChannelPtr();
     TPxMask *oa = sa ? &out.AlphaChannel(255) : nullptr;
     const uint8_t bgc[4] = {bg.b, bg.g, bg.r, 255};
+    int lastPercent = -1;
 
     pximaging::ParallelBands(nh, 8, [&](int y0, int y1) {
         for (int Y = y0; Y < y1; ++Y) {
@@ -151,8 +161,13 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
                 if (oal)
                     oal[X] = Clamp8f(acc[3]);
             }
+            // The caller's own band stands for all of them.
+            if (y0 == 0 && progress)
+                ReportProgress(progress, lastPercent, (Y + 1) * 100 / y1);
         }
     });
+    if (progress)
+        ReportProgress(progress, lastPercent, 100);
     if (oa)
         oa->SyncFull();
     return out;
@@ -215,7 +230,8 @@ bool ImageResize(TPxBitmap &bmp, int newWidth, int newHeight, TPxAlign align, TR
     return true;
 }
 
-TPxBitmap PxRotate(const TPxBitmap &src, double angle, TRGB background, TRotateQuality quality)
+TPxBitmap PxRotate(const TPxBitmap &src, double angle, TRGB background, TRotateQuality quality,
+                   const TPxProgress &progress)
 {
     if (src.Empty())
         return {};
@@ -224,26 +240,29 @@ TPxBitmap PxRotate(const TPxBitmap &src, double angle, TRGB background, TRotateQ
         TPxBitmap out(src);
         // Counter-clockwise for positive angles; the bitmap turns clockwise for positive quarters.
         out.RotateQuarters(-quarters);
+        if (progress)
+            progress(100);
         return out;
     }
     const TPxPixelFormat fmt = src.PixelFormat();
     if (fmt == px24bit)
-        return Rotate24(src, angle, background, quality);
+        return Rotate24(src, angle, background, quality, progress);
     TPxBitmap c(src);
     if (!c.ConvertTo24Bit())
         return {};
-    TPxBitmap out = Rotate24(c, angle, background, quality);
+    TPxBitmap out = Rotate24(c, angle, background, quality, progress);
     if (fmt == px1bit || fmt == px8gray)
         out.ConvertTo(fmt);
     return out;
 }
 
-bool PxRotateAndCrop(TPxBitmap &bmp, double angle, TRGB background, TRotateQuality quality)
+bool PxRotateAndCrop(TPxBitmap &bmp, double angle, TRGB background, TRotateQuality quality,
+                     const TPxProgress &progress)
 {
     if (bmp.Empty())
         return false;
     const int W = bmp.Width(), H = bmp.Height();
-    TPxBitmap turned = PxRotate(bmp, angle, background, quality);
+    TPxBitmap turned = PxRotate(bmp, angle, background, quality, progress);
     if (turned.Empty())
         return false;
     bmp = std::move(turned);

@@ -24,10 +24,12 @@ bool ImageResize(TPxBitmap &bmp, int newWidth, int newHeight, TPxAlign align, TR
 // that holds the whole turned picture, the uncovered area `background` (opaque).
 // Multiples of 90 degrees are exact quarter turns. 1-bit and 8-bit grey come back in their
 // format, other formats as 24-bit; the alpha channel turns along.
-TPxBitmap PxRotate(const TPxBitmap &src, double angle, TRGB background, TRotateQuality quality);
+TPxBitmap PxRotate(const TPxBitmap &src, double angle, TRGB background, TRotateQuality quality,
+                   const TPxProgress &progress = {});
 
 // Rotation that then cuts the turned picture, centred, to the largest upright rectangle
 // whose turned bounding box is the original size, so no background shows. Rotates in place
 // either way; returns true when it cut, false when the angle is too steep for the
 // picture's proportions (|angle| > atan(H / W)) or the picture is below 2 x 2.
-bool PxRotateAndCrop(TPxBitmap &bmp, double angle, TRGB background, TRotateQuality quality);
+bool PxRotateAndCrop(TPxBitmap &bmp, double angle, TRGB background, TRotateQuality quality,
+                     const TPxProgress &progress = {});

@@ -2,6 +2,7 @@
 // Small value types shared by the pixel operations.
 
 #include <algorithm>
+#include <functional>
 
 // A rectangle of pixels, half-open: Left <= x < Right, Top <= y < Bottom.
 struct TPxRect {
@@ -57,3 +58,6 @@ struct TPxAlign {
     int Horz = 1;
     int Vert = 1;
 };
+
+// Progress of a long operation in percent (0..100), called on the caller's thread.
+using TPxProgress = std::function<void(int percent)>;

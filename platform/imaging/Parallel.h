@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,7 +25,9 @@ private:
 };
 
 // Calls fn(begin, end) on disjoint bands covering [0, count); bands of at least
-// `minBand` items, at most one band per core. Runs inline for small counts.
+// `minBand` items, at most one band per core. The first band runs on the calling thread
+// (so a progress report from it reaches the caller's thread). Runs inline for small
+// counts. An exception from any band is rethrown here after every band has ended.
 template <class F>
 void ParallelBands(int count, int minBand, F &&fn)
 {
@@ -36,16 +39,38 @@ void ParallelBands(int count, int minBand, F &&fn)
         fn(0, count);
         return;
     }
+    auto edge = [count, bands](int b) { return int(int64_t(count) * b / bands); };
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(bands));
     std::vector<std::thread> pool;
     pool.reserve(size_t(bands - 1));
-    for (int b = 1; b < bands; ++b) {
-        int begin = int(int64_t(count) * b / bands);
-        int end = int(int64_t(count) * (b + 1) / bands);
-        pool.emplace_back([&fn, begin, end] { fn(begin, end); });
+    int b = 1;
+    try {
+        for (; b < bands; ++b) {
+            const int begin = edge(b), end = edge(b + 1);
+            std::exception_ptr *err = &errors[size_t(b)];
+            pool.emplace_back([&fn, begin, end, err] {
+                try {
+                    fn(begin, end);
+                } catch (...) {
+                    *err = std::current_exception();
+                }
+            });
+        }
+    } catch (...) {
+        // No more threads: the bands not started run here.
     }
-    fn(0, int(int64_t(count) / bands));
+    try {
+        fn(0, edge(1));
+        for (int rest = b; rest < bands; ++rest)
+            fn(edge(rest), edge(rest + 1));
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
     for (auto &t : pool)
         t.join();
+    for (auto &e : errors)
+        if (e)
+            std::rethrow_exception(e);
 }
 
 } // namespace pximaging

@@ -299,3 +299,53 @@ void PxStretchRect(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRec
     if (da)
         da->SyncFull();
 }
+
+void PxDrawBlended(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRect dstRect,
+                   TResampleFilter filter, int transparency)
+{
+    srcRect = srcRect.Intersected(PxRectOf(src.Width(), src.Height()));
+    if (src.Empty() || dst.Empty() || dst.PixelFormat() != px24bit || srcRect.Empty() || dstRect.Empty())
+        return;
+    const TPxRect clip = dstRect.Intersected(PxRectOf(dst.Width(), dst.Height()));
+    if (clip.Empty())
+        return;
+    TPxBitmap conv;
+    const TPxBitmap *s = &src;
+    if (src.PixelFormat() != px24bit) {
+        conv = src;
+        conv.ConvertTo24Bit();
+        s = &conv;
+    }
+    TPxBitmap piece;
+    if (srcRect.Width() == dstRect.Width() && srcRect.Height() == dstRect.Height() && srcRect.Left == 0 &&
+        srcRect.Top == 0 && srcRect.Width() == s->Width() && srcRect.Height() == s->Height())
+        piece = *s;
+    else
+        piece = ResampleCore(*s, srcRect, dstRect.Width(), dstRect.Height(), filter);
+    transparency = std::clamp(transparency, 0, 255);
+    const TPxMask *pa = piece.AlphaChannelPtr();
+    TPxMask *da = dst.AlphaChannelPtr();
+    pximaging::ParallelBands(clip.Height(), 32, [&](int y0, int y1) {
+        for (int y = clip.Top + y0; y < clip.Top + y1; ++y) {
+            const int py = y - dstRect.Top;
+            const TRGB *p = piece.Row24(py);
+            TRGB *d = dst.Row24(y);
+            for (int x = clip.Left; x < clip.Right; ++x) {
+                const int px = x - dstRect.Left;
+                const int sa = (pa ? pa->At(px, py) : 255) * transparency; // 0..65025
+                if (sa == 0)
+                    continue;
+                const int dA = da ? da->At(x, y) * 255 : 65025;
+                const int64_t outA = sa + int64_t(dA) * (65025 - sa) / 65025; // 0..65025
+                auto mix = [&](int sc, int dc) {
+                    return uint8_t((int64_t(sc) * sa + int64_t(dc) * dA * (65025 - sa) / 65025 + outA / 2) / outA);
+                };
+                d[x] = TRGB{mix(p[px].b, d[x].b), mix(p[px].g, d[x].g), mix(p[px].r, d[x].r)};
+                if (da)
+                    da->At(x, y) = uint8_t((outA + 127) / 255);
+            }
+        }
+    });
+    if (da)
+        da->SyncFull();
+}

@@ -18,3 +18,10 @@ bool PxResampleInPlace(TPxBitmap &bmp, int width, int height, TResampleFilter fi
 // when the source has one or transparency < 255. The destination must be 24-bit.
 void PxStretchRect(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRect dstRect,
                    TResampleFilter filter, int transparency = 255);
+
+// Lays `srcRect` of the source, resampled to `dstRect` (clipped to the destination), over
+// the destination by the source's alpha times transparency / 255 ("over" compositing: a
+// destination alpha channel, when there is one, becomes the union of both). This is how a
+// drawn layer reaches a canvas. The destination must be 24-bit.
+void PxDrawBlended(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRect dstRect,
+                   TResampleFilter filter, int transparency = 255);

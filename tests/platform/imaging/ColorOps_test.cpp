@@ -138,4 +138,35 @@ TEST(ColorOps, ContrastAndThreshold)
     EXPECT_LE(th, 220);
 }
 
+TEST(ColorOps, MapToPalette)
+{
+    TPxBitmap b(4, 1, px24bit);
+    b.Row24(0)[0] = PxRGB(250, 10, 10);
+    b.Row24(0)[1] = PxRGB(10, 10, 240);
+    b.Row24(0)[2] = PxRGB(240, 240, 240);
+    b.Row24(0)[3] = PxRGB(20, 20, 20);
+    b.AlphaChannel(255).At(3, 0) = 7;
+    const std::vector<TRGB> pal = {PxRGB(0, 0, 0), PxRGB(255, 255, 255), PxRGB(255, 0, 0), PxRGB(0, 0, 255)};
+    TPxBitmap p = PxMapToPalette(b, pal, false);
+    ASSERT_EQ(p.PixelFormat(), px8pal);
+    EXPECT_EQ(p.Palette, pal);
+    const uint8_t expect[4] = {2, 3, 1, 0};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(p.Scanline(0)[x], expect[x]) << x;
+    EXPECT_EQ(p.AlphaChannelPtr()->At(3, 0), 7);
+    EXPECT_TRUE(PxMapToPalette(b, {}, false).Empty());
+
+    // Dithering a mid grey onto black and white keeps its mean brightness.
+    TPxBitmap grey(64, 64, px24bit);
+    grey.Fill(PxRGB(128, 128, 128));
+    TPxBitmap d = PxMapToPalette(grey, {PxRGB(0, 0, 0), PxRGB(255, 255, 255)}, true);
+    int white = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            white += d.Scanline(y)[x];
+    EXPECT_NEAR(white / 4096.0, 0.5, 0.03);
+    TPxBitmap nd = PxMapToPalette(grey, {PxRGB(0, 0, 0), PxRGB(255, 255, 255)}, false);
+    EXPECT_EQ(nd.Scanline(10)[10], nd.Scanline(11)[11]);
+}
+
 } // namespace

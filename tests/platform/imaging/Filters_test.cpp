@@ -71,6 +71,16 @@ TEST(GaussianBlur, FlatStaysFlatAndRectIsItsOwnPicture)
     EXPECT_GE(b.Row24(20)[15].r, 250);
 }
 
+TEST(GaussianBlur, ReportsProgress)
+{
+    TPxBitmap b = TestPicture(200, 300);
+    std::vector<int> seen;
+    PxGaussianBlur(b, 5.0, {0, 0, 200, 300}, [&](int p) { seen.push_back(p); });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
 TEST(GaussianBlur, AlphaAndGreyBlurredToo)
 {
     TPxBitmap b(21, 1, px24bit);

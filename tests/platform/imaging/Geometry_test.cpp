@@ -104,6 +104,17 @@ TEST(Rotate, CanvasHoldsTheTurnedPictureOnBackground)
     EXPECT_TRUE(foundUp);
 }
 
+TEST(Rotate, ReportsProgressUpToAHundred)
+{
+    TPxBitmap src = TestPicture(300, 400);
+    std::vector<int> seen;
+    TPxBitmap out = PxRotate(src, 20, PxRGB(0, 0, 0), rqBicubic, [&](int p) { seen.push_back(p); });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen[i], seen[i - 1]);
+}
+
 TEST(Rotate, KeepsOneBitAndGreyFormats)
 {
     TPxBitmap bw(40, 30, px1bit);

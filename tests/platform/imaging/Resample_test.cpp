@@ -151,4 +151,27 @@ TEST(StretchRect, PutsResampledPieceWithAlphaAndTransparency)
     EXPECT_EQ(dst.AlphaChannelPtr()->At(6, 9), (200 * 128 + 127) / 255);
 }
 
+TEST(DrawBlended, ComposesOverByAlphaAndTransparency)
+{
+    TPxBitmap layer(4, 4, px24bit);
+    layer.Fill(PxRGB(200, 0, 0));
+    TPxMask &la = layer.AlphaChannel(255);
+    la.At(0, 0) = 0;
+    la.At(1, 0) = 128;
+    TPxBitmap canvas(6, 6, px24bit);
+    canvas.Fill(PxRGB(0, 0, 100));
+    PxDrawBlended(layer, {0, 0, 4, 4}, canvas, {1, 1, 5, 5}, rfLanczos3, 255);
+    EXPECT_EQ(canvas.Row24(0)[0], PxRGB(0, 0, 100)); // outside
+    EXPECT_EQ(canvas.Row24(1)[1], PxRGB(0, 0, 100)); // alpha 0
+    EXPECT_EQ(canvas.Row24(1)[2], PxRGB(100, 0, 50)); // alpha 128 of 255
+    EXPECT_EQ(canvas.Row24(3)[3], PxRGB(200, 0, 0));
+    EXPECT_FALSE(canvas.HasAlphaChannel());
+    // Transparency scales the layer; a transparent canvas takes the layer's colour.
+    TPxBitmap clear(2, 2, px24bit);
+    clear.AlphaChannel(0);
+    PxDrawBlended(layer, {2, 2, 4, 4}, clear, {0, 0, 2, 2}, rfNone, 51);
+    EXPECT_EQ(clear.Row24(0)[0], PxRGB(200, 0, 0));
+    EXPECT_EQ(clear.AlphaChannelPtr()->At(0, 0), 51);
+}
+
 } // namespace
