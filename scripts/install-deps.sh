@@ -31,6 +31,9 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
+  # Two builds starting at once must not race for the package manager.
+  exec 7>"${TMPDIR:-/tmp}/blc-install-deps.lock"
+  flock 7
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
