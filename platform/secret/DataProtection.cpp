@@ -5,6 +5,10 @@
 #include <openssl/rand.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -120,6 +124,42 @@ std::optional<std::string> ReadKeyFile(const std::string &path)
     return key;
 }
 
+// Cancels a Secret Service call that has not answered in time (a hung daemon, or an
+// unlock prompt nobody answers), so that a save never hangs the program.
+class TCancelAfter {
+public:
+    explicit TCancelAfter(std::chrono::milliseconds limit) : Cancel(g_cancellable_new())
+    {
+        Watch = std::thread([this, limit] {
+            std::unique_lock<std::mutex> lock(M);
+            if (!Cv.wait_for(lock, limit, [this] { return Done; }))
+                g_cancellable_cancel(Cancel);
+        });
+    }
+    ~TCancelAfter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(M);
+            Done = true;
+        }
+        Cv.notify_all();
+        Watch.join();
+        g_object_unref(Cancel);
+    }
+    TCancelAfter(const TCancelAfter &) = delete;
+    TCancelAfter &operator=(const TCancelAfter &) = delete;
+    GCancellable *Get() const { return Cancel; }
+
+private:
+    GCancellable *Cancel;
+    std::mutex M;
+    std::condition_variable Cv;
+    bool Done = false;
+    std::thread Watch;
+};
+
+constexpr std::chrono::seconds kServiceLimit{60};
+
 struct TCtxFree {
     void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
 };
@@ -195,7 +235,11 @@ std::optional<std::string> TDataProtection::ServiceKey(bool create)
     if (!Options.UseSecretService || ServiceFailed || !SessionBusPresent())
         return std::nullopt;
     GError *error = nullptr;
-    gchar *text = secret_password_lookup_sync(KeySchema(), nullptr, &error, "purpose", "settings", nullptr);
+    gchar *text = nullptr;
+    {
+        TCancelAfter limit(kServiceLimit);
+        text = secret_password_lookup_sync(KeySchema(), limit.Get(), &error, "purpose", "settings", nullptr);
+    }
     if (error) {
         g_error_free(error);
         ServiceFailed = true; // no Secret Service answers; do not ask again
@@ -213,8 +257,13 @@ std::optional<std::string> TDataProtection::ServiceKey(bool create)
     if (!key)
         return std::nullopt;
     const std::string b64 = Base64(*key);
-    if (!secret_password_store_sync(KeySchema(), SECRET_COLLECTION_DEFAULT, "Brisklane Capture settings key",
-                                    b64.c_str(), nullptr, &error, "purpose", "settings", nullptr)) {
+    bool stored = false;
+    {
+        TCancelAfter limit(kServiceLimit);
+        stored = secret_password_store_sync(KeySchema(), SECRET_COLLECTION_DEFAULT, "Brisklane Capture settings key",
+                                            b64.c_str(), limit.Get(), &error, "purpose", "settings", nullptr);
+    }
+    if (!stored) {
         if (error)
             g_error_free(error);
         ServiceFailed = true;
