@@ -18,6 +18,11 @@ QString RecorderProgramPath(const QString &programFolder);
 // plus the offset, then the file when it is a ".WMV" file.
 QStringList RecorderArguments(int year, int month, int monitorIndex, const QString &file);
 
+// The recorder command's information message. With no recorder beside the
+// program (it is not part of this build) the panel shows it.
+inline constexpr const char *kRecorderIncompatibleText =
+    "屏幕录像机与您的系统不兼容。\r它工作于 Windows XP, Vista 及之后版本。\r很抱歉给您带来不便。";
+
 enum class TRecorderRun { Missing, Finished, Failed };
 
 // Runs the recorder for the panel's monitor and waits (serving events) until it ends.
