@@ -73,7 +73,10 @@ void TMessageWindow::OnNewConnection()
         }
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         connect(s, &QLocalSocket::readyRead, this, [this, s] { OnReadyRead(s); });
-        QTimer::singleShot(kClientTimeoutMs, s, [s] { s->abort(); });
+        auto *stall = new QTimer(s);
+        stall->setSingleShot(true);
+        connect(stall, &QTimer::timeout, s, [s] { s->abort(); });
+        stall->start(kClientTimeoutMs);
         if (s->bytesAvailable() > 0)
             OnReadyRead(s);
     }
@@ -102,6 +105,8 @@ void TMessageWindow::OnReadyRead(QLocalSocket *socket)
     const QByteArray body = s->read(n);
     s->setProperty(kSizeProperty, QVariant()); // handled; further bytes are ignored
     disconnect(s, &QLocalSocket::readyRead, this, nullptr);
+    if (auto *stall = s->findChild<QTimer *>())
+        stall->stop(); // the handler may take long (a sound played to its end)
     emit TextReceived(QString::fromUtf8(body));
     if (s && s->state() == QLocalSocket::ConnectedState) {
         s->write("\1", 1);
