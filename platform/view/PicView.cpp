@@ -3,6 +3,7 @@
 #include "formats/PicIO.h"
 #include "platform/imaging/Resample.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -774,7 +775,7 @@ void TPicView::DrawSelection()
                           QPoint(XBmp2Scr(Sel_.ShapeX2() + 1) - 1, YBmp2Scr(Sel_.ShapeY2() + 1) - 1));
         switch (Sel_.Shape()) {
         case ssRect:
-            stroke([&] { p.drawRect(shape); });
+            stroke([&] { p.drawRect(shape.adjusted(0, 0, -1, -1)); });
             break;
         case ssEllipse: {
             const QRectF e(QPointF(XBmp2ScrF(Sel_.EllipseX1()), YBmp2ScrF(Sel_.EllipseY1())),
@@ -1043,6 +1044,9 @@ void TPicView::mouseMoveEvent(QMouseEvent *e)
         if (e->buttons() & Qt::LeftButton) {
             DoDragScroll(pos);
             const QPoint b = ClampToImage(QPoint(XScr2Bmp(pos.x()), YScr2Bmp(pos.y())));
+            // A shaky click is no stroke: points follow only once the mouse has travelled.
+            if (!PolyDragged_ && (pos - PressPos_).manhattanLength() <= 3)
+                break;
             if (!PolyPts_.empty() && !(PolyPts_.back() == TPicPoint{b.x(), b.y()})) {
                 PolyPts_.push_back({b.x(), b.y()});
                 PolyDragged_ = true;
@@ -1151,12 +1155,21 @@ void TPicView::wheelEvent(QWheelEvent *e)
 
 void TPicView::keyPressEvent(QKeyEvent *e)
 {
+    // Keys nobody here handles go on to the window.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TPicView::OnKeyDown))) {
+        e->ignore();
+        return;
+    }
     emit OnKeyDown(e);
     e->accept();
 }
 
 void TPicView::keyReleaseEvent(QKeyEvent *e)
 {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TPicView::OnKeyUp))) {
+        e->ignore();
+        return;
+    }
     emit OnKeyUp(e);
     e->accept();
 }

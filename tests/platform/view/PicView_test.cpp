@@ -471,6 +471,18 @@ TEST_F(PicViewTest, PolygonByClicksAndFreehandStroke)
     EXPECT_TRUE(v.IsPointInsideSelection(8, 8));
 }
 
+TEST_F(PicViewTest, ShakyPolygonClickAddsOneCorner)
+{
+    Open(100, 100, Gradient(100, 100));
+    v.SetMouseInteract(miSelectPolygon);
+    Drag({QPoint(10, 10)});
+    Drag({QPoint(60, 10)});
+    // The third click wobbles by two pixels: still a click, the polygon stays open.
+    Drag({QPoint(60, 60), QPoint(61, 61), QPoint(62, 60)});
+    EXPECT_EQ(v.PolySelCount(), 3);
+    EXPECT_FALSE(v.PolySelFinished());
+}
+
 TEST_F(PicViewTest, ScrollModeDragsThePicture)
 {
     Open(100, 100, Gradient(400, 400));
