@@ -248,6 +248,16 @@ TEST_F(Windows, StackingListAndStates)
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(b) && !IsWindowMinimized(b); }));
 }
 
+TEST(WindowQueries, TaskbarIsTheDockAlongTheBottom)
+{
+    // The test desktop's tray bar is a dock along the bottom of the screen.
+    TRect bar;
+    ASSERT_TRUE(GetTaskbarRect(bar));
+    EXPECT_FALSE(bar.IsEmpty());
+    EXPECT_EQ(bar.Bottom, 1080);
+    EXPECT_GT(bar.Top, 900);
+}
+
 TEST(WindowQueries, GoneWindowsAnswerNeutrally)
 {
     TRect r;
