@@ -3,6 +3,9 @@
 #include <array>
 #include <mutex>
 
+#include "formats/BmpCodec.h"
+#include "formats/PngCodec.h"
+
 TPxBuildEXIFFunc PxBuildEXIFBlockHook = nullptr;
 
 namespace {
@@ -39,6 +42,8 @@ void PxRegisterBuiltInCodecs()
     std::call_once(once, [] {
         InBuiltIns = true;
         // One line per codec compiled into this library.
+        PxRegisterCodec(pxftBMP, {BMPReadStream, BMPWriteStream});
+        PxRegisterCodec(pxftPNG, {PNGReadStream, PNGWriteStream});
         InBuiltIns = false;
     });
 }

@@ -1,0 +1,40 @@
+#pragma once
+// One valid zlib stream made of bands deflated in parallel: each band is raw deflate primed
+// with the 32 KB before it and ended on a byte boundary (sync flush), the checksum is the
+// bands' adler32 values combined, and the zlib header and trailer are written here.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// threads: 0 = one per processor, 1 = a single ordinary stream.
+std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level, int threads = 0);
+
+// Runs fn(begin, end) over [0, count) split across up to `threads` threads (0: processors).
+template <class F> void PxParallelFor(size_t count, int threads, F &&fn);
+
+#include <algorithm>
+#include <thread>
+
+inline int PxProcessorCount()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? int(n) : 1;
+}
+
+template <class F> void PxParallelFor(size_t count, int threads, F &&fn)
+{
+    size_t t = size_t(threads > 0 ? threads : PxProcessorCount());
+    t = std::max<size_t>(1, std::min(t, count));
+    if (t <= 1) {
+        fn(size_t(0), count);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(t - 1);
+    for (size_t i = 1; i < t; ++i)
+        pool.emplace_back([&, i] { fn(count * i / t, count * (i + 1) / t); });
+    fn(size_t(0), count / t);
+    for (std::thread &th : pool)
+        th.join();
+}
