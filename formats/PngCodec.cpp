@@ -67,7 +67,7 @@ bool ReadUnderJmp(png_structp png, png_infop info, TReadCtx &ctx, TPxBitmap &bmp
     if (png_get_text(png, info, &text, &ntext) > 0)
         for (int i = 0; i < ntext; ++i) {
             params.PNGTextKeys.emplace_back(text[i].key ? text[i].key : "");
-            params.PNGTextValues.emplace_back(text[i].text ? text[i].text : "", text[i].text_length);
+            params.PNGTextValues.emplace_back(text[i].text ? text[i].text : "");
         }
     if (paramsOnly) {
         png_color_16p bk = nullptr;
@@ -530,15 +530,24 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
     const size_t nText = std::min(params.PNGTextKeys.size(), params.PNGTextValues.size());
     for (size_t i = 0; i < nText; ++i) {
         const std::string &k = params.PNGTextKeys[i];
-        // A keyword is 1..79 printable Latin-1 characters; others cannot be written.
-        if (k.empty() || k.size() > 79 || k.find('\0') != std::string::npos || k.front() == ' ' || k.back() == ' ')
+        // A keyword is 1..79 printable Latin-1 characters without leading, trailing or
+        // doubled spaces; others cannot be written.
+        bool okKey = !k.empty() && k.size() <= 79 && k.front() != ' ' && k.back() != ' ' &&
+                     k.find("  ") == std::string::npos;
+        for (unsigned char ch : k)
+            okKey = okKey && ((ch >= 32 && ch <= 126) || ch >= 161);
+        if (!okKey)
             continue;
         std::string v = params.PNGTextValues[i];
         v = v.substr(0, v.find('\0'));
+        const bool ascii = std::all_of(v.begin(), v.end(), [](char ch) { return (unsigned char)ch < 0x80; });
         std::vector<uint8_t> t(k.begin(), k.end());
         t.push_back(0);
+        if (!ascii)
+            t.insert(t.end(), {0, 0, 0, 0}); // iTXt: uncompressed, no language, no translation
         t.insert(t.end(), v.begin(), v.end());
-        if (!WriteChunk(s, progress, "tEXt", t.data(), t.size()))
+        // Texts beyond Latin-1's ASCII part are UTF-8 here, which only iTXt carries.
+        if (!WriteChunk(s, progress, ascii ? "tEXt" : "iTXt", t.data(), t.size()))
             return;
     }
     const size_t kChunk = 1 << 20;
