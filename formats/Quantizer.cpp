@@ -149,10 +149,11 @@ struct TPxHistogramQuantizer {
     }
 };
 
-std::unique_ptr<TPxHistogramQuantizer> BuildHistogramQuantizer(const TPxBitmap &bitmap,
-                                                               TRGB *palette, int n)
+void FreeHistogramQuantizer(TPxHistogramQuantizer *q) { delete q; }
+
+TPxHistogramQuantizerPtr BuildHistogramQuantizer(const TPxBitmap &bitmap, TRGB *palette, int n)
 {
-    auto q = std::make_unique<TPxHistogramQuantizer>();
+    TPxHistogramQuantizerPtr q(new TPxHistogramQuantizer);
     n = std::clamp(n, 1, 256);
     q->Wanted = n;
     q->Boxes.reserve(size_t(n));

@@ -11,10 +11,14 @@
 #include "platform/bitmap/PxBitmap.h"
 
 struct TPxHistogramQuantizer;
+void FreeHistogramQuantizer(TPxHistogramQuantizer *q);
+struct TPxHistogramQuantizerFree {
+    void operator()(TPxHistogramQuantizer *q) const { FreeHistogramQuantizer(q); }
+};
+using TPxHistogramQuantizerPtr = std::unique_ptr<TPxHistogramQuantizer, TPxHistogramQuantizerFree>;
 
 // Builds the histogram quantizer with n colours and fills palette[0 .. boxes-1].
-std::unique_ptr<TPxHistogramQuantizer> BuildHistogramQuantizer(const TPxBitmap &bitmap,
-                                                               TRGB *palette, int n);
+TPxHistogramQuantizerPtr BuildHistogramQuantizer(const TPxBitmap &bitmap, TRGB *palette, int n);
 int HistogramColorToIndex(const TPxHistogramQuantizer &q, TRGB c);
 // Number of boxes (palette entries) it made.
 int HistogramBoxCount(const TPxHistogramQuantizer &q);
@@ -41,7 +45,7 @@ private:
     bool Exact_ = false;
     std::vector<TRGB> ExactColors_;
     std::unordered_map<uint32_t, int> ExactIndex_;
-    std::unique_ptr<TPxHistogramQuantizer> Hist_;
+    TPxHistogramQuantizerPtr Hist_;
 };
 
 // The image's distinct colours in first-seen order, or false when there are more than n.
