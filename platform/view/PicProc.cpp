@@ -1,6 +1,9 @@
 #include "platform/view/PicProc.h"
 
 #include "platform/bitmap/qt/PxBitmapQt.h"
+#include "platform/imaging/ColorOps.h"
+#include "platform/imaging/Geometry.h"
+#include "platform/imaging/Resample.h"
 #include "platform/view/PicView.h"
 
 #include <QClipboard>
@@ -219,6 +222,64 @@ bool TPicProc::PasteFromClipboard()
     View_.Deselect();
     View_.SetBitmap(std::move(b));
     return true;
+}
+
+void TPicProc::Rotate(double angle, TRGB background, TRotateQuality quality)
+{
+    if (View_.Bitmap().Empty())
+        return;
+    TPxBitmap r = PxRotate(View_.Bitmap(), angle, background, quality);
+    if (r.Empty())
+        return;
+    AutoStep("Rotate");
+    View_.Deselect();
+    View_.SetBitmap(std::move(r));
+}
+
+bool TPicProc::Resample(int width, int height, TResampleFilter filter)
+{
+    if (View_.Bitmap().Empty() || width < 1 || height < 1)
+        return false;
+    TPxBitmap r = PxResample(View_.Bitmap(), width, height, filter);
+    if (r.Empty())
+        return false;
+    AutoStep("Resample");
+    View_.Deselect();
+    View_.SetBitmap(std::move(r));
+    return true;
+}
+
+bool TPicProc::ImageResize(int width, int height, TPxAlign align, TRGB fill)
+{
+    if (View_.Bitmap().Empty() || width < 1 || height < 1)
+        return false;
+    TPxBitmap r = View_.Bitmap();
+    if (!::ImageResize(r, width, height, align, fill))
+        return false;
+    AutoStep("ImageResize");
+    View_.Deselect();
+    View_.SetBitmap(std::move(r));
+    return true;
+}
+
+bool TPicProc::ApplyToSelection(const std::string &caption, const std::function<void(TPxBitmap &)> &op)
+{
+    TPxBitmap *b = BeginImageProcessing(caption);
+    if (!b)
+        return false;
+    op(*b);
+    EndImageProcessing();
+    return true;
+}
+
+void TPicProc::ConvertToGray()
+{
+    ApplyToSelection("ConvertToGray", [](TPxBitmap &b) { PxConvertToGray(b); });
+}
+
+void TPicProc::Negative()
+{
+    ApplyToSelection("Negative", [](TPxBitmap &b) { PxNegative(b); });
 }
 
 void TPicProc::SetPicture(const TPxBitmap &bmp, const std::string &caption)

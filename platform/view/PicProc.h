@@ -4,10 +4,12 @@
 // undo is on.
 
 #include "platform/bitmap/PxBitmap.h"
+#include "platform/imaging/ImagingTypes.h"
 #include "platform/view/PicUndoList.h"
 
 #include <QRect>
 
+#include <functional>
 #include <string>
 
 class TPicView;
@@ -70,6 +72,18 @@ public:
     // A clipboard image replaces the picture (undo step "Paste"); false when the
     // clipboard holds none.
     bool PasteFromClipboard();
+    // Turned by `angle` degrees counter-clockwise on a canvas that holds it all, the
+    // uncovered area in `background`.
+    void Rotate(double angle, TRGB background, TRotateQuality quality = rqBilinear);
+    // Resampled to width x height with the filter.
+    bool Resample(int width, int height, TResampleFilter filter);
+    // The canvas made width x height, the picture placed by `align`, new pixels `fill`.
+    bool ImageResize(int width, int height, TPxAlign align, TRGB fill);
+    // Grey, negative: the selected pixels, or the whole picture without a selection.
+    void ConvertToGray();
+    void Negative();
+    // Runs `op` on the selected area (or the whole picture) as Begin/EndImageProcessing do.
+    bool ApplyToSelection(const std::string &caption, const std::function<void(TPxBitmap &)> &op);
     // Replaces the picture, with an undo step.
     void SetPicture(const TPxBitmap &bmp, const std::string &caption);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -220,6 +221,56 @@ TEST_F(ProcTest, ClipboardCopyAndPasteWithUndo)
     EXPECT_EQ(p.UndoCaption(0), "Paste");
     ASSERT_TRUE(p.Undo());
     EXPECT_EQ(v.ImageWidth(), 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcTest, ImagingOperationsKeepUndoSteps)
+{
+    struct Case {
+        const char *caption;
+        std::function<void(TPicProc &)> op;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"Rotate", [](TPicProc &q) { q.Rotate(90, PxRGB(255, 255, 255)); }, 10, 20},
+        {"Resample", [](TPicProc &q) { q.Resample(40, 5, rfFastLinear); }, 40, 5},
+        {"ImageResize", [](TPicProc &q) { q.ImageResize(30, 12, TPxAlign{1, 1}, PxRGB(9, 8, 7)); }, 30, 12},
+    };
+    for (const Case &c : cases) {
+        v.SetBitmap(Solid(20, 10, PxRGB(1, 1, 1)));
+        p.ClearAllUndo();
+        c.op(p);
+        EXPECT_EQ(v.ImageWidth(), c.w) << c.caption;
+        EXPECT_EQ(v.ImageHeight(), c.h) << c.caption;
+        ASSERT_EQ(p.UndoCount(), 1) << c.caption;
+        EXPECT_EQ(p.UndoCaption(0), c.caption);
+        ASSERT_TRUE(p.Undo());
+        EXPECT_EQ(v.ImageWidth(), 20) << c.caption;
+    }
+    // The canvas grew by 5 on each side, centred, the new pixels in the fill colour.
+    v.SetBitmap(Solid(20, 10, PxRGB(1, 1, 1)));
+    p.ImageResize(30, 12, TPxAlign{1, 1}, PxRGB(9, 8, 7));
+    EXPECT_EQ(At(v, 4, 5), PxRGB(9, 8, 7));
+    EXPECT_EQ(At(v, 5, 1), PxRGB(1, 1, 1));
+}
+
+TEST_F(ProcTest, GreyAndNegativeStayInsideTheSelection)
+{
+    v.SetBitmap(Solid(20, 20, PxRGB(200, 0, 0)));
+    v.SelectEllipse(0, 0, 20, 20);
+    p.ConvertToGray();
+    const uint8_t g = PxLuminance(PxRGB(200, 0, 0));
+    EXPECT_EQ(At(v, 10, 10), PxRGB(g, g, g));
+    EXPECT_EQ(At(v, 0, 0), PxRGB(200, 0, 0));
+    EXPECT_EQ(p.UndoCaption(0), "ConvertToGray");
+    v.Deselect();
+    p.Negative();
+    EXPECT_EQ(At(v, 0, 0), PxRGB(55, 255, 255));
+    EXPECT_EQ(At(v, 10, 10), PxRGB(uint8_t(255 - g), uint8_t(255 - g), uint8_t(255 - g)));
+    EXPECT_EQ(p.UndoCaption(0), "Negative");
 }
 
 } // namespace
