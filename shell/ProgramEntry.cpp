@@ -95,9 +95,9 @@ int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
     if (start.Mode == TStartMode::Uninstall)
         return Uninstall(argc, argv);
 
-    // Lives as long as the process: released only after the panel has saved and gone.
-    TNamedMutex mutex;
     QApplication app(argc, argv);
+    // Held until the panel has saved and gone (it is destroyed before the application).
+    TNamedMutex mutex;
     // An instance opening a file neither blocks nor looks for others.
     if (start.Mode != TStartMode::OpenFile && !mutex.Create(QString::fromLatin1(kInstanceMutexName))) {
         try {

@@ -49,7 +49,7 @@ public:
     void ChooseSettingsFolders(const TSettingsFolderSources &sources);
     // Settings from the first readable file (a file that cannot be read is kept as
     // "<name>.bad" and the next place tried), else defaults; then the load repairs and
-    // the external-editor list.
+    // the external-editor list (the panel fills its recent-file list from the object next).
     void LoadSettings(const TSettingsRepairContext &ctx);
     // Writes "blc.db" to the settings folder and the mirror; true when every copy was written.
     bool SaveSettings();
