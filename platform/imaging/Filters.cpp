@@ -141,7 +141,8 @@ int AddSoftShadow(TPxBitmap &bmp, const TSoftShadow &s, TPxRect area)
     bmp.AlphaChannel(255);
     if (s.Adapt) {
         const int w = bmp.Width(), h = bmp.Height();
-        ImageResize(bmp, w + d, h + d, {1, 1}, TRGB{});
+        if (!ImageResize(bmp, w + d, h + d, {1, 1}, TRGB{}))
+            return d;
         TPxMask &a = bmp.AlphaChannel();
         const int ox = d / 2, oy = d / 2;
         for (int y = 0; y < bmp.Height(); ++y)

@@ -78,6 +78,8 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
     const int nw = std::max(1, int(std::floor(std::fabs(W * c) + std::fabs(H * s) + 0.5 - 1e-7)));
     const int nh = std::max(1, int(std::floor(std::fabs(W * s) + std::fabs(H * c) + 0.5 - 1e-7)));
     TPxBitmap out(nw, nh, px24bit);
+    if (out.Empty())
+        return {}; // too large to allocate
     const TPxMask *sa = src.AlphaChannelPtr();
     TPxMask *oa = sa ? &out.AlphaChannel(255) : nullptr;
     const uint8_t bgc[4] = {bg.b, bg.g, bg.r, 255};
@@ -181,6 +183,8 @@ TPxBitmap PxCrop(const TPxBitmap &src, TPxRect rect)
     if (src.Empty() || rect.Empty())
         return {};
     TPxBitmap out(rect.Width(), rect.Height(), src.PixelFormat());
+    if (out.Empty())
+        return {};
     out.Palette = src.Palette;
     CopyBlock(src, rect.Left, rect.Top, out, 0, 0, rect.Width(), rect.Height());
     return out;

@@ -25,6 +25,8 @@ TPxBitmap PxProjectiveDraw(const TPxBitmap &srcIn, const TProjectiveDraw &p)
 
     // The flat drawing: picture rows, then the mirror rows with their alpha ramp.
     TPxBitmap flat(W, H + mirror, px24bit);
+    if (flat.Empty())
+        return {};
     TPxMask &fa = flat.AlphaChannel(0);
     for (int y = 0; y < H; ++y) {
         std::memcpy(flat.Scanline(y), src->Scanline(y), size_t(W) * 3);
@@ -49,6 +51,8 @@ TPxBitmap PxProjectiveDraw(const TPxBitmap &srcIn, const TProjectiveDraw &p)
     const double angle = std::clamp(p.Angle, -89.0, 89.0) * M_PI / 180.0;
     if (std::fabs(angle) < 1e-9) {
         TPxBitmap out(W, outH, px24bit);
+        if (out.Empty())
+            return {};
         TPxMask &oa = out.AlphaChannel(0);
         for (int y = 0; y < outH; ++y) {
             std::memcpy(out.Scanline(y), flat.Scanline(y), size_t(W) * 3);
@@ -67,6 +71,8 @@ TPxBitmap PxProjectiveDraw(const TPxBitmap &srcIn, const TProjectiveDraw &p)
     const double c = std::cos(angle), s = std::sin(angle);
     const double d = W, cx = W / 2.0, cy = H / 2.0, z0 = cx * std::fabs(s);
     TPxBitmap out(W, outH, px24bit);
+    if (out.Empty())
+        return {};
     TPxMask &oa = out.AlphaChannel(0);
     const int FH = flat.Height();
     pximaging::ParallelBands(outH, 16, [&](int y0, int y1) {

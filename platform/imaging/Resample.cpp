@@ -132,6 +132,8 @@ inline uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleFilter f)
 {
     TPxBitmap out(w, h, px24bit);
+    if (out.Empty())
+        return {}; // too large to allocate
     const TPxMask *srcA = src.AlphaChannelPtr();
     TTable tx = MakeTable(r.Width(), w, f);
     TTable ty = MakeTable(r.Height(), h, f);
@@ -280,6 +282,8 @@ void PxStretchRect(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRec
         s = &conv;
     }
     TPxBitmap piece = ResampleCore(*s, srcRect, dstRect.Width(), dstRect.Height(), filter);
+    if (piece.Empty())
+        return;
     transparency = std::clamp(transparency, 0, 255);
     const bool wantAlpha = s->HasAlphaChannel() || transparency < 255 || dst.HasAlphaChannel();
     TPxMask *da = wantAlpha ? &dst.AlphaChannel(255) : nullptr;
@@ -322,6 +326,8 @@ void PxDrawBlended(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRec
         piece = *s;
     else
         piece = ResampleCore(*s, srcRect, dstRect.Width(), dstRect.Height(), filter);
+    if (piece.Empty())
+        return;
     transparency = std::clamp(transparency, 0, 255);
     const TPxMask *pa = piece.AlphaChannelPtr();
     TPxMask *da = dst.AlphaChannelPtr();

@@ -123,6 +123,9 @@ TEST(Rotate, KeepsOneBitAndGreyFormats)
     TPxBitmap g(40, 30, px8gray);
     EXPECT_EQ(PxRotate(g, 10, PxRGB(255, 255, 255), rqBilinear).PixelFormat(), px8gray);
     EXPECT_TRUE(PxRotate(TPxBitmap(), 10, PxRGB(0, 0, 0), rqBilinear).Empty());
+    // A turned canvas too large to allocate gives an empty result.
+    TPxBitmap wide(70000, 1, px24bit); // 49498 x 49498 turned
+    EXPECT_TRUE(PxRotate(wide, 45, PxRGB(0, 0, 0), rqBilinear).Empty());
 }
 
 struct TAutoCropCase {

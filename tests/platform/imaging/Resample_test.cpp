@@ -92,6 +92,8 @@ TEST(Resample, BadSizesGiveEmpty)
     EXPECT_TRUE(PxResample(src, 0, 10, rfLanczos3).Empty());
     EXPECT_TRUE(PxResample(src, 10, -1, rfLanczos3).Empty());
     EXPECT_TRUE(PxResample(TPxBitmap(), 10, 10, rfLanczos3).Empty());
+    // Beyond what we allocate: empty, not a crash.
+    EXPECT_TRUE(PxResample(src, 100000, 100000, rfLanczos3).Empty());
     TPxBitmap keep = src;
     EXPECT_FALSE(PxResampleInPlace(keep, 0, 0, rfLanczos3));
     EXPECT_EQ(keep.Width(), 20);
