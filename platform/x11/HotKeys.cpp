@@ -55,7 +55,7 @@ void THotKeys::Ungrab(const TSlot &s)
         for (uint16_t lock : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), NumLock_,
                               uint16_t(XCB_MOD_MASK_LOCK | NumLock_)})
             xcb_ungrab_key(c, k, Root(), uint16_t(s.XMods | lock));
-    xcb_flush(c);
+    Sync(c);
 }
 
 THotKeys::TResult THotKeys::Register(int id, unsigned modifiers, unsigned virtualKey)

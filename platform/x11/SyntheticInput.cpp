@@ -29,12 +29,6 @@ void Fake(xcb_connection_t *c, uint8_t type, uint8_t detail, int x = 0, int y = 
                         int16_t(x), int16_t(y), 0);
 }
 
-// Waits until the server has acted on everything sent.
-void Sync(xcb_connection_t *c)
-{
-    TReply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
-
 bool Click(xcb_connection_t *c, uint8_t button, int times)
 {
     for (int i = 0; i < times; ++i) {
@@ -63,7 +57,7 @@ void FreeBarriers()
         for (xcb_xfixes_barrier_t b : gBarriers)
             xcb_xfixes_delete_pointer_barrier(gBarrierConn, b);
     if (gBarrierConn && PeekConn() == gBarrierConn)
-        xcb_flush(gBarrierConn);
+        Sync(gBarrierConn);
     gBarriers.clear();
     gBarrierConn = nullptr;
 }

@@ -163,6 +163,12 @@ std::vector<xcb_keycode_t> Keycodes(xcb_key_symbols_t *syms, uint32_t keysym)
 }
 } // namespace
 
+void Sync(xcb_connection_t *c)
+{
+    if (c)
+        TReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 std::vector<xcb_keycode_t> KeycodesOf(uint32_t keysym)
 {
     xcb_connection_t *c = Conn();

@@ -36,6 +36,10 @@ std::string TextProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type);
 bool CardinalProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, uint32_t *values,
                       int count);
 
+// Waits until the server has handled every request sent so far, so that other
+// programs see the result.
+void Sync(xcb_connection_t *c);
+
 // Key codes that produce the key symbol on the current keyboard map (any level).
 std::vector<xcb_keycode_t> KeycodesOf(uint32_t keysym);
 // Modifier bit that Num Lock sets (Mod2 on nearly every map).
