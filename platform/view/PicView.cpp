@@ -45,8 +45,10 @@ QCursor PointCursor(bool add)
     return QCursor(pm, 0, 0);
 }
 
-int CeilZ(double v) { return int(std::ceil(v - kEps)); }
-int FloorZ(double v) { return int(std::floor(v + kEps)); }
+// Screen coordinates stay far inside int even for a huge picture at 5000 %.
+constexpr double kCoordLimit = 1e9;
+int CeilZ(double v) { return int(std::clamp(std::ceil(v - kEps), -kCoordLimit, kCoordLimit)); }
+int FloorZ(double v) { return int(std::clamp(std::floor(v + kEps), -kCoordLimit, kCoordLimit)); }
 
 } // namespace
 
