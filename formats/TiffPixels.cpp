@@ -1,0 +1,742 @@
+#include "formats/TiffPixels.h"
+
+#include "formats/CcittFax.h"
+#include "formats/PixelHelpers.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+namespace {
+
+enum TLayout {
+    lyNone,
+    lyRGB,
+    lyRGB16,
+    lyRGB555,
+    lyPal1,
+    lyPalAlpha,
+    lyPal,
+    lyGrey,
+    lyGreyAlpha,
+    lyGrey16,
+    lyBilevel,
+    lyCMYK,
+    lyCMYK16,
+    lyLab,
+};
+
+TLayout LayoutOf(const TTIFFVars &v)
+{
+    uint32_t P = v.Photometric, S = v.Samples, B = v.Bits;
+    if (P == 2 && S >= 3 && B == 8)
+        return lyRGB;
+    if (P == 2 && S >= 3 && B == 16)
+        return lyRGB16;
+    if (P == 2 && S == 1 && B == 16)
+        return lyRGB555;
+    if (P == 3 && S == 1 && B == 1)
+        return lyPal1;
+    if (P == 3 && S == 2 && B == 8)
+        return lyPalAlpha;
+    if (P == 3 && S == 1 && B >= 2 && B <= 8)
+        return lyPal;
+    if (P <= 1 && S == 1 && B >= 2 && B <= 8)
+        return lyGrey;
+    if (P <= 1 && S == 2 && B == 8)
+        return lyGreyAlpha;
+    if (P <= 1 && S == 1 && B == 16)
+        return lyGrey16;
+    if (P <= 1 && S == 1 && B == 1)
+        return lyBilevel;
+    if (P == 5 && S >= 4 && B == 8)
+        return lyCMYK;
+    if (P == 5 && S >= 4 && B == 16)
+        return lyCMYK16;
+    if (P == 8 && S == 3 && B == 8)
+        return lyLab;
+    return lyNone;
+}
+
+bool Fits(TLayout ly, TPxPixelFormat f)
+{
+    switch (ly) {
+    case lyNone: return false;
+    case lyRGB16: return f == pxRGB48 || f == px24bit;
+    case lyPal1: case lyPal: return f == px8pal || f == px24bit;
+    case lyGrey: return f == px8gray || f == px24bit;
+    case lyGrey16: return f == px16gray || f == px24bit;
+    case lyBilevel: return f == px1bit;
+    case lyCMYK: case lyCMYK16: return f == pxCMYK || f == px24bit;
+    default: return f == px24bit;
+    }
+}
+
+bool IsCCITT(uint16_t c) { return c >= 2 && c <= 4; }
+
+// Software texts of programs known to store 12-bit grey in 16-bit samples; none is known
+// to be in use, so 16-bit grey always keeps its high byte.
+bool TwelveBitGreyWriter(const std::string &)
+{
+    return false;
+}
+
+uint16_t U16(const TTIFFVars &v, const uint8_t *p)
+{
+    return v.Intel ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]);
+}
+
+// Bytes of one decoded row of `width` pixels (one plane when planes are separate).
+int64_t RowLength(const TTIFFVars &v, uint32_t width)
+{
+    uint64_t s = v.Planar == 2 ? 1 : v.Samples;
+    return int64_t((s * width * v.Bits + 7) / 8);
+}
+
+// Converts one decompressed row. For sub-byte samples other than 1 bit, `src` holds one
+// byte per sample; 1-bit rows stay packed. `x0` is the first bitmap column.
+void ConvertRow(const TTIFFVars &v, TLayout ly, const uint8_t *src, int width, TPxBitmap &bmp, int y, int x0,
+                uint8_t *alpha, int64_t rowLen)
+{
+    const TPxPixelFormat f = bmp.PixelFormat();
+    const int S = int(v.Samples);
+    uint8_t *row = bmp.Scanline(y);
+    const std::vector<TRGB> &pal = v.Palette;
+    auto palAt = [&](int i) { return pal.empty() ? TRGB{} : pal[size_t(std::min<int>(i, int(pal.size()) - 1))]; };
+    switch (ly) {
+    case lyRGB: {
+        TRGB *d = reinterpret_cast<TRGB *>(row) + x0;
+        for (int x = 0; x < width; ++x, src += S) {
+            d[x] = PxRGB(src[0], src[1], src[2]);
+            if (alpha && S >= 4)
+                alpha[x] = src[3];
+        }
+        break;
+    }
+    case lyRGB16:
+        if (f == pxRGB48) {
+            TRGB48 *d = reinterpret_cast<TRGB48 *>(row) + x0;
+            for (int x = 0; x < width; ++x, src += 2 * S) {
+                d[x] = TRGB48{U16(v, src), U16(v, src + 2), U16(v, src + 4)};
+                if (alpha && S >= 4)
+                    alpha[x] = uint8_t(U16(v, src + 6) >> 8);
+            }
+        } else {
+            TRGB *d = reinterpret_cast<TRGB *>(row) + x0;
+            for (int x = 0; x < width; ++x, src += 2 * S) {
+                d[x] = PxRGB(uint8_t(U16(v, src) >> 8), uint8_t(U16(v, src + 2) >> 8), uint8_t(U16(v, src + 4) >> 8));
+                if (alpha && S >= 4)
+                    alpha[x] = uint8_t(U16(v, src + 6) >> 8);
+            }
+        }
+        break;
+    case lyRGB555: {
+        TRGB *d = reinterpret_cast<TRGB *>(row) + x0;
+        for (int x = 0; x < width; ++x, src += 2) {
+            uint16_t s = U16(v, src);
+            d[x] = PxRGB(uint8_t(((s >> 10) & 31) * 8), uint8_t(((s >> 5) & 31) * 8), uint8_t((s & 31) * 8));
+        }
+        break;
+    }
+    case lyPal1:
+        for (int x = 0; x < width; ++x) {
+            int i = (src[x >> 3] >> (7 - (x & 7))) & 1;
+            if (f == px8pal)
+                row[x0 + x] = uint8_t(i);
+            else
+                reinterpret_cast<TRGB *>(row)[x0 + x] = palAt(i);
+        }
+        break;
+    case lyPalAlpha:
+        for (int x = 0; x < width; ++x, src += 2) {
+            reinterpret_cast<TRGB *>(row)[x0 + x] = palAt(src[0]);
+            if (alpha)
+                alpha[x] = src[1];
+        }
+        break;
+    case lyPal:
+        for (int x = 0; x < width; ++x) {
+            if (f == px8pal)
+                row[x0 + x] = uint8_t(std::min<int>(src[x], std::max<int>(int(pal.size()) - 1, 0)));
+            else
+                reinterpret_cast<TRGB *>(row)[x0 + x] = palAt(src[x]);
+        }
+        break;
+    case lyGrey:
+    case lyGreyAlpha: {
+        const int step = ly == lyGreyAlpha ? 2 : 1;
+        const int maxv = (1 << std::min<uint32_t>(v.Bits, 8)) - 1;
+        for (int x = 0; x < width; ++x, src += step) {
+            int g = maxv == 255 ? src[0] : src[0] * 255 / maxv;
+            if (v.Photometric == 0)
+                g = 255 - g;
+            if (f == px8gray)
+                row[x0 + x] = uint8_t(g);
+            else
+                reinterpret_cast<TRGB *>(row)[x0 + x] = TRGB{uint8_t(g), uint8_t(g), uint8_t(g)};
+            if (alpha && step == 2)
+                alpha[x] = src[1];
+        }
+        break;
+    }
+    case lyGrey16: {
+        const int shift = TwelveBitGreyWriter(v.Software) ? 4 : 8;
+        for (int x = 0; x < width; ++x, src += 2) {
+            uint16_t s = U16(v, src);
+            if (v.Photometric == 0)
+                s = uint16_t(~s);
+            if (f == px16gray) {
+                reinterpret_cast<uint16_t *>(row)[x0 + x] = s;
+            } else {
+                // A 12-bit value moved down by 4 can exceed a byte: saturate, never wrap.
+                uint8_t g = uint8_t(std::min(s >> shift, 255));
+                reinterpret_cast<TRGB *>(row)[x0 + x] = TRGB{g, g, g};
+            }
+        }
+        break;
+    }
+    case lyBilevel: {
+        bool invert = (v.Photometric == 0) != IsCCITT(v.Compression);
+        int64_t n = (width + 7) / 8;
+        if ((x0 & 7) == 0) {
+            uint8_t *d = row + x0 / 8;
+            for (int64_t i = 0; i < n && i < rowLen; ++i)
+                d[i] = invert ? uint8_t(~src[i]) : src[i];
+        } else {
+            for (int x = 0; x < width; ++x) {
+                int b = (src[x >> 3] >> (7 - (x & 7))) & 1;
+                if (invert)
+                    b ^= 1;
+                int X = x0 + x;
+                if (b)
+                    row[X >> 3] |= uint8_t(0x80 >> (X & 7));
+                else
+                    row[X >> 3] &= uint8_t(~(0x80 >> (X & 7)));
+            }
+        }
+        break;
+    }
+    case lyCMYK:
+    case lyCMYK16: {
+        const int bytes = ly == lyCMYK16 ? 2 : 1;
+        uint8_t px[4];
+        for (int x = 0; x < width; ++x, src += S * bytes) {
+            for (int c = 0; c < 4; ++c)
+                px[c] = bytes == 2 ? uint8_t(U16(v, src + 2 * c) >> 8) : src[c];
+            if (f == pxCMYK) {
+                std::memcpy(row + size_t(x0 + x) * 4, px, 4);
+            } else {
+                for (uint8_t &c : px)
+                    c = uint8_t(255 - c);
+                PxConvertColors(px, pxlInvCMYK, row + size_t(x0 + x) * 3, v.Params, 1, pxlBGR);
+            }
+        }
+        break;
+    }
+    case lyLab:
+        PxConvertColors(src, pxlLab, row + size_t(x0) * 3, v.Params, width, pxlBGR);
+        break;
+    case lyNone:
+        break;
+    }
+}
+
+// Undoes horizontal differencing on one decompressed row.
+void UndoPredictor(const TTIFFVars &v, uint8_t *row, uint32_t width, uint32_t samples)
+{
+    if (v.Bits == 8) {
+        int64_t n = int64_t(width) * samples;
+        for (int64_t i = samples; i < n; ++i)
+            row[i] = uint8_t(row[i] + row[i - samples]);
+    } else if (v.Bits == 16) {
+        int64_t n = int64_t(width) * samples;
+        for (int64_t i = samples; i < n; ++i) {
+            uint8_t *p = row + 2 * i, *q = row + 2 * (i - samples);
+            uint16_t s = uint16_t(U16(v, p) + U16(v, q));
+            if (v.Intel) {
+                p[0] = uint8_t(s);
+                p[1] = uint8_t(s >> 8);
+            } else {
+                p[0] = uint8_t(s >> 8);
+                p[1] = uint8_t(s);
+            }
+        }
+    }
+}
+
+// Spreads samples of 2..7 bits into one byte each.
+void Unpack(const uint8_t *in, uint8_t *out, int64_t count, uint32_t bits)
+{
+    uint64_t pos = 0;
+    const uint32_t mask = (1u << bits) - 1;
+    for (int64_t i = 0; i < count; ++i, pos += bits) {
+        uint64_t byte = pos >> 3;
+        uint32_t w = uint32_t(in[byte]) << 8 | (bits + (pos & 7) > 8 ? in[byte + 1] : 0);
+        out[i] = uint8_t((w >> (16 - bits - (pos & 7))) & mask);
+    }
+}
+
+bool Inflate(const uint8_t *in, size_t inLen, std::vector<uint8_t> &out, size_t expected)
+{
+    out.assign(expected, 0);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = const_cast<Bytef *>(in);
+    z.avail_in = uInt(std::min<size_t>(inLen, 0xFFFFFFFFu));
+    z.next_out = out.data();
+    z.avail_out = uInt(std::min<size_t>(expected, 0xFFFFFFFFu));
+    int r = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    // A strip cut short keeps what came out; only a broken stream is a failure.
+    return r == Z_STREAM_END || r == Z_OK || r == Z_BUF_ERROR;
+}
+
+// Reads a block's bytes: its count, or the rest of the stream when the count is missing,
+// zero or past the end.
+std::vector<uint8_t> ReadBlock(TTIFFVars &v, uint32_t offset, uint32_t count, bool haveCount)
+{
+    std::vector<uint8_t> b;
+    int64_t size = v.Stream->Size();
+    int64_t at = v.Base + int64_t(offset);
+    if (at >= size)
+        return b;
+    int64_t len = int64_t(count);
+    if (!haveCount || len == 0 || at + len > size)
+        len = size - at;
+    b.resize(size_t(len));
+    v.Stream->SetPosition(at);
+    int64_t got = v.Stream->Read(b.data(), len);
+    b.resize(size_t(std::max<int64_t>(got, 0)));
+    return b;
+}
+
+// Row-by-row decompression of one strip or tile (or one plane of it).
+class TBlockRows {
+public:
+    TBlockRows(TTIFFVars &v, const std::vector<uint8_t> &data, uint32_t width, uint32_t rows)
+        : V_(v), Data_(data), Width_(width), Rows_(rows), N_(RowLength(v, width))
+    {
+        Row_.assign(size_t(N_) + 8, 0);
+        if (IsCCITT(v.Compression))
+            Ref_.assign(size_t((width + 7) / 8) + 8, 0xFF);
+        size_t expected = size_t(N_) * rows;
+        if (v.Compression == 5) {
+            Ok_ = v.LZW && v.LZW(data.data(), data.size(), Unpacked_, expected);
+            Available_ = Unpacked_.size() / size_t(N_ ? N_ : 1);
+            if (Ok_) {
+                Unpacked_.resize(expected, 0);
+                Available_ = rows;
+            }
+        } else if (v.Compression == 8 || v.Compression == 32946) {
+            Ok_ = Inflate(data.data(), data.size(), Unpacked_, expected);
+            Available_ = Ok_ ? rows : 0;
+        }
+    }
+
+    // The next row's N bytes; null when the row cannot be decompressed.
+    uint8_t *Next()
+    {
+        const uint8_t *d = Data_.data();
+        int64_t len = int64_t(Data_.size());
+        uint8_t *row = Row_.data();
+        switch (V_.Compression) {
+        case 1:
+            std::memset(row, 0, size_t(N_));
+            if (Pos_ < len)
+                std::memcpy(row, d + Pos_, size_t(std::min<int64_t>(N_, len - Pos_)));
+            Pos_ += N_;
+            break;
+        case 2: {
+            int64_t used = Pos_ < len ? DecodeMHRowAligned(row, d + Pos_, len - Pos_, int(V_.FillOrder), int(Width_)) : 0;
+            if (Pos_ >= len)
+                std::memset(row, 0xFF, size_t(N_));
+            Pos_ += std::max<int64_t>(used, 1);
+            break;
+        }
+        case 3:
+            if (V_.T4Options & 1)
+                Bit_ = DecodeCCITT2DRow(row, d, len, true, int(V_.FillOrder), Bit_, Ref_.data(), int(Width_));
+            else
+                Bit_ = DecodeMHRow(row, d, len, int(V_.FillOrder), Bit_, int(Width_));
+            break;
+        case 4:
+            Bit_ = DecodeCCITT2DRow(row, d, len, (V_.T4Options & 4) != 0, int(V_.FillOrder), Bit_, Ref_.data(),
+                                    int(Width_));
+            break;
+        case 5:
+        case 8:
+        case 32946:
+            if (RowIndex_ >= Available_)
+                return nullptr;
+            std::memcpy(row, Unpacked_.data() + RowIndex_ * size_t(N_), size_t(N_));
+            break;
+        case 32773:
+            std::memset(row, 0, size_t(N_));
+            if (Pos_ < len)
+                Pos_ += DecodePackBits(d + Pos_, len - Pos_, row, N_);
+            break;
+        default:
+            return nullptr;
+        }
+        ++RowIndex_;
+        return row;
+    }
+    int64_t N() const { return N_; }
+    bool Failed() const { return !Ok_; }
+
+private:
+    TTIFFVars &V_;
+    const std::vector<uint8_t> &Data_;
+    uint32_t Width_, Rows_;
+    int64_t N_;
+    std::vector<uint8_t> Row_, Ref_, Unpacked_;
+    int64_t Pos_ = 0;
+    int64_t Bit_ = 0;
+    size_t RowIndex_ = 0;
+    size_t Available_ = 0;
+    bool Ok_ = true;
+};
+
+// Finishes a decompressed (chunky) row: predictor, unpacking, conversion.
+class TRowFinisher {
+public:
+    TRowFinisher(TTIFFVars &v, TPxBitmap &bmp) : V_(v), Bmp_(bmp), Ly_(LayoutOf(v))
+    {
+        Unpacked_.resize(size_t(std::max<uint32_t>(v.Width, v.TileWidth)) * v.Samples + 16);
+        if (v.WantAlpha && bmp.HasAlphaChannel())
+            Alpha_ = bmp.AlphaChannelPtr();
+    }
+    void Put(uint8_t *row, int64_t rowLen, uint32_t width, int y, int x0)
+    {
+        if (V_.Predictor == 2 && (V_.Compression == 5 || V_.Compression == 8 || V_.Compression == 32946))
+            UndoPredictor(V_, row, width, V_.Samples);
+        const uint8_t *src = row;
+        if (V_.Samples == 1 && V_.Bits >= 2 && V_.Bits <= 7) {
+            Unpack(row, Unpacked_.data(), width, V_.Bits);
+            src = Unpacked_.data();
+        }
+        int w = int(std::min<int64_t>(width, int64_t(Bmp_.Width()) - x0));
+        if (w <= 0 || y < 0 || y >= Bmp_.Height())
+            return;
+        uint8_t *alpha = Alpha_ ? Alpha_->Row(y) + x0 : nullptr;
+        if (alpha)
+            Alpha_->Full = false;
+        ConvertRow(V_, Ly_, src, w, Bmp_, y, x0, alpha, rowLen);
+    }
+
+private:
+    TTIFFVars &V_;
+    TPxBitmap &Bmp_;
+    TLayout Ly_;
+    std::vector<uint8_t> Unpacked_;
+    TPxMask *Alpha_ = nullptr;
+};
+
+void Progress(TTIFFVars &v, TPxProgressRec &progress)
+{
+    ++v.RowsDone;
+    progress.Report(v.RowsDone, int64_t(v.Height));
+}
+
+// Pastes a decoded JPEG block into the page at (x0, y0), converting to the page format.
+void PasteJPEG(const TPxBitmap &jpg, TPxBitmap &page, int x0, int y0)
+{
+    int w = std::min(jpg.Width(), page.Width() - x0);
+    int h = std::min(jpg.Height(), page.Height() - y0);
+    for (int y = 0; y < h; ++y) {
+        if (page.PixelFormat() == px24bit) {
+            std::memcpy(page.Row24(y0 + y) + x0, jpg.Row24(y), size_t(w) * 3);
+        } else {
+            for (int x = 0; x < w; ++x)
+                page.SetPixel(x0 + x, y0 + y, jpg.Row24(y)[x]);
+        }
+    }
+}
+
+// One strip or tile of a JPEG page.
+bool DecodeJPEGBlock(TTIFFVars &v, TPxBitmap &bmp, const std::vector<uint8_t> &data, int x0, int y0)
+{
+    TPxBitmap jpg;
+    bool raw = !v.JPEGTables.empty() && v.Photometric == 2;
+    if (!TIFFDecodeJPEG(data.data(), data.size(), v.JPEGTables, raw, jpg))
+        return false;
+    PasteJPEG(jpg, bmp, x0, y0);
+    return true;
+}
+
+} // namespace
+
+bool TIFFCompressionSupported(uint16_t c)
+{
+    switch (c) {
+    case 1: case 2: case 3: case 4: case 5: case 7: case 8: case 32946: case 32773:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TIFFLayoutSupported(const TTIFFVars &v, TPxPixelFormat format)
+{
+    if (v.Compression == 7)
+        return format == px24bit || format == px8gray || format == pxCMYK;
+    TLayout ly = LayoutOf(v);
+    if (ly == lyBilevel && format != px1bit)
+        return false;
+    if (IsCCITT(v.Compression) && !(v.Bits == 1 && v.Samples == 1))
+        return false;
+    return Fits(ly, format);
+}
+
+int64_t DecodePackBits(const uint8_t *in, int64_t inLen, uint8_t *out, int64_t want)
+{
+    int64_t i = 0, o = 0;
+    while (o < want && i < inLen) {
+        int8_t n = int8_t(in[i++]);
+        if (n >= 0) {
+            int64_t cnt = int64_t(n) + 1;
+            int64_t take = std::min({cnt, inLen - i, want - o});
+            std::memcpy(out + o, in + i, size_t(std::max<int64_t>(take, 0)));
+            o += take;
+            i += std::min(cnt, inLen - i);
+        } else if (n != -128) {
+            if (i >= inLen)
+                break;
+            int64_t cnt = 1 - int64_t(n);
+            int64_t take = std::min(cnt, want - o);
+            std::memset(out + o, in[i], size_t(take));
+            o += take;
+            ++i;
+        }
+    }
+    return i;
+}
+
+void DecodeTIFFStrips(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
+{
+    uint32_t rps = v.RowsPerStrip ? std::min(v.RowsPerStrip, v.Height) : v.Height;
+    uint32_t strips = (v.Height + rps - 1) / rps;
+    bool haveCounts = !v.StripByteCounts.empty();
+    TRowFinisher fin(v, bmp);
+    if (v.Planar == 2 && v.Samples > 1) {
+        if (v.Bits % 8 || v.Compression == 7) {
+            progress.Abort();
+            return;
+        }
+        uint32_t S = v.Samples;
+        if (v.StripOffsets.size() < size_t(strips) * S)
+            strips = uint32_t(v.StripOffsets.size() / S);
+        int bytes = int(v.Bits / 8);
+        std::vector<uint8_t> chunky(size_t(v.Width) * S * size_t(bytes) + 8);
+        for (uint32_t i = 0; i < strips && !progress.Aborted(); ++i) {
+            uint32_t first = i * rps, count = std::min(rps, v.Height - first);
+            std::vector<std::vector<uint8_t>> data(S);
+            std::vector<std::unique_ptr<TBlockRows>> planes;
+            for (uint32_t p = 0; p < S; ++p) {
+                size_t k = size_t(p) * (v.StripOffsets.size() / S) + i;
+                data[p] = ReadBlock(v, v.StripOffsets[k], haveCounts && k < v.StripByteCounts.size() ? v.StripByteCounts[k] : 0,
+                                    haveCounts && k < v.StripByteCounts.size());
+                planes.push_back(std::make_unique<TBlockRows>(v, data[p], v.Width, count));
+            }
+            for (uint32_t r = 0; r < count && !progress.Aborted(); ++r) {
+                for (uint32_t p = 0; p < S; ++p) {
+                    uint8_t *row = planes[p]->Next();
+                    if (!row) {
+                        progress.Abort();
+                        return;
+                    }
+                    for (uint32_t x = 0; x < v.Width; ++x)
+                        std::memcpy(&chunky[(size_t(x) * S + p) * size_t(bytes)], row + size_t(x) * size_t(bytes), size_t(bytes));
+                }
+                // Differencing within a plane is differencing by S samples once interleaved.
+                fin.Put(chunky.data(), int64_t(chunky.size()), v.Width, int(first + r), 0);
+                Progress(v, progress);
+            }
+        }
+        return;
+    }
+    if (v.StripOffsets.size() < strips)
+        strips = uint32_t(v.StripOffsets.size());
+    for (uint32_t i = 0; i < strips && !progress.Aborted(); ++i) {
+        uint32_t first = i * rps, count = std::min(rps, v.Height - first);
+        bool hc = haveCounts && i < v.StripByteCounts.size();
+        std::vector<uint8_t> data = ReadBlock(v, v.StripOffsets[i], hc ? v.StripByteCounts[i] : 0, hc);
+        if (data.empty())
+            continue;
+        if (v.Compression == 7) {
+            if (!DecodeJPEGBlock(v, bmp, data, 0, int(first))) {
+                progress.Abort();
+                return;
+            }
+            v.RowsDone += count;
+            progress.Report(v.RowsDone, int64_t(v.Height));
+            continue;
+        }
+        TBlockRows rows(v, data, v.Width, count);
+        for (uint32_t r = 0; r < count && !progress.Aborted(); ++r) {
+            uint8_t *row = rows.Next();
+            if (!row) {
+                progress.Abort();
+                return;
+            }
+            fin.Put(row, rows.N(), v.Width, int(first + r), 0);
+            Progress(v, progress);
+        }
+        if (rows.Failed())
+            progress.Abort();
+    }
+}
+
+void DecodeTIFFTiles(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
+{
+    if (v.Planar == 2 && v.Samples > 1) {
+        progress.Abort();
+        return;
+    }
+    const std::vector<uint32_t> &offs = v.TileOffsets.empty() ? v.StripOffsets : v.TileOffsets;
+    const std::vector<uint32_t> &counts = v.TileOffsets.empty() ? v.StripByteCounts : v.TileByteCounts;
+    uint32_t across = (v.Width + v.TileWidth - 1) / v.TileWidth;
+    uint32_t down = (v.Height + v.TileLength - 1) / v.TileLength;
+    size_t tiles = std::min<size_t>(offs.size(), size_t(across) * down);
+    TRowFinisher fin(v, bmp);
+    for (size_t t = 0; t < tiles && !progress.Aborted(); ++t) {
+        uint32_t x = uint32_t(t % across) * v.TileWidth;
+        uint32_t y = uint32_t(t / across) * v.TileLength;
+        bool hc = t < counts.size();
+        std::vector<uint8_t> data = ReadBlock(v, offs[t], hc ? counts[t] : 0, hc);
+        if (data.empty())
+            continue;
+        if (v.Compression == 7) {
+            if (!DecodeJPEGBlock(v, bmp, data, int(x), int(y))) {
+                progress.Abort();
+                return;
+            }
+            continue;
+        }
+        TBlockRows rows(v, data, v.TileWidth, v.TileLength);
+        for (uint32_t r = 0; r < v.TileLength && y + r < v.Height && !progress.Aborted(); ++r) {
+            uint8_t *row = rows.Next();
+            if (!row) {
+                progress.Abort();
+                return;
+            }
+            fin.Put(row, rows.N(), v.TileWidth, int(y + r), int(x));
+            if (x == 0)
+                Progress(v, progress);
+        }
+        if (rows.Failed())
+            progress.Abort();
+    }
+}
+
+void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
+{
+    uint32_t off = v.JPEGIFOffset;
+    if (off == 0 && !v.StripOffsets.empty())
+        off = v.StripOffsets[0];
+    std::vector<uint8_t> data = off ? ReadBlock(v, off, 0, false) : std::vector<uint8_t>();
+    TPxBitmap jpg;
+    if (data.empty() || !TIFFDecodeJPEG(data.data(), data.size(), {}, false, jpg)) {
+        progress.Abort();
+        return;
+    }
+    PasteJPEG(jpg, bmp, 0, 0);
+    progress.Report(1, 1);
+}
+
+// ---- JPEG blocks through libjpeg ----
+
+namespace {
+
+struct TJpegErr {
+    jpeg_error_mgr Mgr;
+    std::jmp_buf Jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<TJpegErr *>(cinfo->err)->Jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int) {}
+
+} // namespace
+
+bool TIFFDecodeJPEG(const uint8_t *data, size_t size, const std::vector<uint8_t> &tables, bool raw, TPxBitmap &out)
+{
+    // Tables and data as one stream: the tables without their end marker, the data
+    // without its start marker.
+    std::vector<uint8_t> joined;
+    const uint8_t *src = data;
+    size_t len = size;
+    if (tables.size() >= 4 && size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+        size_t tl = tables.size();
+        if (tables[tl - 2] == 0xFF && tables[tl - 1] == 0xD9)
+            tl -= 2;
+        joined.assign(tables.begin(), tables.begin() + long(tl));
+        joined.insert(joined.end(), data + 2, data + size);
+        src = joined.data();
+        len = joined.size();
+    }
+    jpeg_decompress_struct cinfo;
+    TJpegErr err;
+    cinfo.err = jpeg_std_error(&err.Mgr);
+    err.Mgr.error_exit = JpegErrorExit;
+    err.Mgr.emit_message = JpegSilence;
+    // Nothing with a destructor is made or changed between here and the last libjpeg call.
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char *>(src), static_cast<unsigned long>(len));
+    jpeg_read_header(&cinfo, TRUE);
+    if (raw && cinfo.num_components == 3) {
+        cinfo.jpeg_color_space = JCS_RGB;
+        cinfo.out_color_space = JCS_RGB;
+    } else if (cinfo.num_components == 3) {
+        cinfo.out_color_space = JCS_RGB;
+    } else if (cinfo.num_components == 4) {
+        cinfo.out_color_space = JCS_CMYK;
+    } else if (cinfo.num_components == 1) {
+        cinfo.out_color_space = JCS_GRAYSCALE;
+    }
+    jpeg_start_decompress(&cinfo);
+    if (int64_t(cinfo.output_width) * cinfo.output_height > (int64_t(1) << 28) ||
+        !out.Allocate(int(cinfo.output_width), int(cinfo.output_height), px24bit)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    JSAMPARRAY lines = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                  cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
+    uint8_t *line = lines[0];
+    const bool adobe = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rp = line;
+        int y = int(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &rp, 1);
+        TRGB *d = out.Row24(y);
+        int w = int(cinfo.output_width);
+        if (cinfo.output_components == 3) {
+            for (int x = 0; x < w; ++x)
+                d[x] = PxRGB(line[size_t(x) * 3], line[size_t(x) * 3 + 1], line[size_t(x) * 3 + 2]);
+        } else if (cinfo.output_components == 1) {
+            for (int x = 0; x < w; ++x)
+                d[x] = TRGB{line[size_t(x)], line[size_t(x)], line[size_t(x)]};
+        } else if (cinfo.output_components == 4) {
+            // Adobe's files store inverted CMYK; plain CMYK is inverted here to match.
+            if (!adobe)
+                for (int i = 0; i < w * 4; ++i)
+                    line[i] = uint8_t(255 - line[i]);
+            PxConvertColors(line, pxlInvCMYK, reinterpret_cast<uint8_t *>(d), nullptr, w, pxlBGR);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
