@@ -1,5 +1,7 @@
 #include "formats/Codecs.h"
 
+#include "formats/TiffReader.h"
+
 #include <array>
 #include <mutex>
 
@@ -44,6 +46,7 @@ void PxRegisterBuiltInCodecs()
         // One line per codec compiled into this library.
         PxRegisterCodec(pxftBMP, {BMPReadStream, BMPWriteStream});
         PxRegisterCodec(pxftPNG, {PNGReadStream, PNGWriteStream});
+        RegisterTIFFCodec();
         InBuiltIns = false;
     });
 }

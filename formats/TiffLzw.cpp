@@ -326,3 +326,16 @@ std::vector<uint8_t> TIFFLZWEncodeBuffer(const uint8_t *data, int64_t length)
     TIFFLZWEncode(nullptr, 0, s, st, abort);
     return s.Data();
 }
+
+bool TIFFLZWStripDecode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out, size_t expected)
+{
+    bool ok = true;
+    out = TIFFLZWDecodeBuffer(in, int64_t(inSize), int64_t(expected), ok);
+    return ok;
+}
+
+bool TIFFLZWStripEncode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out)
+{
+    out = TIFFLZWEncodeBuffer(in, int64_t(inSize));
+    return true;
+}

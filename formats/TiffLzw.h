@@ -32,3 +32,7 @@ void TIFFLZWEncode(const uint8_t *row, int64_t length, TPxStream &stream, TIFFLZ
 // information, at `maxOut` bytes or at corrupt data (then `ok` is false).
 std::vector<uint8_t> TIFFLZWDecodeBuffer(const uint8_t *data, int64_t length, int64_t maxOut, bool &ok);
 std::vector<uint8_t> TIFFLZWEncodeBuffer(const uint8_t *data, int64_t length);
+
+// The same in the shape of the I/O component's hook slots (whole strips).
+bool TIFFLZWStripDecode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out, size_t expected);
+bool TIFFLZWStripEncode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out);

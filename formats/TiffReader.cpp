@@ -1,6 +1,7 @@
 #include "formats/TiffReader.h"
 
 #include "formats/Codecs.h"
+#include "formats/PicIO.h"
 #include "formats/LzwHooks.h"
 #include "formats/TiffLzw.h"
 #include "formats/TiffPixels.h"
@@ -490,17 +491,4 @@ void TIFFReadStream(TPxStream &stream, TPxBitmap &bitmap, TIOParams &params, boo
                     TPxProgressRec &progress)
 {
     ReadTIFFImage(&bitmap, stream, &params, progress, paramsOnly, true, paramsOnly, false);
-}
-
-bool TIFFLZWStripDecode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out, size_t expected)
-{
-    bool ok = true;
-    out = TIFFLZWDecodeBuffer(in, int64_t(inSize), int64_t(expected), ok);
-    return ok;
-}
-
-bool TIFFLZWStripEncode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out)
-{
-    out = TIFFLZWEncodeBuffer(in, int64_t(inSize));
-    return true;
 }

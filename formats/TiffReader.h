@@ -26,7 +26,3 @@ void TIFFApplyOrientation(TPxBitmap &bitmap, int orientation);
 // Registers the TIFF codec and fills the TIFF LZW hook slots; the I/O component's start-up
 // calls it, so every parameter set made afterwards carries the LZW routines.
 void RegisterTIFFCodec();
-
-// The LZW strip routines in the shape of the hook slots.
-bool TIFFLZWStripDecode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out, size_t expected);
-bool TIFFLZWStripEncode(const uint8_t *in, size_t inSize, std::vector<uint8_t> &out);

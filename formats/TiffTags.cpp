@@ -124,7 +124,7 @@ uint32_t TIFFTagDirectory::GetTIFFTagValue(uint16_t tag, uint32_t def) const
         return def;
     if (e->Type == tiffSHORT || e->Type == tiffSSHORT)
         return U16(e->Raw);
-    if (e->Type == tiffBYTE && e->Count >= 1)
+    if ((e->Type == tiffBYTE || e->Type == tiffUNDEFINED || e->Type == tiffSBYTE) && e->Count >= 1 && e->Count <= 4)
         return e->Raw[0];
     return e->Value;
 }
@@ -420,7 +420,7 @@ void TTIFFTagList::Write(const void *data, int64_t size)
 
 void TTIFFTagList::PadEven()
 {
-    if (Stream_.Position() & 1) {
+    if ((Stream_.Position() - Base) & 1) {
         uint8_t z = 0;
         Write(&z, 1);
     }
@@ -428,7 +428,7 @@ void TTIFFTagList::PadEven()
 
 uint32_t TTIFFTagList::Offset()
 {
-    int64_t p = Stream_.Position();
+    int64_t p = Stream_.Position() - Base;
     if (p < 0 || p > int64_t(UINT32_MAX)) {
         Aborting_ = true;
         return 0;

@@ -149,8 +149,10 @@ public:
     void Write(const void *data, int64_t size);
     // Pads the stream to an even position with one zero byte.
     void PadEven();
-    // The current position as a 32-bit offset; sets Aborting past 4 GiB.
+    // The current position as a 32-bit offset from `Base`; sets Aborting past 4 GiB.
     uint32_t Offset();
+    // Stream position of the TIFF header; offsets are counted from it.
+    int64_t Base = 0;
 
 private:
     TPxStream &Stream_;

@@ -1,0 +1,232 @@
+// Files made by libtiff's tools and ImageMagick read here as ImageMagick reads them; files
+// written here open in libtiff and ImageMagick with the same pixels.
+#include "tests/formats/TiffTestUtil.h"
+
+#include "formats/TiffTags.h"
+
+#include <gtest/gtest.h>
+
+using namespace tifftest;
+
+namespace {
+
+void WritePPM(const std::string &name, const TPxBitmap &b)
+{
+    std::string h = "P6\n" + std::to_string(b.Width()) + " " + std::to_string(b.Height()) + "\n255\n";
+    std::vector<uint8_t> d(h.begin(), h.end());
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            TRGB c = b.GetPixel(x, y);
+            d.push_back(c.r);
+            d.push_back(c.g);
+            d.push_back(c.b);
+        }
+    WriteFile(name, d);
+}
+
+class TiffInterop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RunTool({"sh", "-c", "command -v tiffcp && command -v convert"}))
+            GTEST_SKIP() << "tiffcp and convert are needed";
+        WritePPM(Dir / "ref.ppm", Picture(300, 200));
+        ASSERT_TRUE(RunTool({"convert", Dir / "ref.ppm", "-depth", "8", "-compress", "none", Dir / "rgb.tif"}));
+        ASSERT_TRUE(RunTool({"convert", Dir / "ref.ppm", "-threshold", "50%", "-type", "bilevel", "-depth", "1", "-compress", "none",
+                         Dir / "bw.tif"}));
+    }
+    TTempDir Dir;
+};
+
+TEST_F(TiffInterop, ReadsWhatTheToolsWrite)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> make; // {tool, args...}; "IN"/"OUT" stand for the files
+        const char *in;
+        int page;
+        int tolerance;
+    } cases[] = {
+        {"uncompressed RGB", {"tiffcp", "-c", "none", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"LZW", {"tiffcp", "-c", "lzw", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"LZW with predictor", {"tiffcp", "-c", "lzw:2", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"PackBits", {"tiffcp", "-c", "packbits", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"Deflate with predictor", {"tiffcp", "-c", "zip:2", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"JPEG", {"tiffcp", "-r", "16", "-c", "jpeg", "IN", "OUT"}, "rgb.tif", 0, 12},
+        {"JPEG, RGB colour", {"tiffcp", "-r", "16", "-c", "jpeg:r", "IN", "OUT"}, "rgb.tif", 0, 12},
+        {"small strips", {"tiffcp", "-s", "-r", "7", "-c", "lzw", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"tiles 64 x 48", {"tiffcp", "-t", "-w", "64", "-l", "48", "-c", "lzw", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"JPEG tiles", {"tiffcp", "-t", "-w", "64", "-l", "64", "-c", "jpeg", "IN", "OUT"}, "rgb.tif", 0, 12},
+        {"separate planes", {"tiffcp", "-p", "separate", "-c", "lzw:2", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"big-endian", {"tiffcp", "-B", "-c", "lzw:2", "IN", "OUT"}, "rgb.tif", 0, 0},
+        {"fax G3 1D", {"tiffcp", "-c", "g3:1d", "IN", "OUT"}, "bw.tif", 0, 0},
+        {"fax G3 2D", {"tiffcp", "-c", "g3:2d", "IN", "OUT"}, "bw.tif", 0, 0},
+        {"fax G3 2D with fill bits", {"tiffcp", "-c", "g3:2d:fill", "IN", "OUT"}, "bw.tif", 0, 0},
+        {"fax G4", {"tiffcp", "-c", "g4", "IN", "OUT"}, "bw.tif", 0, 0},
+        {"fax G4 in strips, low bit first", {"tiffcp", "-f", "lsb2msb", "-r", "16", "-c", "g4", "IN", "OUT"},
+         "bw.tif", 0, 0},
+        {"1-bit LZW", {"tiffcp", "-c", "lzw", "IN", "OUT"}, "bw.tif", 0, 0},
+        {"1-bit PackBits big-endian", {"tiffcp", "-B", "-c", "packbits", "IN", "OUT"}, "bw.tif", 0, 0},
+        {"8-bit grey", {"convert", "IN", "-colorspace", "gray", "-depth", "8", "OUT"}, "rgb.tif", 0, 0},
+        {"16-bit grey", {"convert", "IN", "-colorspace", "gray", "-depth", "16", "OUT"}, "rgb.tif", 0, 1},
+        {"4-bit grey", {"convert", "IN", "-colorspace", "gray", "-depth", "4", "OUT"}, "rgb.tif", 0, 0},
+        {"palette (16-bit map entries, high byte)", {"convert", "IN", "-colors", "60", "-type", "palette", "OUT"}, "rgb.tif", 0, 1},
+        {"2-bit palette", {"convert", "IN", "-colors", "4", "-type", "palette", "-depth", "2", "OUT"}, "rgb.tif", 0, 1},
+        {"CMYK", {"convert", "IN", "-colorspace", "CMYK", "OUT"}, "rgb.tif", 0, 2},
+        {"48-bit colour", {"convert", "IN", "-depth", "16", "OUT"}, "rgb.tif", 0, 1},
+        {"white-is-zero grey", {"convert", "IN", "-colorspace", "gray", "-depth", "8", "-define",
+                                "tiff:photometric=min-is-white", "OUT"}, "rgb.tif", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = Dir / "case.tif";
+        std::vector<std::string> args;
+        for (const std::string &a : c.make)
+            args.push_back(a == "IN" ? Dir / c.in : a == "OUT" ? out : a);
+        ASSERT_TRUE(RunTool(args));
+        bool aborted;
+        TPxBitmap ours = ReadTiff(out, c.page, aborted);
+        ASSERT_FALSE(aborted);
+        TPxBitmap theirs = MagickPage(out, c.page, Dir.Path);
+        ASSERT_FALSE(theirs.Empty());
+        EXPECT_EQ(ours.Width(), theirs.Width());
+        EXPECT_EQ(ours.Height(), theirs.Height());
+        EXPECT_LE(MaxDiff(ours, theirs), c.tolerance);
+        EXPECT_GE(MaxDiff(ours, theirs), 0);
+    }
+}
+
+TEST_F(TiffInterop, MultiPageFileReadsPageByPage)
+{
+    std::string gray = Dir / "gray.tif", multi = Dir / "multi.tif";
+    ASSERT_TRUE(RunTool({"convert", Dir / "rgb.tif", "-colorspace", "gray", "-depth", "8", gray}));
+    ASSERT_TRUE(RunTool({"tiffcp", Dir / "rgb.tif", Dir / "bw.tif", gray, multi}));
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        bool aborted;
+        int pages = 0;
+        TPxBitmap ours = ReadTiff(multi, page, aborted, nullptr, &pages);
+        EXPECT_FALSE(aborted);
+        EXPECT_EQ(pages, 3);
+        EXPECT_EQ(MaxDiff(ours, MagickPage(multi, page, Dir.Path)), 0);
+    }
+    bool aborted;
+    int pages = 0;
+    TPxBitmap none = ReadTiff(multi, 5, aborted, nullptr, &pages);
+    EXPECT_EQ(pages, 3);
+    EXPECT_TRUE(none.Empty());
+    EXPECT_FALSE(aborted);
+}
+
+TEST_F(TiffInterop, RGBAFileGivesAnAlphaChannel)
+{
+    std::string f = Dir / "rgba.tif";
+    ASSERT_TRUE(RunTool({"convert", Dir / "rgb.tif", "-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", f}));
+    bool aborted;
+    TPxBitmap b = ReadTiff(f, 0, aborted);
+    ASSERT_FALSE(aborted);
+    ASSERT_TRUE(b.HasAlphaChannel());
+    EXPECT_NEAR(b.AlphaChannelPtr()->At(10, 10), 128, 1);
+    EXPECT_FALSE(b.AlphaChannelPtr()->Full);
+}
+
+TEST_F(TiffInterop, ToolsReadWhatWeWrite)
+{
+    TPxBitmap pic = Picture(300, 200);
+    TPxBitmap bw = pic;
+    bw.ConvertTo1Bit();
+    TPxBitmap grey = pic;
+    grey.ConvertTo(px8gray);
+    struct Case {
+        const char *name;
+        const TPxBitmap *bmp;
+        int compression; // TIFFCompression parameter
+        int bits, samples, photometric;
+        int tolerance;
+        const char *expectCompression; // in tiffinfo's words
+    } cases[] = {
+        {"RGB uncompressed", &pic, 0, 8, 3, 2, 0, "None"},
+        {"RGB LZW with predictor", &pic, 5, 8, 3, 2, 0, "LZW"},
+        {"RGB PackBits", &pic, 8, 8, 3, 2, 0, "PackBits"},
+        {"RGB JPEG YCbCr", &pic, 7, 8, 3, 2, 80, "JPEG"},
+        {"bilevel G4", &bw, 4, 1, 1, 0, 0, "CCITT Group 4"},
+        {"bilevel G3 2D", &bw, 3, 1, 1, 0, 0, "CCITT Group 3"},
+        {"bilevel modified Huffman", &bw, 1, 1, 1, 0, 0, "CCITT RLE"},
+        {"bilevel LZW", &bw, 5, 1, 1, 1, 0, "LZW"},
+        {"colour to G4", &pic, 4, 8, 3, 2, -1, "CCITT Group 4"},
+        {"grey 8-bit", &grey, 5, 8, 1, 1, 0, "LZW"},
+        {"palette from colour", &pic, 5, 8, 1, 3, 60, "LZW"},
+        {"CMYK", &pic, 0, 8, 4, 5, 2, "None"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TIOParams p;
+        p.TIFFCompression = uint8_t(c.compression);
+        p.BitsPerSample = c.bits;
+        p.SamplesPerPixel = c.samples;
+        p.TIFFPhotometric = uint8_t(c.photometric);
+        p.DpiX = p.DpiY = 150;
+        std::string f = Dir / "ours.tif";
+        ASSERT_TRUE(WriteTiff(f, *c.bmp, p));
+        std::string info = Dir / "info.txt";
+        ASSERT_TRUE(RunTool({"tiffinfo", f}, info));
+        std::vector<uint8_t> text = ReadFile(info);
+        std::string s(text.begin(), text.end());
+        EXPECT_NE(s.find(std::string("Compression Scheme: ") + c.expectCompression), std::string::npos) << s;
+        // libtiff decodes every strip.
+        ASSERT_TRUE(RunTool({"tiffcp", "-c", "none", f, Dir / "plain.tif"}));
+        TPxBitmap theirs = MagickPage(f, 0, Dir.Path);
+        ASSERT_FALSE(theirs.Empty());
+        if (c.tolerance >= 0) {
+            EXPECT_LE(MaxDiff(*c.bmp, theirs), c.tolerance);
+        } else {
+            TPxBitmap mono = *c.bmp;
+            mono.ConvertTo1Bit();
+            EXPECT_EQ(MaxDiff(mono, theirs), 0);
+        }
+        // And we read back what libtiff read.
+        bool aborted;
+        EXPECT_LE(MaxDiff(ReadTiff(f, 0, aborted), theirs), 1);
+        EXPECT_FALSE(aborted);
+    }
+}
+
+TEST_F(TiffInterop, PagesAppendedAndInsertedOpenInTheTools)
+{
+    std::string f = Dir / "book.tif";
+    ASSERT_TRUE(RunTool({"tiffcp", "-c", "lzw", Dir / "rgb.tif", Dir / "bw.tif", f}));
+    TPxBitmap extra = Picture(120, 80);
+    struct Step {
+        int index;
+        int pagesAfter;
+        int newPageAt;
+    } steps[] = {{0, 3, 0}, {5, 4, 3}, {2, 5, 2}};
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.index);
+        TIOParams p;
+        p.TIFFImageIndex = st.index;
+        p.TIFFCompression = 5;
+        int n;
+        {
+            TPxFileStream s(f, TPxFileMode::OpenReadWrite);
+            bool aborted = false;
+            TPxProgressRec pr = PxSilentProgress(&aborted);
+            n = TIFFInsertPage(s, extra, p, pr);
+            s.Close();
+            EXPECT_FALSE(aborted);
+        }
+        EXPECT_EQ(n, st.pagesAfter);
+        ASSERT_TRUE(RunTool({"tiffinfo", f}));
+        EXPECT_EQ(MaxDiff(MagickPage(f, st.newPageAt, Dir.Path), extra), 0);
+        bool aborted;
+        int pages;
+        EXPECT_EQ(MaxDiff(ReadTiff(f, st.newPageAt, aborted, nullptr, &pages), extra), 0);
+        EXPECT_EQ(pages, st.pagesAfter);
+    }
+    // The original pages are still there, in order, after the three insertions.
+    bool aborted;
+    EXPECT_EQ(ReadTiff(f, 1, aborted).Width(), 300);
+    EXPECT_EQ(ReadTiff(f, 3, aborted).PixelFormat(), px1bit);
+}
+
+} // namespace
