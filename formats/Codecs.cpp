@@ -1,12 +1,11 @@
 #include "formats/Codecs.h"
 
-#include "formats/TiffReader.h"
-
 #include <array>
 #include <mutex>
 
 #include "formats/BmpCodec.h"
 #include "formats/PngCodec.h"
+#include "formats/TiffReader.h"
 
 TPxBuildEXIFFunc PxBuildEXIFBlockHook = nullptr;
 
