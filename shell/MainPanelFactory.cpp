@@ -1,8 +1,8 @@
 #include "shell/MainPanelFactory.h"
 
+#include "shell/MainPanel.h"
+
 std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
 {
-    // The capture panel window (TMainPanel) makes itself here once it is built.
-    (void)start;
-    return nullptr;
+    return CreateMainPanelWindow(start);
 }

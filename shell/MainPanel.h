@@ -1,0 +1,219 @@
+#pragma once
+// The capture panel: the program's main window and shell object. A small frameless
+// bar kept above the other windows (title strip with minimise and close, toolbar with
+// the capture and tool buttons, the output and settings menus), an icon in the
+// notification area, and the services every window uses: dialog owner and centring,
+// notification sounds, custom cursors, capture resolution, the colour dialog, the
+// modal editor run and the idle timer that keeps the panel on top.
+
+#include "shell/DropFileTarget.h"
+#include "shell/MyStringCollection30.h"
+#include "shell/PanelLayout.h"
+#include "shell/PanelMessages.h"
+#include "shell/ProgramEntry.h"
+#include "shell/SettingsStore.h"
+
+#include <QByteArray>
+#include <QCursor>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QColorDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+
+class TMainPanel;
+// The one capture panel while it exists (null before and after).
+extern TMainPanel *MainPanel;
+
+// The notification-sound table: number -> wave resource, played only with
+// AudioNotification for 0..2, always for 3..5.
+struct TNotifySound {
+    const char *Resource;
+    bool NeedsAudioNotification;
+    bool Synchronous;
+};
+// Null for a number outside 0..5.
+const TNotifySound *NotifySoundOf(int number);
+
+// The panel's drop rule for a file: what the first dropped file becomes.
+enum class TPanelDropKind { Refused, Pdf, ScreenRecording, Image };
+// `exists`: the file is there; the extension is compared upper-cased.
+TPanelDropKind PanelDropKindOf(const QString &path, bool exists);
+// The ten image extensions the panel and editor open (".JPG" ... ".TGA"), upper case.
+const QSet<QString> &PanelImageExts();
+
+class TMainPanel : public QWidget, public TPanelHost {
+    Q_OBJECT
+public:
+    explicit TMainPanel(const TProgramStart &start = {});
+    ~TMainPanel() override;
+
+    // ---- What the program entry and the messages need ----
+    bool Ready() const override { return IsReady; }
+    bool PanelShown() const override;
+    void ShowFromNotificationArea() override { TrayIcon1Click(); }
+    // Plays notification sound `index` (table above); with `wait` to its end.
+    void PlayNotifySound(int index, bool wait) override;
+    void PlayNotifySound(int index) { PlayNotifySound(index, NotifySoundOf(index) && NotifySoundOf(index)->Synchronous); }
+
+    // ---- Program-wide state ----
+    void SetReady(bool ready) { IsReady = ready; }
+    bool Busy = false;         // a capture, tool, dialog or editor runs
+    bool SkinDialogUp = false; // the custom skin colour dialog is open
+    int WinVersion = -1;
+    bool LargeDesktop = false;
+    QString StartupFile;
+    QString LastHotKeyFailure;
+    // Folders, the settings object, the drawing board's settings, the external editors
+    // and the ini switches.
+    TSettingsStore Store;
+    TProgramSettings *Settings() const { return Store.Settings.get(); }
+    int PanelWidth = kPanelBaseWidth;
+    int PanelHeight = 50;
+    QPointer<QWidget> EditorWin;    // the editor window the panel made and shows
+    QPointer<QWidget> RulerWin;     // the running screen ruler
+    QPointer<QWidget> MagnifierWin; // the running magnifier
+    QSet<QString> ImageExts;        // upper case, with the dot
+    QSet<QString> ImageAndPdfExts;
+    QString FileToOpen;
+    std::unique_ptr<QByteArray> DroppedStream; // a freshly written dropped file, read whole
+    int64_t DroppedFileSize = 0;
+    QDateTime DroppedFileDate;
+    bool ByHotKey = false;
+    int HotKeySlot = 0;
+    int LastPrinterIndex = -1;
+    int FrameMetric = -1;
+    TMyStringCollection30 *MyStringCollection = nullptr;
+
+    // Opens FileToOpen (or DroppedStream) in a new modal editor window; set by the
+    // editor. Without it the panel refuses dropped pictures.
+    std::function<void(TMainPanel &)> OpenFileInEditorHandler;
+
+    // ---- Services ----
+    // The editor window when it exists and is visible, else the panel.
+    QWidget *DialogOwner() const;
+    // Centres the form on the monitor that shows the panel (halves to the even pixel).
+    void CenterFormOnMonitor(QWidget *form) const;
+    // Grows the form's outer size by the difference between wanted and present client size.
+    static void SetFormClientSize(QWidget *form, int width, int height);
+    // The program's cursors by number (1225 ... 1782); the arrow for an unknown number.
+    void LoadCustomCursors();
+    static QCursor CustomCursor(int number);
+    // The resolution given to new captures.
+    int GetCaptureDPI() const;
+    // Runs a colour dialog with the user's custom colours (CustomeColors); true when a
+    // colour was chosen.
+    bool ExecuteColorDialog(QColorDialog &dialog);
+    // Shows EditorWin modally with its own taskbar entry under the editor skin, then
+    // puts the panel's skin back.
+    void ShowEditorModal();
+    void ApplySkin();
+    void UpdateCloseButtons();
+    void LayoutButtonBar();
+    void RestartIdleTimer();
+    void KeepPanelTopmost();
+    void TrimWorkingSet();
+    // Back on screen at the laid-out size, above the other windows.
+    void ShowPanel();
+    void PlacePanelTopmost();
+    bool SaveSettings();
+
+    // ---- Handlers ----
+    void BntCloseClick();
+    void BntMinimizeClick();
+    void TrayIcon1Click();
+    void MinimizeRAMTimerTimer();
+    void FullPreviewTimerTimer(QObject *sender);
+    void SkinMenuXClick(int skinNo);
+    void SkinMenu5Click();
+    void SkinMenuPopup();
+    void ResetToUpperRightClick();
+    void ResetToLowerRightClick();
+    void Exit1Click();
+
+    // ---- Window parts (named as the window definition names them) ----
+    QFrame *Panel2 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QLabel *TitleImage = nullptr;
+    QToolButton *BntMinimize = nullptr;
+    QToolButton *BntClose = nullptr;
+    QWidget *TBDock1 = nullptr;
+    QWidget *TbToolbar2 = nullptr;
+    QToolButton *BntOpenFile = nullptr, *BntActiveWindow = nullptr, *BntWindowObject = nullptr,
+                *BntRectangle = nullptr, *BntFreehand = nullptr, *BntFullScreen = nullptr,
+                *BntWeb = nullptr, *BntFixed = nullptr, *BntScreenRecorder = nullptr,
+                *BntMagnifier = nullptr, *BntPicker = nullptr, *BntRuler = nullptr,
+                *OutputList = nullptr, *BntSettings = nullptr;
+    QMenu *TrayMenu = nullptr;
+    QMenu *SettingsMenuList = nullptr; // the settings button's menu
+    QMenu *OutputMenuList = nullptr;   // the output button's menu
+    QAction *SkinMenu[6] = {};         // 1..5
+    QAction *OpenFileMenu = nullptr, *ScreenRecorderMenu = nullptr, *MagnifierMenu = nullptr,
+            *PickColorMenu = nullptr, *RulerMenu = nullptr, *MinimizeMenu = nullptr;
+    QSystemTrayIcon *TrayIcon1 = nullptr;
+    QTimer *MinimizeRAMTimer = nullptr;
+    QTimer *FullPreviewTimer = nullptr;
+    QTimer *StartUpTimer = nullptr;
+    TDropFileTarget *DropFileTarget = nullptr;
+
+    // The laid-out bar of the present switches.
+    TPanelBarLayout BarLayout() const;
+    // Skin in force (1..5 as SkinNO gives it) and its style sheet.
+    int AppliedSkin() const { return CurrentSkin; }
+    // True when the panel cannot hide into a notification area.
+    bool TrayAvailable() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildWindow();
+    void BuildMenus();
+    void PlaceAtCreation();
+    void ShowMinimizeTip();
+    void TitleImageMouseDown(QMouseEvent *e);
+    void TitleImageMouseMove(QMouseEvent *e);
+    void TitleImageMouseUp(QMouseEvent *e);
+    void ResetPosition(bool lowerRight);
+    void HideToTray();
+    void RestoreFromTray();
+    void DropFileTargetEnter(TDropTargetEvent &e);
+    void DropFileTargetDragOver(TDropTargetEvent &e);
+    void DropFileTargetDrop(TDropTargetEvent &e);
+    void StartUpTimerTimer();
+    void ApplyPanelFlags(bool taskbarEntry);
+
+    bool IsReady = false;
+    int CurrentSkin = 1;
+    bool Dragging = false;
+    QPoint DragStart;
+    TTitleMenuGate TitleMenuGate;
+    QElapsedTimer Clock;
+    int64_t AltF4Time = INT64_MIN / 2;
+    int64_t SessionEndSaveTime = INT64_MIN / 2;
+    bool MinimizedNoTray = false;
+    bool ExitRequested = false;
+    QSize LaidOutSize() const { return {PanelWidth, PanelHeight}; }
+    int64_t Now() const { return Clock.elapsed(); }
+};
+
+// Makes the capture panel for the program entry.
+std::unique_ptr<TPanelHost> CreateMainPanelWindow(const TProgramStart &start);

@@ -1,0 +1,336 @@
+#include "shell/MainPanel.h"
+#include "shell/PanelSkins.h"
+#include "shell/SettingsStore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Each panel gets settings folders of its own.
+class PanelWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
+        QDir().mkpath(Home.filePath("config"));
+        QDir().mkpath(Home.filePath("data"));
+    }
+    // Writes a settings file the next panel reads.
+    void WriteSettings(const std::function<void(TProgramSettings &)> &change)
+    {
+        TSettingsStore store;
+        store.ChooseSettingsFolders(DefaultSettingsFolderSources());
+        store.LoadSettings(DefaultRepairContext());
+        change(*store.Settings);
+        ASSERT_TRUE(store.SaveSettings());
+    }
+    std::unique_ptr<TProgramSettings> ReadSettingsBack()
+    {
+        TSettingsStore store;
+        store.ChooseSettingsFolders(DefaultSettingsFolderSources());
+        EXPECT_TRUE(QFile::exists(store.SettingsFolder + "blc.db"));
+        store.LoadSettings(DefaultRepairContext());
+        return std::move(store.Settings);
+    }
+    QTemporaryDir Home;
+};
+
+TEST_F(PanelWindow, BuildsItsBarFromTheSwitches)
+{
+    WriteSettings([](TProgramSettings &s) {
+        s.IncludeFileOpen = true;
+        s.IncludeFixed = false;
+        s.IncludeRecorder = true;
+        s.IncludeMagnifier = true;
+        s.IncludePicker = false;
+        s.IncludeRuler = false;
+    });
+    TMainPanel panel;
+    EXPECT_EQ(MainPanel, &panel);
+    EXPECT_TRUE(panel.Ready());
+    EXPECT_EQ(panel.PanelWidth, 213 + 3 * 23);
+    EXPECT_EQ(panel.size(), QSize(panel.PanelWidth, panel.PanelHeight));
+    EXPECT_EQ(panel.BntMinimize->x(), 3 * 23 + 172);
+    EXPECT_EQ(panel.BntClose->x(), 3 * 23 + 190);
+    EXPECT_FALSE(panel.BntOpenFile->isHidden());
+    EXPECT_TRUE(panel.BntFixed->isHidden());
+    EXPECT_FALSE(panel.BntMagnifier->isHidden());
+    EXPECT_TRUE(panel.BntRuler->isHidden());
+    // The settings menu offers what the bar does not.
+    EXPECT_FALSE(panel.OpenFileMenu->isVisible());
+    EXPECT_TRUE(panel.RulerMenu->isVisible());
+    EXPECT_TRUE(panel.PickColorMenu->isVisible());
+    EXPECT_FALSE(panel.MagnifierMenu->isVisible());
+    // Every shown button fits in the toolbar, the last one ending at its right edge.
+    int right = 0;
+    for (QToolButton *b : panel.TbToolbar2->findChildren<QToolButton *>())
+        if (!b->isHidden())
+            right = std::max(right, b->geometry().right() + 1);
+    EXPECT_EQ(right, panel.TbToolbar2->width());
+    EXPECT_EQ(panel.windowTitle(), QString("Brisklane Capture"));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+TEST_F(PanelWindow, CommandsOfLaterWorkAreShownDisabledWithTheirHints)
+{
+    TMainPanel panel;
+    EXPECT_FALSE(panel.BntRectangle->isEnabled());
+    EXPECT_EQ(panel.BntRectangle->toolTip(), QString("捕捉矩形区域"));
+    EXPECT_FALSE(panel.BntRectangle->isHidden());
+    EXPECT_EQ(panel.BntWeb->toolTip(), QString("捕捉滚动窗口"));
+    EXPECT_TRUE(panel.BntSettings->isEnabled());
+    // The exit and skin items work.
+    bool exitEnabled = false;
+    for (QAction *a : panel.TrayMenu->actions())
+        if (a->text() == QString("退出"))
+            exitEnabled = a->isEnabled();
+    EXPECT_TRUE(exitEnabled);
+    EXPECT_TRUE(panel.SkinMenu[3]->isEnabled());
+}
+
+TEST_F(PanelWindow, CloseButtonOnlyHidesMinimiseAndTakesItsHint)
+{
+    WriteSettings([](TProgramSettings &s) { s.CloseButtonOnly = true; });
+    TMainPanel panel;
+    EXPECT_TRUE(panel.BntMinimize->isHidden());
+    EXPECT_EQ(panel.BntClose->toolTip(), QString("最小化"));
+    panel.Settings()->CloseButtonOnly = false;
+    panel.UpdateCloseButtons();
+    EXPECT_FALSE(panel.BntMinimize->isHidden());
+    EXPECT_EQ(panel.BntClose->toolTip(), QString("退出"));
+}
+
+TEST_F(PanelWindow, SavedPositionComesBackAndIsSavedOnDestruction)
+{
+    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    WriteSettings([&](TProgramSettings &s) {
+        s.LastMainX = desk.x() + 40;
+        s.LastMainY = desk.y() + 60;
+        s.LastDeskWidth = desk.width();
+        s.LastDeskHeight = desk.height();
+    });
+    {
+        TMainPanel panel;
+        EXPECT_EQ(panel.pos(), QPoint(desk.x() + 40, desk.y() + 60));
+        panel.move(desk.x() + 70, desk.y() + 90);
+    }
+    EXPECT_EQ(MainPanel, nullptr);
+    const auto back = ReadSettingsBack();
+    EXPECT_EQ(back->LastMainX, desk.x() + 70);
+    EXPECT_EQ(back->LastMainY, desk.y() + 90);
+    EXPECT_EQ(back->LastDeskWidth, desk.width());
+}
+
+TEST_F(PanelWindow, ChangedDesktopGivesTheDefaultPosition)
+{
+    WriteSettings([](TProgramSettings &s) {
+        s.LastMainX = 40;
+        s.LastMainY = 60;
+        s.LastDeskWidth = 12345;
+        s.LastDeskHeight = 678;
+    });
+    TMainPanel panel;
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(panel.pos(), QPoint(primary.x() + primary.width() - panel.PanelWidth - 18, primary.y() + 150));
+    panel.ResetToLowerRightClick();
+    EXPECT_EQ(panel.y(), primary.y() + primary.height() - 30 - panel.PanelHeight - 3);
+    EXPECT_EQ(panel.Settings()->RulerW, 500);
+    EXPECT_EQ(panel.Settings()->RulerDTSize, -1);
+    panel.Busy = true; // refused while busy
+    panel.ResetToUpperRightClick();
+    EXPECT_NE(panel.y(), primary.y() + 150);
+}
+
+TEST_F(PanelWindow, WithoutTrayTheIconClickMinimisesAndComesBack)
+{
+    TMainPanel panel;
+    ASSERT_TRUE(panel.PanelShown());
+    if (panel.TrayAvailable())
+        GTEST_SKIP() << "a notification area answers here";
+    panel.TrayIcon1Click();
+    QApplication::processEvents();
+    EXPECT_FALSE(panel.PanelShown());
+    EXPECT_TRUE(panel.isVisible() || panel.isMinimized());
+    panel.ShowFromNotificationArea();
+    QApplication::processEvents();
+    EXPECT_TRUE(panel.PanelShown());
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::Tool));
+}
+
+TEST_F(PanelWindow, IconClickBeforeReadyOrWhileBusyLeavesThePanel)
+{
+    TMainPanel panel;
+    panel.SetReady(false);
+    panel.TrayIcon1Click();
+    EXPECT_TRUE(panel.PanelShown());
+    panel.SetReady(true);
+    panel.Busy = true;
+    QWidget editor;
+    editor.show();
+    editor.showMinimized();
+    panel.EditorWin = &editor;
+    panel.TrayIcon1Click();
+    EXPECT_TRUE(panel.PanelShown());
+    EXPECT_FALSE(editor.isMinimized());
+}
+
+TEST_F(PanelWindow, CloseWithCloseButtonOnlyRightAfterAltF4Minimises)
+{
+    WriteSettings([](TProgramSettings &s) { s.CloseButtonOnly = true; });
+    TMainPanel panel;
+    QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QApplication::sendEvent(&panel, &altF4);
+    EXPECT_FALSE(panel.close());
+    EXPECT_FALSE(panel.PanelShown());
+}
+
+TEST_F(PanelWindow, DialogOwnerAndCentring)
+{
+    TMainPanel panel;
+    EXPECT_EQ(panel.DialogOwner(), &panel);
+    QWidget editor;
+    panel.EditorWin = &editor;
+    EXPECT_EQ(panel.DialogOwner(), &panel); // hidden editor
+    editor.show();
+    EXPECT_EQ(panel.DialogOwner(), &editor);
+
+    QDialog dialog;
+    dialog.resize(301, 201);
+    panel.CenterFormOnMonitor(&dialog);
+    const QRect m = panel.screen()->geometry();
+    EXPECT_EQ(dialog.pos(), CenteredOnMonitor(m, dialog.frameGeometry().size()));
+
+    QWidget form;
+    form.resize(100, 80);
+    TMainPanel::SetFormClientSize(&form, 250, 120);
+    EXPECT_EQ(form.size(), QSize(250, 120));
+}
+
+TEST_F(PanelWindow, SkinsFollowSkinNoAndAreStored)
+{
+    TMainPanel panel;
+    struct Case {
+        int no;
+        int applied;
+        TSkinTheme theme;
+    } cases[] = {{1, 1, TSkinTheme::Athen}, {2, 2, TSkinTheme::Office11Adaptive}, {3, 3, TSkinTheme::Dream},
+                 {4, 4, TSkinTheme::OfficeC}};
+    for (const Case &c : cases) {
+        panel.SkinMenuXClick(c.no);
+        EXPECT_EQ(panel.AppliedSkin(), c.applied);
+        EXPECT_TRUE(panel.SkinMenu[c.no]->isChecked());
+        EXPECT_EQ(qApp->styleSheet(), SkinStyleSheet(SkinOfNumber(c.no, panel.Settings()->SkinCutomColor)));
+        EXPECT_EQ(SkinOfNumber(c.no, 0).Theme, c.theme);
+    }
+    EXPECT_EQ(ReadSettingsBack()->SkinNO, 4);
+    // Skin 4 and a yellow custom colour: yellow and green; another custom colour: it and grey.
+    EXPECT_EQ(SkinOfNumber(4, clRed).Second, QColor(0, 128, 0));
+    EXPECT_EQ(SkinOfNumber(5, clYellow).Second, QColor(0, 128, 0));
+    EXPECT_EQ(SkinOfNumber(5, clRed).Base, QColor(255, 0, 0));
+    EXPECT_EQ(SkinOfNumber(5, clRed).Second, QColor(128, 128, 128));
+    EXPECT_EQ(SkinOfNumber(9, clRed).Theme, TSkinTheme::Athen);
+    EXPECT_NE(SkinStyleSheet(SkinOfNumber(5, clRed)), SkinStyleSheet(SkinOfNumber(5, clBlue)));
+}
+
+TEST_F(PanelWindow, CaptureDpiFromScreenOrSetting)
+{
+    TMainPanel panel;
+    const int screen = int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+    panel.Settings()->UseScreenDPI = true;
+    panel.Settings()->DPI = 300;
+    EXPECT_EQ(panel.GetCaptureDPI(), screen);
+    panel.Settings()->UseScreenDPI = false;
+    EXPECT_EQ(panel.GetCaptureDPI(), 300);
+    panel.Settings()->DPI = 9;
+    EXPECT_EQ(panel.GetCaptureDPI(), screen);
+    EXPECT_EQ(panel.Settings()->DPI, screen);
+}
+
+TEST_F(PanelWindow, NotificationSoundTable)
+{
+    struct Case {
+        int no;
+        const char *resource;
+        bool needsSwitch, sync;
+    } cases[] = {{0, "ClickX", true, false},        {1, "WavBee", true, false},
+                 {2, "WavBi", true, false},         {3, "RecordResumeX", false, true},
+                 {4, "RecordPauseX2", false, false}, {5, "RecordPauseX1", false, true}};
+    TMainPanel panel; // registers the embedded sounds
+    for (const Case &c : cases) {
+        const TNotifySound *s = NotifySoundOf(c.no);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->Resource, c.resource);
+        EXPECT_EQ(s->NeedsAudioNotification, c.needsSwitch);
+        EXPECT_EQ(s->Synchronous, c.sync);
+        QFile wav(QString(":/sounds/") + c.resource + ".wav");
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << c.resource;
+        const QByteArray head = wav.read(12);
+        EXPECT_TRUE(head.startsWith("RIFF") && head.mid(8, 4) == "WAVE") << c.resource;
+        // Playing never fails or hangs, with or without an audio device.
+        panel.PlayNotifySound(c.no, c.sync);
+    }
+    EXPECT_EQ(NotifySoundOf(6), nullptr);
+    EXPECT_EQ(NotifySoundOf(-1), nullptr);
+}
+
+TEST_F(PanelWindow, ColourDialogCustomColoursRoundTrip)
+{
+    TMainPanel panel;
+    panel.Settings()->CustomeColors = "ColorA=0000FF\r\nColorB=00FF00";
+    QColorDialog dialog;
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    EXPECT_FALSE(panel.ExecuteColorDialog(dialog));
+    EXPECT_EQ(QColorDialog::customColor(0), QColor(255, 0, 0)); // BBGGRR
+    EXPECT_EQ(QColorDialog::customColor(1), QColor(0, 255, 0));
+    EXPECT_TRUE(panel.Settings()->CustomeColors.startsWith("ColorA=0000FF\r\nColorB=00FF00\r\nColorC="));
+    // A text the dialog cannot take is cleared, then rewritten from the dialog.
+    panel.Settings()->CustomeColors = "nonsense";
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    panel.ExecuteColorDialog(dialog);
+    EXPECT_TRUE(panel.Settings()->CustomeColors.startsWith("ColorA=0000FF"));
+}
+
+TEST(PanelDrop, AcceptanceTable)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        bool exists;
+        TPanelDropKind kind;
+    } cases[] = {
+        {"a.jpg", true, TPanelDropKind::Image},     {"a.JPEG", true, TPanelDropKind::Image},
+        {"a.jpe", true, TPanelDropKind::Image},     {"b.png", true, TPanelDropKind::Image},
+        {"c.tif", true, TPanelDropKind::Image},     {"c.tiff", true, TPanelDropKind::Image},
+        {"d.bmp", true, TPanelDropKind::Image},     {"e.gif", true, TPanelDropKind::Image},
+        {"f.pcx", true, TPanelDropKind::Image},     {"g.tga", true, TPanelDropKind::Image},
+        {"h.pdf", true, TPanelDropKind::Pdf},       {"i.WMV", true, TPanelDropKind::ScreenRecording},
+        {"j.txt", true, TPanelDropKind::Refused},   {"k", true, TPanelDropKind::Refused},
+        {"l.jpg", false, TPanelDropKind::Refused},  {"m.jpg.txt", true, TPanelDropKind::Refused},
+        {"n.webp", true, TPanelDropKind::Refused},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PanelDropKindOf(dir.filePath(c.name), c.exists), c.kind) << c.name;
+}
+
+} // namespace
