@@ -109,11 +109,10 @@ void PxGaussianBlur(TPxBitmap &bmp, double radius, TPxRect rect, const TPxProgre
     const int nch = bmp.PixelFormat() == px24bit ? 3 : 1;
     BlurBlock([&](int y) { return bmp.Scanline(rect.Top + y) + size_t(rect.Left) * nch; }, rect.Width(),
               rect.Height(), nch, k, &progress);
-    if (TPxMask *a = bmp.AlphaChannelPtr()) {
-        if (!a->Full) {
-            PxGaussianBlurMask(*a, radius, rect);
-            a->SyncFull();
-        }
+    // An opaque mask stays opaque: only a mask with transparency needs the blur.
+    if (TPxMask *a = bmp.AlphaChannelPtr(); a && !bmp.IsAlphaFull()) {
+        PxGaussianBlurMask(*a, radius, rect);
+        a->SyncFull();
     }
 }
 

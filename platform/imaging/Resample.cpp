@@ -134,12 +134,15 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
     TPxBitmap out(w, h, px24bit);
     if (out.Empty())
         return {}; // too large to allocate
-    const TPxMask *srcA = src.AlphaChannelPtr();
+    // An opaque alpha channel takes the faster colour-only path and comes back opaque.
+    const TPxMask *srcA = src.IsAlphaFull() ? nullptr : src.AlphaChannelPtr();
+    if (!srcA && src.HasAlphaChannel())
+        out.AlphaChannel(255);
     TTable tx = MakeTable(r.Width(), w, f);
     TTable ty = MakeTable(r.Height(), h, f);
     if (srcA)
         out.AlphaChannel();
-    TPxMask *outA = out.AlphaChannelPtr();
+    TPxMask *outA = srcA ? out.AlphaChannelPtr() : nullptr;
     constexpr int kA = 4080; // 255 x 16
 
     if (!srcA) {

@@ -127,6 +127,17 @@ TEST(Resample, AlphaCarriedWithoutColourBleeding)
     }
 }
 
+TEST(Resample, OpaqueAlphaStaysOpaque)
+{
+    TPxBitmap src = TestPicture(50, 40);
+    src.AlphaChannel(255);
+    TPxBitmap out = PxResample(src, 20, 90, rfLanczos3);
+    ASSERT_TRUE(out.HasAlphaChannel());
+    EXPECT_TRUE(out.IsAlphaFull());
+    TPxBitmap plain = TestPicture(50, 40);
+    EXPECT_EQ(PxCountDiff(out, PxResample(plain, 20, 90, rfLanczos3)), 0);
+}
+
 TEST(Resample, OtherFormatsReadAsColour)
 {
     TPxBitmap grey(8, 8, px8gray);
