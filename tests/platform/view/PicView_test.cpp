@@ -335,6 +335,31 @@ TEST_F(PicViewTest, PaintHookDrawsOverThePictureAndUnderTheMarks)
     EXPECT_GT(afterSelect, before);
 }
 
+TEST_F(PicViewTest, SelectionBorderAndGripsAreDrawnOverTheBuffer)
+{
+    TPxBitmap b(60, 60, px24bit);
+    b.Fill(PxRGB(0, 128, 0));
+    Open(60, 60, b);
+    v.SetSelectionGrips(Qt::black, QColor(255, 0, 0), 5, true);
+    v.Select(10, 10, 50, 40);
+    const QImage shown = v.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The border runs along the selection's outer pixels in black and white dashes.
+    int marked = 0;
+    for (int x = 14; x < 46; ++x) {
+        if (x >= 27 && x <= 33)
+            continue; // the grip at the middle of the edge
+        const QRgb c = shown.pixel(x, 10);
+        EXPECT_TRUE(c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255)) << x;
+        marked += c == qRgb(0, 0, 0);
+    }
+    EXPECT_GT(marked, 4);
+    EXPECT_EQ(shown.pixel(30, 25), qRgb(0, 128, 0)); // inside untouched
+    // A grip at the middle of the top edge, filled with the grip colour.
+    EXPECT_EQ(shown.pixel(30, 10), qRgb(255, 0, 0));
+    // The buffer itself holds only the picture.
+    EXPECT_EQ(v.BackBuffer().pixel(20, 10), qRgb(0, 128, 0));
+}
+
 TEST_F(PicViewTest, OutsideTheSelectionIsDarkened)
 {
     TPxBitmap b(40, 40, px24bit);
