@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "formats/BmpCodec.h"
+#include "formats/Exif.h"
+#include "formats/JpegCodec.h"
 #include "formats/PngCodec.h"
 #include "formats/TiffReader.h"
 
@@ -46,6 +48,8 @@ void PxRegisterBuiltInCodecs()
         PxRegisterCodec(pxftBMP, {BMPReadStream, BMPWriteStream});
         PxRegisterCodec(pxftPNG, {PNGReadStream, PNGWriteStream});
         RegisterTIFFCodec();
+        PxRegisterCodec(pxftJPEG, {JPEGReadStream, JPEGWriteStream});
+        PxBuildEXIFBlockHook = BuildEXIFBlock;
         InBuiltIns = false;
     });
 }

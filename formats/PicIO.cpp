@@ -681,7 +681,7 @@ void PutJPEGMarkers(TIOParams &p)
     if (p.IPTCInfo.UserChanged || (p.IPTCInfo.GetCount() > 0 && p.JPEGMarkers.GetCount() == 0)) {
         std::vector<uint8_t> block = p.IPTCInfo.EncodeRecords(true);
         int at = p.JPEGMarkers.FindMarkerKind(0xED);
-        if (!block.empty()) {
+        if (!block.empty() && block.size() <= 65533) {
             if (at >= 0)
                 p.JPEGMarkers.ReplaceMarker(at, 0xED, int(block.size()), block.data());
             else
@@ -692,12 +692,19 @@ void PutJPEGMarkers(TIOParams &p)
     }
     if (p.EXIFPresent && PxBuildEXIFBlockHook) {
         std::vector<uint8_t> block = PxBuildEXIFBlockHook(p);
-        int at = p.JPEGMarkers.FindMarkerKind(0xE1);
+        // The APP1 that holds EXIF (another may hold XMP, which stays).
+        int at = -1;
+        for (int i = 0; i < p.JPEGMarkers.GetCount() && at < 0; ++i)
+            if (p.JPEGMarkers.GetMarkerKind(i) == 0xE1 && p.JPEGMarkers.GetMarkerSize(i) >= 6 &&
+                std::memcmp(p.JPEGMarkers.GetMarkerData(i), "Exif\0", 5) == 0)
+                at = i;
         if (!block.empty() && block.size() <= 65533) {
             if (at >= 0)
                 p.JPEGMarkers.ReplaceMarker(at, 0xE1, int(block.size()), block.data());
             else
                 p.JPEGMarkers.AppendMarker(0xE1, block.data(), int(block.size()));
+        } else if (at >= 0 && !block.empty()) {
+            p.JPEGMarkers.RemoveMarker(at); // too long for a segment: no stale copy either
         }
     }
 }
