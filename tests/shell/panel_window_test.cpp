@@ -1,6 +1,7 @@
 #include "shell/MainPanel.h"
 #include "shell/PanelSkins.h"
 #include "shell/SettingsStore.h"
+#include "shell/WindowUtils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,6 +9,12 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -331,6 +338,112 @@ TEST(PanelDrop, AcceptanceTable)
     };
     for (const Case &c : cases)
         EXPECT_EQ(PanelDropKindOf(dir.filePath(c.name), c.exists), c.kind) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// Drags the file over the panel and drops it; true when the drop was granted.
+bool DragOverPanel(TMainPanel &panel, const QString &file, bool drop)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &enter);
+    QDragMoveEvent move(QPoint(6, 6), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &move);
+    if (!move.isAccepted() || !drop) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&panel, &leave);
+        return move.isAccepted();
+    }
+    QDropEvent dropEvent(QPointF(7, 7), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &dropEvent);
+    return dropEvent.isAccepted();
+}
+
+TEST_F(PanelWindow, DroppedFilesFollowThePanelsRules)
+{
+    TMainPanel panel;
+    const QString fresh = Home.filePath("fresh.jpg"), old = Home.filePath("old.PNG"), text = Home.filePath("a.txt"),
+                  pdf = Home.filePath("b.pdf");
+    for (const QString &f : {fresh, old, text, pdf}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("picture bytes");
+    }
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    EXPECT_FALSE(DragOverPanel(panel, text, false));
+    EXPECT_FALSE(DragOverPanel(panel, Home.filePath("missing.jpg"), false));
+    EXPECT_TRUE(DragOverPanel(panel, pdf, false));
+    // Without an editor to open them, pictures are refused rather than lost.
+    EXPECT_FALSE(DragOverPanel(panel, fresh, false));
+
+    struct Seen {
+        QString file;
+        bool hadCopy = false;
+        QByteArray copy;
+        bool busy = false, panelShown = true;
+    };
+    QList<Seen> seen;
+    panel.OpenFileInEditorHandler = [&seen](TMainPanel &p) {
+        seen.append({p.FileToOpen, p.DroppedStream != nullptr, p.DroppedStream ? *p.DroppedStream : QByteArray(),
+                     p.Busy, p.PanelShown()});
+    };
+    // A picture written a moment ago is read into memory first; an old one is opened from disk.
+    for (const QString &f : {fresh, old}) {
+        ASSERT_TRUE(DragOverPanel(panel, f, true)) << f.toStdString();
+        QElapsedTimer t;
+        t.start();
+        while (seen.size() < (f == fresh ? 1 : 2) && t.elapsed() < 3000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].file, fresh);
+    EXPECT_TRUE(seen[0].hadCopy);
+    EXPECT_EQ(seen[0].copy, QByteArray("picture bytes"));
+    EXPECT_TRUE(seen[0].busy);
+    EXPECT_FALSE(seen[0].panelShown);
+    EXPECT_EQ(seen[1].file, old);
+    EXPECT_FALSE(seen[1].hadCopy);
+    // Afterwards the copy is gone and the panel is back.
+    EXPECT_EQ(panel.DroppedStream, nullptr);
+    EXPECT_EQ(panel.DroppedFileSize, 0);
+    EXPECT_FALSE(panel.Busy);
+    EXPECT_TRUE(panel.PanelShown());
+}
+
+TEST_F(PanelWindow, MessageBoxSetsBusyWhileUpAndRestoresIt)
+{
+    TMainPanel panel;
+    bool busyWhileUp = false;
+    QString shownText;
+    QTimer::singleShot(100, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                busyWhileUp = panel.Busy;
+                shownText = box->text();
+                box->accept();
+            }
+    });
+    ShowMessageBox("first\rsecond", QMessageBox::Information);
+    EXPECT_TRUE(busyWhileUp);
+    EXPECT_EQ(shownText, QString("first\nsecond"));
+    EXPECT_FALSE(panel.Busy);
+    panel.Busy = true;
+    QTimer::singleShot(100, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->accept();
+    });
+    ShowMessageBox("again", QMessageBox::Information);
+    EXPECT_TRUE(panel.Busy);
 }
 
 } // namespace
