@@ -3,6 +3,7 @@
 // writes its position on the way out.
 
 #include "platform/x11/WindowInfo.h"
+#include "platform/x11/WindowState.h"
 #include "shell/PanelMessages.h"
 #include "shell/SettingsStore.h"
 
@@ -165,6 +166,12 @@ TEST_F(ProgramOnDesktop, PanelStaysAboveWithoutFocusHidesToTrayAndSavesItsPlace)
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(WaitFor([&] { return (panel = PanelWindow()) != 0; })) << "the panel did not come back";
+    EXPECT_EQ(x11::GetForegroundWindow(), userId);
+
+    // Knocked out of the band above the others, the idle timer puts it back.
+    ASSERT_TRUE(x11::SetWindowAbove(panel, false));
+    ASSERT_TRUE(WaitFor([&] { return !State(panel).contains("_NET_WM_STATE_ABOVE"); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return State(panel).contains("_NET_WM_STATE_ABOVE"); }, 6000));
     EXPECT_EQ(x11::GetForegroundWindow(), userId);
 
     // Dragged by its title to a new place, then told to quit: the place is saved.
