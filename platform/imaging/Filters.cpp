@@ -167,22 +167,24 @@ int AddSoftShadow(TPxBitmap &bmp, const TSoftShadow &s, TPxRect area)
     const int lift = int(std::nearbyint((100 - std::clamp(s.Intensity, 0, 100)) * 255.0 / 100.0));
     const TRGB shade{uint8_t(std::min(255, s.Color.b + lift)), uint8_t(std::min(255, s.Color.g + lift)),
                      uint8_t(std::min(255, s.Color.r + lift))};
-    for (int y = out.Top; y < out.Bottom; ++y) {
-        TRGB *p = bmp.Row24(y);
-        uint8_t *a = alpha.Row(y);
-        const int sy = y - s.OffsetY;
-        for (int x = out.Left; x < out.Right; ++x) {
-            const int sx = x - s.OffsetX;
-            const int moved = (sx >= 0 && sy >= 0 && sx < all.Right && sy < all.Bottom) ? blurred.At(sx, sy) : 0;
-            const int own = kept.At(x, y);
-            if (s.ShadowOnly || (own < s.ObjectAlpha && moved != own)) {
-                p[x] = shade;
-                a[x] = uint8_t(moved);
-            } else {
-                a[x] = uint8_t(own);
+    pximaging::ParallelBands(out.Height(), 64, [&](int y0, int y1) {
+        for (int y = out.Top + y0; y < out.Top + y1; ++y) {
+            TRGB *p = bmp.Row24(y);
+            uint8_t *a = alpha.Row(y);
+            const int sy = y - s.OffsetY;
+            for (int x = out.Left; x < out.Right; ++x) {
+                const int sx = x - s.OffsetX;
+                const int moved = (sx >= 0 && sy >= 0 && sx < all.Right && sy < all.Bottom) ? blurred.At(sx, sy) : 0;
+                const int own = kept.At(x, y);
+                if (s.ShadowOnly || (own < s.ObjectAlpha && moved != own)) {
+                    p[x] = shade;
+                    a[x] = uint8_t(moved);
+                } else {
+                    a[x] = uint8_t(own);
+                }
             }
         }
-    }
+    });
     alpha.SyncFull();
     return d;
 }
