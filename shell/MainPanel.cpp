@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <cstdio>
+
 #include <malloc.h>
 
 TMainPanel *MainPanel = nullptr;
@@ -198,7 +200,7 @@ TMainPanel::TMainPanel(const TProgramStart &start)
     if (StartupFile.isEmpty() && !silent) {
         ShowPanel();
         RestartIdleTimer();
-    } else if (silent) {
+    } else {
         StartUpTimer->start(30);
     }
 }
@@ -1020,11 +1022,31 @@ void TMainPanel::SkinMenuPopup()
 void TMainPanel::StartUpTimerTimer()
 {
     StartUpTimer->stop();
+    if (!StartupFile.isEmpty()) {
+        // Started to open one file: the editor shows it, and the program ends with it.
+        try {
+            FileToOpen = StartupFile;
+            if (OpenFileInEditorHandler)
+                OpenFileInEditorHandler(*this);
+            else
+                std::fprintf(stderr, "Brisklane Capture: this build cannot open pictures yet.\n");
+        } catch (...) {
+        }
+        Exit1Click();
+        return;
+    }
     try {
-        if (isVisible())
-            hide();
+        // The silent start: into the notification area, or minimised where there is none.
         setWindowOpacity(1.0);
         setFixedSize(LaidOutSize());
+        if (TrayAvailable()) {
+            if (isVisible())
+                hide();
+        } else {
+            MinimizedNoTray = true;
+            ApplyPanelFlags(true);
+            showMinimized();
+        }
         if (!LastHotKeyFailure.isEmpty()) {
             const QString text = LastHotKeyFailure;
             LastHotKeyFailure.clear();

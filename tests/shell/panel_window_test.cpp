@@ -447,3 +447,52 @@ TEST_F(PanelWindow, MessageBoxSetsBusyWhileUpAndRestoresIt)
 }
 
 } // namespace
+
+namespace {
+
+void PumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST_F(PanelWindow, StartedWithAFileOpensItAndGoes)
+{
+    const QString file = Home.filePath("start.png");
+    QFile(file).open(QIODevice::WriteOnly);
+    TProgramStart start;
+    start.Mode = TStartMode::OpenFile;
+    start.StartupFile = file;
+    TMainPanel panel(start);
+    EXPECT_FALSE(panel.TrayIcon1->isVisible());
+    QString opened;
+    bool shownMeanwhile = true;
+    panel.OpenFileInEditorHandler = [&](TMainPanel &p) {
+        opened = p.FileToOpen;
+        shownMeanwhile = p.PanelShown();
+    };
+    PumpFor(300);
+    EXPECT_EQ(opened, file);
+    EXPECT_FALSE(shownMeanwhile);
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(PanelWindow, SilentStartWithoutTrayMinimisesSoThePanelCanComeBack)
+{
+    TProgramStart start;
+    start.Mode = TStartMode::Silent;
+    TMainPanel panel(start);
+    PumpFor(300);
+    EXPECT_FALSE(panel.PanelShown());
+    if (!panel.TrayAvailable()) {
+        EXPECT_TRUE(panel.isMinimized());
+    }
+    panel.ShowFromNotificationArea();
+    PumpFor(50);
+    EXPECT_TRUE(panel.PanelShown());
+    EXPECT_EQ(panel.size(), QSize(panel.PanelWidth, panel.PanelHeight));
+}
+
+} // namespace
