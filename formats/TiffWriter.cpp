@@ -453,7 +453,13 @@ void WriteEXIFTags(TPxStream &s, TTIFFTagList &main, TIOParams &p, bool &abortin
     e.AddTIFFShort(41495, uint16_t(p.EXIFSensingMethod));
     e.AddTIFFShort(41728, uint16_t(p.EXIFFileSource));
     e.AddTIFFShort(41729, uint16_t(p.EXIFSceneType));
-    ascii(e, 37510, p.EXIFUserCommentCode + p.EXIFUserComment);
+    if (!p.EXIFUserCommentCode.empty() || !p.EXIFUserComment.empty()) {
+        // The character code takes exactly eight bytes before the text.
+        std::string uc = p.EXIFUserCommentCode.substr(0, 8);
+        uc.resize(8, '\0');
+        uc += p.EXIFUserComment;
+        e.AddTIFFUndefined(37510, uc.data(), uint32_t(uc.size()));
+    }
     AddMakerNote(e, p.EXIFMakerNote);
     uint32_t at = e.WriteDirectory(0);
     main.AddTIFFLong(34665, at);
