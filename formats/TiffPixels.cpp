@@ -319,7 +319,7 @@ std::vector<uint8_t> ReadBlock(TTIFFVars &v, uint32_t offset, uint32_t count, bo
 class TBlockRows {
 public:
     TBlockRows(TTIFFVars &v, const std::vector<uint8_t> &data, uint32_t width, uint32_t rows)
-        : V_(v), Data_(data), Width_(width), Rows_(rows), N_(RowLength(v, width))
+        : V_(v), Data_(data), Width_(width), N_(RowLength(v, width))
     {
         Row_.assign(size_t(N_) + 8, 0);
         if (IsCCITT(v.Compression))
@@ -392,7 +392,7 @@ public:
 private:
     TTIFFVars &V_;
     const std::vector<uint8_t> &Data_;
-    uint32_t Width_, Rows_;
+    uint32_t Width_;
     int64_t N_;
     std::vector<uint8_t> Row_, Ref_, Unpacked_;
     int64_t Pos_ = 0;

@@ -4,6 +4,7 @@
 #include "formats/Codecs.h"
 #include "formats/LzwHooks.h"
 #include "formats/PixelHelpers.h"
+#include "formats/Quantizer.h"
 #include "formats/TiffReader.h"
 #include "formats/TiffTags.h"
 
@@ -12,7 +13,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include <jpeglib.h>
 
@@ -20,62 +20,19 @@ namespace {
 
 enum TClass { clGrey, clPalette, clRGB, clCMYK, clLab, clYCbCr };
 
-// A palette of at most `max` colours for a 24-bit picture: its own colours when it has
-// that few, else a fixed colour cube (or the 16 standard colours).
+// The palette of a 24-bit picture written with one sample, from the colour quantizer.
 struct TPaletteMap {
     std::vector<TRGB> Colours;
-    std::unordered_map<uint32_t, uint8_t> Exact;
-    bool Cube = false;
+    std::unique_ptr<TPxQuantizer> Q;
     bool Grey = false;
-
-    static uint32_t Key(TRGB c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
     void Build(const TPxBitmap &b, int max)
     {
-        for (int y = 0; y < b.Height() && int(Colours.size()) <= max; ++y) {
-            const TRGB *r = b.Row24(y);
-            for (int x = 0; x < b.Width(); ++x) {
-                uint32_t k = Key(r[x]);
-                if (Exact.count(k))
-                    continue;
-                if (int(Colours.size()) == max) {
-                    Colours.push_back(r[x]);
-                    break;
-                }
-                Exact[k] = uint8_t(Colours.size());
-                Colours.push_back(r[x]);
-            }
-        }
-        if (int(Colours.size()) > max) {
-            Exact.clear();
-            Colours.clear();
-            Cube = true;
-            if (max >= 256) {
-                for (int r = 0; r < 6; ++r)
-                    for (int g = 0; g < 7; ++g)
-                        for (int bl = 0; bl < 6; ++bl)
-                            Colours.push_back(PxRGB(uint8_t(r * 51), uint8_t(g * 255 / 6), uint8_t(bl * 51)));
-            } else {
-                static const uint8_t vga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                                   {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                                   {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                                   {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-                for (auto &c : vga)
-                    Colours.push_back(PxRGB(c[0], c[1], c[2]));
-            }
-        }
-        Grey = !Cube && std::all_of(Colours.begin(), Colours.end(), [](TRGB c) { return c.r == c.g && c.g == c.b; });
+        Colours.assign(size_t(max), TRGB{});
+        Q = std::make_unique<TPxQuantizer>(b, Colours.data(), max, max);
+        Grey = Q->IsGray();
     }
-    int Index(TRGB c) const
-    {
-        if (!Cube) {
-            auto it = Exact.find(Key(c));
-            return it == Exact.end() ? 0 : it->second;
-        }
-        if (Colours.size() == 252)
-            return (c.r + 25) / 51 * 42 + (c.g * 6 + 127) / 255 * 6 + (c.b + 25) / 51;
-        return NearestPaletteIndex(Colours.data(), int(Colours.size()), c);
-    }
+    int Index(TRGB c) const { return std::clamp(Q->ColorToIndex(c), 0, int(Colours.size()) - 1); }
 };
 
 struct TLayout {
@@ -161,9 +118,9 @@ void BuildRow(const TLayout &L, int y, std::vector<uint8_t> &out, const TIOParam
         case clGrey:
         case clPalette:
             for (int x = 0; x < w; ++x) {
-                int v = L.Class == clGrey && L.Pal.Colours.empty() ? PxLuminance(s[x]) : L.Pal.Index(s[x]);
-                if (L.Class == clGrey && !L.Pal.Colours.empty())
-                    v = L.Pal.Colours[size_t(v)].r;
+                int v = L.Class == clGrey && !L.Pal.Q ? PxLuminance(s[x]) : L.Pal.Index(s[x]);
+                if (L.Class == clGrey && L.Pal.Q)
+                    v = L.Pal.Colours[size_t(v)].r; // a grey ramp: the entry's level
                 if (L.Class == clGrey && L.Bits < 8)
                     v >>= 8 - L.Bits;
                 if (L.Bits == 16)
@@ -529,8 +486,6 @@ bool ChooseLayout(const TPxBitmap &src, TIOParams &p, TLayout &L, TPxBitmap &wor
             L.Pal.Build(*b, bits == 4 ? 16 : 256);
             if (L.Pal.Grey) {
                 photo = 1;
-                L.Pal.Colours.clear(); // grey levels are written as they are
-                L.Pal.Exact.clear();
             } else {
                 photo = 3;
                 if (bits != 4)
