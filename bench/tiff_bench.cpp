@@ -1,12 +1,19 @@
 // TIFF strip coders on pictures of the sizes users save: a 2560 x 1440 screenshot for LZW
 // and a 300 dpi A4 page for Group 4. tiff_compare.sh runs the file-level cases beside tiffcp.
 #include "formats/CcittFax.h"
+#include "formats/IOParams.h"
 #include "formats/TiffLzw.h"
+#include "formats/TiffReader.h"
+#include "formats/TiffWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +123,64 @@ void BM_G3Decode(benchmark::State &state)
 }
 BENCHMARK(BM_G3Decode)->Unit(benchmark::kMillisecond);
 
+bool WriteFile(const std::string &name, const TPxBitmap &b, int compression)
+{
+    TIOParams p;
+    p.TIFFCompression = uint8_t(compression);
+    p.BitsPerSample = b.PixelFormat() == px1bit ? 1 : 8;
+    p.SamplesPerPixel = b.PixelFormat() == px1bit ? 1 : 3;
+    p.DpiX = p.DpiY = 300;
+    TPxFileStream s(name, TPxFileMode::Create);
+    bool aborted = false;
+    TPxProgressRec pr = PxSilentProgress(&aborted);
+    WriteTIFFImage(s, false, &b, p, pr);
+    // Flushed but not synced to disk, as tiffcp leaves its output.
+    s.Flush();
+    return !aborted;
+}
+
+// The two pictures of tiff_compare.sh, uncompressed.
+int MakeInputs(const std::string &dir)
+{
+    std::vector<uint8_t> rows = Page(kPageW, kPageH);
+    TPxBitmap page(kPageW, kPageH, px1bit);
+    for (int y = 0; y < kPageH; ++y)
+        for (size_t i = 0; i < size_t((kPageW + 7) / 8); ++i)
+            page.Scanline(y)[i] = uint8_t(~rows[size_t(y) * size_t((kPageW + 7) / 8) + i]);
+    std::vector<uint8_t> px = Screenshot(kShotW, kShotH);
+    TPxBitmap shot(kShotW, kShotH, px24bit);
+    for (int y = 0; y < kShotH; ++y)
+        for (int x = 0; x < kShotW; ++x) {
+            const uint8_t *p = &px[(size_t(y) * kShotW + size_t(x)) * 3];
+            shot.Row24(y)[x] = PxRGB(p[0], p[1], p[2]);
+        }
+    return WriteFile(dir + "/page.tif", page, 0) && WriteFile(dir + "/shot.tif", shot, 0) ? 0 : 1;
+}
+
+// One recode, as tiffcp does it: read the first page, write it with the compression.
+int Recode(const char *in, const char *out, int compression)
+{
+    TIOParams p;
+    TPxFileStream s(in, TPxFileMode::OpenRead);
+    bool aborted = false;
+    TPxProgressRec pr = PxSilentProgress(&aborted);
+    TPxBitmap b;
+    ReadTIFFImage(&b, s, &p, pr, false);
+    if (aborted)
+        return 1;
+    return WriteFile(out, b, compression) ? 0 : 1;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--make-inputs") == 0)
+        return MakeInputs(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--recode") == 0)
+        return Recode(argv[2], argv[3], std::atoi(argv[4]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,7 +9,8 @@ constexpr int kClear = 256;
 constexpr int kEOI = 257;
 constexpr int kFirstFree = 258;
 constexpr int kTableSize = 4096;
-constexpr int kHashSize = 5003;
+// Open hashing of (prefix, byte) pairs; more slots than the classic 5,003 keep probes short.
+constexpr int kHashSize = 9001;
 } // namespace
 
 // Strings are kept as (prefix code, last byte) chains with their length and first byte,
@@ -216,7 +217,7 @@ struct TIFFLZWEncodeState {
             return;
         }
         int32_t key = (int32_t(c) << 12) + Ent;
-        int i = (c << 4) ^ Ent;
+        int i = (c << 5) ^ Ent;
         if (HashKey[i] == key) {
             Ent = HashCode[i];
             return;
@@ -292,27 +293,103 @@ void TIFFLZWEncode(const uint8_t *row, int64_t length, TPxStream &stream, TIFFLZ
         state->Byte(row[i]);
 }
 
+namespace {
+// Copies an earlier run of the output forward in 8-byte words. The source ends at or before
+// the destination, so a word never reads a byte this copy has changed within the run; the
+// bytes written past n are overwritten by what follows (the buffer has 8 bytes of slack).
+inline void CopyString(uint8_t *dst, const uint8_t *src, size_t n)
+{
+    for (size_t i = 0; i < n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, src + i, 8);
+        std::memcpy(dst + i, &w, 8);
+    }
+}
+} // namespace
+
 std::vector<uint8_t> TIFFLZWDecodeBuffer(const uint8_t *data, int64_t length, int64_t maxOut, bool &ok)
 {
+    // The whole output stays in memory, so every code's string is a run of earlier output:
+    // a code is its (offset, length) there and decoding is a copy.
     ok = true;
     std::vector<uint8_t> out;
     if (!data || length <= 0 || maxOut <= 0)
         return out;
-    constexpr int64_t chunk = 4096;
-    TIFFLZWDecodeState *st = nullptr;
-    while (int64_t(out.size()) < maxOut) {
-        const uint8_t *r = TIFFLZWDecode(data, length, chunk, st);
-        if (!r) {
-            ok = false;
-            break;
+    // Eight bytes of slack let strings be copied in whole words.
+    out.resize(size_t(maxOut) + 8);
+    uint8_t *o = out.data();
+    size_t fill = 0, cap = size_t(maxOut);
+    std::vector<size_t> offs(kTableSize);
+    std::vector<uint16_t> lens(kTableSize);
+    uint64_t acc = 0;
+    int nbits = 0;
+    int64_t pos = 0;
+    int width = 9, next = kFirstFree, prev = -1;
+    size_t prevOff = 0, prevLen = 0;
+    while (fill < cap) {
+        while (nbits < width && pos < length) {
+            acc = acc << 8 | data[pos++];
+            nbits += 8;
         }
-        // Only what the codes produced counts, not the zero fill after the end.
-        int64_t real = st->Produced;
-        out.insert(out.end(), r, r + std::min<int64_t>(real, maxOut - int64_t(out.size())));
-        if (real < chunk)
+        if (nbits < width)
+            break; // out of codes: as the end of information
+        int code = int((acc >> (nbits - width)) & ((1u << width) - 1));
+        nbits -= width;
+        if (code == kEOI)
             break;
+        if (code == kClear) {
+            width = 9;
+            next = kFirstFree;
+            prev = -1;
+            continue;
+        }
+        size_t at = fill;
+        size_t len;
+        if (prev < 0) {
+            if (code >= 256) {
+                ok = false;
+                break;
+            }
+            o[fill++] = uint8_t(code);
+            len = 1;
+        } else {
+            if (code > next || next >= kTableSize) {
+                ok = false;
+                break;
+            }
+            if (code == next) {
+                // The previous string and its own first byte.
+                len = prevLen + 1;
+                size_t n = std::min(prevLen, cap - fill);
+                CopyString(o + fill, o + prevOff, n);
+                fill += n;
+                if (fill < cap)
+                    o[fill++] = o[prevOff];
+            } else if (code < 256) {
+                len = 1;
+                o[fill++] = uint8_t(code);
+            } else {
+                len = lens[size_t(code)];
+                size_t n = std::min(len, cap - fill);
+                CopyString(o + fill, o + offs[size_t(code)], n);
+                fill += n;
+            }
+            // New entry: the previous string and the first byte of this one, which follows it.
+            offs[size_t(next)] = prevOff;
+            lens[size_t(next)] = uint16_t(prevLen + 1);
+            ++next;
+            if (next == 511)
+                width = 10;
+            else if (next == 1023)
+                width = 11;
+            else if (next == 2047)
+                width = 12;
+        }
+        prev = code;
+        prevOff = at;
+        prevLen = len;
     }
-    TIFFLZWDecode(nullptr, 0, 0, st);
+    out.resize(fill);
     return out;
 }
 

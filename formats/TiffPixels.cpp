@@ -373,8 +373,8 @@ public:
         case 32946:
             if (RowIndex_ >= Available_)
                 return nullptr;
-            std::memcpy(row, Unpacked_.data() + RowIndex_ * size_t(N_), size_t(N_));
-            break;
+            // Rows are used once: hand out the decompressed bytes in place.
+            return Unpacked_.data() + (RowIndex_++) * size_t(N_);
         case 32773:
             std::memset(row, 0, size_t(N_));
             if (Pos_ < len)
