@@ -6,6 +6,7 @@
 #include "formats/BmpCodec.h"
 #include "formats/Exif.h"
 #include "formats/JpegCodec.h"
+#include "formats/GifCodec.h"
 #include "formats/PngCodec.h"
 #include "formats/TiffReader.h"
 
@@ -50,6 +51,7 @@ void PxRegisterBuiltInCodecs()
         RegisterTIFFCodec();
         PxRegisterCodec(pxftJPEG, {JPEGReadStream, JPEGWriteStream});
         PxBuildEXIFBlockHook = BuildEXIFBlock;
+        PxRegisterCodec(pxftGIF, {GIFReadStream, GIFWriteStream});
         InBuiltIns = false;
     });
 }

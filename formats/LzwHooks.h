@@ -12,8 +12,9 @@
 class TPxStream;
 struct TPxProgressRec;
 
-// GIF: decodes the sub-blocks that follow at the stream's position into `pixels` (count
-// indices); false on bad data. Encodes count indices as sub-blocks (with the terminator).
+// GIF: decodes the sub-blocks that follow the code size byte at the stream's position into
+// `pixels` (count indices, rows in stored order); false on bad data, the stream put back.
+// Encodes count indices as sub-blocks and the terminator; the caller writes the code size.
 using TPxGIFLZWDecoder = std::function<bool(TPxStream &stream, int minCodeSize, uint8_t *pixels,
                                             size_t count, TPxProgressRec &progress)>;
 using TPxGIFLZWEncoder = std::function<bool(TPxStream &stream, int minCodeSize,

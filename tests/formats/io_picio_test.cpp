@@ -129,7 +129,7 @@ TEST_F(PicIO, SavesThatCannotWorkCreateNoFile)
         const char *Name;
         bool WithImage;
     } cases[] = {{"empty.ppm", false}, {"unknown.xyz", true}, {"noext", true},
-                 {"nowriter.gif", true}, {"nowriter.wbmp", true}};
+                 {"nowriter.ico", true}, {"nowriter.wbmp", true}};
     for (const auto &c : cases) {
         TPxBitmap pic;
         if (c.WithImage)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Times our GIF reading and re-coding of one 1920 x 1080, 256-colour file beside giflib's
+# gif2rgb (decode to RGB) and gifsicle --interlace (decode and encode), and prints the
+# ratios (ours / theirs; below 1 means we are faster).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BLC_BENCH_BUILD:-$root/build-bench}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+command -v gif2rgb >/dev/null && command -v gifsicle >/dev/null && command -v convert >/dev/null || {
+  echo "gif_compare: needs giflib-tools (gif2rgb), gifsicle and ImageMagick"; exit 1; }
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DBLC_BUILD_BENCH=ON -DBLC_BUILD_TESTS=OFF >/dev/null
+nice cmake --build "$build" --target gif_bench -j12 >/dev/null
+
+# A screenshot-like picture: panels, a gradient and noise, 256 colours.
+convert -size 1920x1080 gradient:navy-orange \( -size 1920x1080 xc:gray -attenuate 0.4 +noise Uniform \) \
+        -compose overlay -composite -colors 256 +dither "$work/in.gif"
+
+best_ms() {
+  local best=""
+  for _ in 1 2 3 4 5; do
+    local s e
+    s=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    e=$(date +%s%N)
+    local ms=$(( (e - s) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+
+ours() { # benchmark name -> milliseconds
+  GIF_BENCH_INPUT="$work/in.gif" "$build/bench/gif_bench" --benchmark_filter="^$1\$" \
+    --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk -F, '/_min|_mean/ && !/_stddev/ {print $4; exit}'
+}
+
+g2r=$(best_ms gif2rgb -1 -o "$work/out.rgb" "$work/in.gif")
+gsi=$(best_ms gifsicle --interlace "$work/in.gif" -o "$work/out.gif")
+our_read=$(ours BM_GifFileRead)
+our_recode=$(ours BM_GifFileRecode)
+"$build/bench/gif_bench" --benchmark_filter='Lzw' 2>/dev/null | grep BM_ || true
+printf 'read:   ours %.1f ms, gif2rgb %d ms, ratio %.2f\n' "$our_read" "$g2r" "$(echo "$our_read / ($g2r + 0.001)" | bc -l)"
+printf 'recode: ours %.1f ms, gifsicle %d ms, ratio %.2f\n' "$our_recode" "$gsi" "$(echo "$our_recode / ($gsi + 0.001)" | bc -l)"

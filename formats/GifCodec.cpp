@@ -1,0 +1,523 @@
+#include "formats/GifCodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "formats/GifLzw.h"
+#include "formats/IOParams.h"
+#include "formats/PicIO.h"
+#include "formats/PixelHelpers.h"
+#include "formats/Quantizer.h"
+#include "platform/bitmap/PxBitmap.h"
+#include "platform/bitmap/PxStream.h"
+
+namespace {
+
+uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+void Put16(std::vector<uint8_t> &v, int x)
+{
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+
+bool ReadByte(TPxStream &s, uint8_t &v) { return s.Read(&v, 1) == 1; }
+
+// Skips data sub-blocks up to the zero block; false when the stream ends first.
+bool SkipBlocks(TPxStream &s)
+{
+    const int64_t size = s.Size();
+    for (;;) {
+        uint8_t n;
+        if (!ReadByte(s, n))
+            return false;
+        if (n == 0)
+            return true;
+        const int64_t at = s.Position();
+        if (at + n > size) {
+            s.Seek(0, TPxSeekOrigin::End);
+            return false;
+        }
+        s.Seek(at + n, TPxSeekOrigin::Begin);
+    }
+}
+
+// A colour table of `n` red, green, blue entries, kept blue, green, red.
+bool ReadTable(TPxStream &s, int n, std::vector<TRGB> &out)
+{
+    std::vector<uint8_t> raw(size_t(n) * 3);
+    if (s.Read(raw.data(), int64_t(raw.size())) != int64_t(raw.size()))
+        return false;
+    out.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        out[size_t(i)] = PxRGB(raw[size_t(i) * 3], raw[size_t(i) * 3 + 1], raw[size_t(i) * 3 + 2]);
+    return true;
+}
+
+int TableBits(int entries)
+{
+    int bits = 1;
+    while ((1 << bits) < entries)
+        ++bits;
+    return bits;
+}
+
+// Row y of the image is stored as the row'th row of the file in the four interlace passes.
+std::vector<int> InterlaceOrder(int h)
+{
+    std::vector<int> order;
+    order.reserve(size_t(h));
+    static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < h; y += kStep[pass])
+            order.push_back(y);
+    return order;
+}
+
+} // namespace
+
+void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p,
+                  TPxProgressRec &progress, bool paramsOnly, bool ignoreAlpha)
+{
+    frameCount = 0;
+    progress.ReportPercent(0);
+    if (progress.Aborted())
+        return;
+    uint8_t h[13];
+    if (s.Read(h, 13) != 13 || std::memcmp(h, "GIF", 3) != 0) {
+        progress.Abort();
+        return;
+    }
+    p.GIFVersion.assign(reinterpret_cast<const char *>(h), 6);
+    p.GIFWinWidth = LE16(h + 6);
+    p.GIFWinHeight = LE16(h + 8);
+    p.GIFRatio = h[12];
+    p.SetDpiX(kPxDefaultDpi);
+    p.SetDpiY(kPxDefaultDpi);
+    p.SamplesPerPixel = 1;
+    p.GIFComments.clear();
+    std::vector<TRGB> global;
+    if (h[10] & 0x80) {
+        if (!ReadTable(s, 2 << (h[10] & 7), global)) {
+            progress.Abort();
+            return;
+        }
+        p.GIFBackground = h[11] < global.size() ? global[h[11]] : TRGB{};
+    }
+    const int wanted = p.GIFImageIndex;
+    uint8_t ctlFlags = 0, ctlTrans = 0;
+    int ctlDelay = 0;
+    bool got = false;
+    for (;;) {
+        uint8_t b;
+        if (!ReadByte(s, b) || b == ';')
+            break;
+        if (b == '!') {
+            uint8_t label;
+            if (!ReadByte(s, label))
+                break;
+            if (label == 0xF9 && frameCount == wanted) {
+                uint8_t n;
+                if (!ReadByte(s, n))
+                    break;
+                if (n > 0) {
+                    uint8_t d[255];
+                    if (s.Read(d, n) != n)
+                        break;
+                    if (n >= 4) {
+                        ctlFlags = d[0];
+                        ctlDelay = LE16(d + 1);
+                        ctlTrans = d[3];
+                    }
+                    if (!SkipBlocks(s))
+                        break;
+                }
+            } else if (label == 0xFE) {
+                // The sub-blocks of one extension make one comment.
+                std::string text;
+                bool ended = false;
+                for (;;) {
+                    uint8_t n;
+                    if (!ReadByte(s, n)) {
+                        ended = true;
+                        break;
+                    }
+                    if (n == 0)
+                        break;
+                    char d[255];
+                    if (s.Read(d, n) != n) {
+                        ended = true;
+                        break;
+                    }
+                    text.append(d, strnlen(d, n));
+                }
+                if (!text.empty())
+                    p.GIFComments.push_back(text);
+                if (ended)
+                    break;
+            } else if (!SkipBlocks(s)) {
+                break;
+            }
+            continue;
+        }
+        if (b != ',')
+            continue;
+        uint8_t d[9];
+        const bool isWanted = frameCount == wanted;
+        if (s.Read(d, 9) != 9) {
+            if (isWanted)
+                progress.Abort();
+            break;
+        }
+        std::vector<TRGB> local;
+        if ((d[8] & 0x80) && !ReadTable(s, 2 << (d[8] & 7), local)) {
+            if (isWanted)
+                progress.Abort();
+            break;
+        }
+        if (!isWanted) {
+            ++frameCount;
+            uint8_t cs;
+            if (!ReadByte(s, cs) || !SkipBlocks(s))
+                break;
+            continue;
+        }
+        progress.ReportPercent(30);
+        if (progress.Aborted())
+            return;
+        const std::vector<TRGB> &table = local.empty() ? global : local;
+        const int w = LE16(d + 4), hh = LE16(d + 6);
+        const bool transparent = ctlFlags & 1;
+        if (table.empty() || w == 0 || hh == 0 || int64_t(w) * hh > kPxMaxReadPixels ||
+            (transparent && ctlTrans >= table.size())) {
+            progress.Abort();
+            return;
+        }
+        p.GIFTransparentColor = ctlTrans < table.size() ? table[ctlTrans] : TRGB{};
+        p.GIFXPos = LE16(d);
+        p.GIFYPos = LE16(d + 2);
+        p.Width = w;
+        p.Height = hh;
+        p.GIFDelayTime = ctlDelay;
+        p.GIFTransparent = transparent;
+        p.GIFInterlaced = (d[8] & 0x40) != 0;
+        p.GIFDisposal = uint8_t((ctlFlags >> 2) & 7);
+        p.SetColorMap(table.data(), int(table.size()));
+        p.BitsPerSample = TableBits(int(table.size()));
+        ++frameCount;
+        uint8_t codeSize;
+        if (!ReadByte(s, codeSize)) {
+            progress.Abort();
+            return;
+        }
+        if (paramsOnly) {
+            got = true;
+            if (!SkipBlocks(s))
+                break;
+            continue;
+        }
+        const size_t count = size_t(w) * size_t(hh);
+        std::vector<uint8_t> idx(count);
+        const TPxGIFLZWDecoder &dec = p.GIFLZWDecoder ? p.GIFLZWDecoder : DefaultGIFLZWDecoder();
+        const int64_t before = s.Position();
+        if (!dec || !dec(s, codeSize, idx.data(), count, progress) || s.Position() == before) {
+            progress.Abort();
+            return;
+        }
+        const uint8_t maxIndex = *std::max_element(idx.begin(), idx.end());
+        if (maxIndex >= table.size()) {
+            progress.Abort();
+            return;
+        }
+        if (p.GIFInterlaced) {
+            std::vector<uint8_t> rows(count);
+            const std::vector<int> order = InterlaceOrder(hh);
+            for (int i = 0; i < hh; ++i)
+                std::memcpy(&rows[size_t(order[size_t(i)]) * size_t(w)], &idx[size_t(i) * size_t(w)], size_t(w));
+            idx.swap(rows);
+        }
+        progress.ReportPercent(70);
+        if (progress.Aborted())
+            return;
+        const bool blackWhite = table.size() == 2 && table[0] == PxRGB(0, 0, 0) &&
+                                table[1] == PxRGB(255, 255, 255);
+        TPxBitmap out;
+        const TPxPixelFormat fmt = blackWhite ? px1bit : p.NativePixelFormat ? px8pal : px24bit;
+        if (!out.Allocate(w, hh, fmt)) {
+            progress.Abort();
+            return;
+        }
+        for (int y = 0; y < hh; ++y) {
+            const uint8_t *src = &idx[size_t(y) * size_t(w)];
+            if (fmt == px1bit) {
+                uint8_t *row = out.Scanline(y);
+                for (int x = 0; x < w; ++x)
+                    if (src[x])
+                        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            } else if (fmt == px8pal) {
+                std::memcpy(out.Scanline(y), src, size_t(w));
+            } else {
+                TRGB *row = out.Row24(y);
+                for (int x = 0; x < w; ++x)
+                    row[x] = table[src[x]];
+            }
+        }
+        if (fmt == px8pal)
+            out.Palette = table;
+        if (!ignoreAlpha && transparent) {
+            TPxMask &m = out.AlphaChannel(255);
+            bool any = false;
+            for (size_t i = 0; i < count; ++i)
+                if (idx[i] == ctlTrans) {
+                    m.Data[i] = 0;
+                    any = true;
+                }
+            if (any)
+                m.Full = false;
+            else
+                out.RemoveAlphaChannel();
+        }
+        bitmap = std::move(out);
+        got = true;
+    }
+    p.SetImageCount(frameCount);
+    p.GIFTransparent = false;
+    if (!got && !paramsOnly && !progress.Aborted())
+        progress.Abort();
+    if (!progress.Aborted())
+        progress.ReportPercent(100);
+}
+
+int CountGIFFramesInStream(TPxStream &s)
+{
+    try {
+        uint8_t h[13];
+        if (s.Read(h, 13) != 13 || std::memcmp(h, "GIF", 3) != 0)
+            return 0;
+        if (h[10] & 0x80)
+            s.Seek(3 * (2 << (h[10] & 7)), TPxSeekOrigin::Current);
+        int n = 0;
+        for (;;) {
+            uint8_t b;
+            if (!ReadByte(s, b) || b == ';')
+                break;
+            if (b == '!') {
+                uint8_t label;
+                if (!ReadByte(s, label) || !SkipBlocks(s))
+                    break;
+            } else if (b == ',') {
+                uint8_t d[9];
+                if (s.Read(d, 9) != 9)
+                    break;
+                if (d[8] & 0x80)
+                    s.Seek(3 * (2 << (d[8] & 7)), TPxSeekOrigin::Current);
+                ++n;
+                uint8_t cs;
+                if (!ReadByte(s, cs) || !SkipBlocks(s))
+                    break;
+            }
+        }
+        return n;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CountGIFFramesInFile(const std::string &fileName)
+{
+    try {
+        TPxFileStream f(fileName, TPxFileMode::OpenRead);
+        return CountGIFFramesInStream(f);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgressRec &progress)
+{
+    progress.ReportPercent(0);
+    if (progress.Aborted())
+        return;
+    const int w = src.Width(), h = src.Height();
+    if (src.Empty() || w > 65535 || h > 65535) {
+        progress.Abort();
+        return;
+    }
+    int b = p.BitsPerSample;
+    if (b < 1 || b > 8)
+        b = 8;
+    const size_t count = size_t(w) * size_t(h);
+    std::vector<uint8_t> idx(count);
+    std::vector<TRGB> pal(size_t(1) << b);
+    int bgIndex = 0, transIndex = 0;
+    if (b == 1) {
+        std::unique_ptr<TPxBitmap> tmp;
+        const TPxBitmap *one = &src;
+        if (src.PixelFormat() != px1bit) {
+            TRGB c0, c1;
+            tmp = TwoColorTo1BitBitmap(src, c0, c1);
+            if (!tmp) {
+                tmp = std::make_unique<TPxBitmap>(src);
+                if (!tmp->ConvertTo1Bit()) {
+                    progress.Abort();
+                    return;
+                }
+            }
+            one = tmp.get();
+        }
+        for (int y = 0; y < h; ++y) {
+            const uint8_t *row = one->Scanline(y);
+            for (int x = 0; x < w; ++x)
+                idx[size_t(y) * size_t(w) + size_t(x)] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        }
+        pal[0] = PxRGB(0, 0, 0);
+        pal[1] = PxRGB(255, 255, 255);
+        bgIndex = NearestPaletteIndex(pal.data(), 2, p.GIFBackground);
+        transIndex = NearestPaletteIndex(pal.data(), 2, p.GIFTransparentColor);
+    } else {
+        const bool alpha = src.HasAlphaChannel();
+        int n = 1 << b;
+        if (alpha) {
+            n -= 1; // the last entry is the transparent one
+            p.GIFTransparent = true;
+        }
+        if (src.PixelFormat() == px8pal && int(src.Palette.size()) <= n) {
+            std::copy(src.Palette.begin(), src.Palette.end(), pal.begin());
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&idx[size_t(y) * size_t(w)], src.Scanline(y), size_t(w));
+            bgIndex = NearestPaletteIndex(pal.data(), n, p.GIFBackground);
+            transIndex = NearestPaletteIndex(pal.data(), n, p.GIFTransparentColor);
+        } else {
+            std::unique_ptr<TPxBitmap> tmp;
+            const TPxBitmap *c24 = &src;
+            if (src.PixelFormat() != px24bit) {
+                tmp = std::make_unique<TPxBitmap>(src);
+                if (!tmp->ConvertTo24Bit()) {
+                    progress.Abort();
+                    return;
+                }
+                c24 = tmp.get();
+            }
+            TPxQuantizer q(*c24, pal.data(), n, n);
+            auto index = [&](TRGB c) {
+                int i = q.ColorToIndex(c);
+                return i >= 0 && i < n ? i : NearestPaletteIndex(pal.data(), n, c);
+            };
+            for (int y = 0; y < h; ++y) {
+                const TRGB *row = c24->Row24(y);
+                uint8_t *dst = &idx[size_t(y) * size_t(w)];
+                TRGB last = row[0];
+                int lastIndex = index(last);
+                for (int x = 0; x < w; ++x) {
+                    if (!(row[x] == last)) {
+                        last = row[x];
+                        lastIndex = index(last);
+                    }
+                    dst[x] = uint8_t(lastIndex);
+                }
+            }
+            bgIndex = index(p.GIFBackground);
+            transIndex = index(p.GIFTransparentColor);
+        }
+        if (alpha) {
+            const TPxMask *m = src.AlphaChannelPtr();
+            for (size_t i = 0; i < count; ++i)
+                if (m->Data[i] < 255)
+                    idx[i] = uint8_t(n);
+            pal[size_t(n)] = p.GIFTransparentColor;
+            transIndex = n;
+        }
+    }
+    progress.ReportPercent(30);
+    if (progress.Aborted())
+        return;
+
+    std::vector<uint8_t> head;
+    std::string version = p.GIFVersion.size() >= 6 && p.GIFVersion.compare(0, 3, "GIF") == 0
+                              ? p.GIFVersion.substr(0, 6)
+                              : std::string("GIF89a");
+    head.insert(head.end(), version.begin(), version.end());
+    // The screen holds the image at its position.
+    const int left = std::clamp(p.GIFXPos, 0, 65535 - w), top = std::clamp(p.GIFYPos, 0, 65535 - h);
+    Put16(head, left + w);
+    Put16(head, top + h);
+    head.push_back(uint8_t(0x80 | ((b - 1) << 4) | (b - 1)));
+    head.push_back(uint8_t(bgIndex));
+    head.push_back(0);
+    for (const TRGB &c : pal)
+        head.insert(head.end(), {c.r, c.g, c.b});
+    if (p.GIFTransparent || p.GIFRatio == 18298) {
+        head.insert(head.end(), {0x21, 0xF9, 0x04, uint8_t((2 << 2) | (p.GIFTransparent ? 1 : 0))});
+        Put16(head, std::clamp(p.GIFDelayTime, 0, 65535));
+        head.push_back(uint8_t(transIndex));
+        head.push_back(0);
+    }
+    head.push_back(',');
+    Put16(head, left);
+    Put16(head, top);
+    Put16(head, w);
+    Put16(head, h);
+    head.push_back(p.GIFInterlaced ? 0x40 : 0);
+    head.push_back(uint8_t(std::max(b, 2)));
+    if (!StreamWriteChecked(s, progress, head.data(), int64_t(head.size())))
+        return;
+    progress.ReportPercent(70);
+    if (progress.Aborted())
+        return;
+    if (p.GIFInterlaced) {
+        std::vector<uint8_t> rows(count);
+        const std::vector<int> order = InterlaceOrder(h);
+        for (int i = 0; i < h; ++i)
+            std::memcpy(&rows[size_t(i) * size_t(w)], &idx[size_t(order[size_t(i)]) * size_t(w)], size_t(w));
+        idx.swap(rows);
+    }
+    const TPxGIFLZWEncoder &enc = p.GIFLZWEncoder ? p.GIFLZWEncoder : DefaultGIFLZWEncoder();
+    if (!enc || !enc(s, std::max(b, 2), idx.data(), count, progress)) {
+        progress.Abort();
+        return;
+    }
+    std::vector<uint8_t> tail;
+    // One comment extension per comment; long texts take several sub-blocks.
+    for (const std::string &c : p.GIFComments) {
+        if (c.empty())
+            continue;
+        tail.insert(tail.end(), {0x21, 0xFE});
+        for (size_t i = 0; i < c.size(); i += 255) {
+            const size_t n = std::min<size_t>(255, c.size() - i);
+            tail.push_back(uint8_t(n));
+            tail.insert(tail.end(), c.begin() + int64_t(i), c.begin() + int64_t(i + n));
+        }
+        tail.push_back(0);
+    }
+    tail.push_back(';');
+    if (!StreamWriteChecked(s, progress, tail.data(), int64_t(tail.size())))
+        return;
+    progress.ReportPercent(100);
+}
+
+bool WriteGIFFile(const std::string &fileName, const TPxBitmap &bitmap, TIOParams &params,
+                  TPxProgressRec &progress)
+{
+    try {
+        TPxFileStream f(fileName, TPxFileMode::Create);
+        WriteGIFImage(f, bitmap, params, progress);
+        f.Close();
+    } catch (...) {
+        progress.Abort();
+    }
+    return !progress.Aborted();
+}
+
+void GIFReadStream(TPxStream &stream, TPxBitmap &bitmap, TIOParams &params, bool paramsOnly,
+                   TPxProgressRec &progress)
+{
+    int frames = 0;
+    ReadGIFImage(stream, bitmap, frames, params, progress, paramsOnly, false);
+}
+
+void GIFWriteStream(TPxStream &stream, const TPxBitmap &bitmap, TIOParams &params,
+                    TPxProgressRec &progress)
+{
+    WriteGIFImage(stream, bitmap, params, progress);
+}
