@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         TMagickPng{"rgba", {}, "PNG32", 6, 8, false, 0, true},
         TMagickPng{"rgba16", {"-depth", "16"}, "PNG64", 6, 16, false, 0, true},
         TMagickPng{"rgba_interlaced", {"-interlace", "PNG"}, "PNG32", 6, 8, true, 0, true},
-        TMagickPng{"palette_trns", {}, "PNG8", 3, 8, false, 60, true}),
+        TMagickPng{"palette_trns", {}, "PNG8", 3, 8, false, 60, true},
+        TMagickPng{"palette1", {"-define", "png:bit-depth=1"}, "PNG8", 3, 1, false, 2, false}),
     [](const auto &i) { return std::string(i.param.Name); });
 
 struct TOurPng {
@@ -227,6 +228,66 @@ INSTANTIATE_TEST_SUITE_P(
                       TOurPng{"two_colours_1bit", 1, 1, false, false, 0, 9, 2, 0, 1, "IDAT"},
                       TOurPng{"two_colours_1bit_interlaced", 1, 1, true, false, 0, 9, 2, 0, 1, "IDAT"}),
     [](const auto &i) { return std::string(i.param.Name); });
+
+TEST(PngCodec, NativeFormatsKeepIndicesAndGrey)
+{
+    TTempDir dir("pngnative");
+    TPxBitmap src = Picture(30, 20, 40, 2);
+    WritePPM(dir / "src.ppm", src);
+    ASSERT_EQ(RunTool({"convert", dir / "src.ppm", "PNG8:" + (dir / "p.png")}), 0);
+    ASSERT_EQ(RunTool({"convert", dir / "src.ppm", "-colorspace", "Gray", "-define", "png:color-type=0",
+                       "PNG:" + (dir / "g.png")}),
+              0);
+    TPxBitmap got;
+    TPicIO io(&got);
+    io.SetNativePixelFormat(true);
+    io.LoadFromFile(dir / "p.png");
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(got.PixelFormat(), px8pal);
+    EXPECT_EQ(got.Palette.size(), 256u);
+    EXPECT_EQ(MaxDiff(got, src), 0);
+    io.LoadFromFile(dir / "g.png");
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(got.PixelFormat(), px8gray);
+    TPxBitmap im;
+    ASSERT_TRUE(MagickPixels(dir / "g.png", im, dir));
+    EXPECT_EQ(MaxDiff(got, im), 0);
+    // Written back as they are: palette indices and grey bytes.
+    for (const char *n : {"p2.png", "g2.png"}) {
+        TPxBitmap copy = got;
+        if (std::string(n) == "p2.png") {
+            io.LoadFromFile(dir / "p.png");
+            copy = got;
+        }
+        TPicIO w(&copy);
+        w.Params.SamplesPerPixel = 1;
+        w.SaveToFile(dir / n);
+        ASSERT_FALSE(w.Aborting);
+        TPxBitmap back;
+        ASSERT_TRUE(MagickPixels(dir / n, back, dir));
+        EXPECT_EQ(MaxDiff(back, copy), 0) << n;
+    }
+}
+
+TEST(PngCodec, InterlacedProgressCountsEveryPass)
+{
+    TPxBitmap pic = Picture(20, 70);
+    TPicIO w(&pic);
+    w.Params.PNGInterlaced = true;
+    TPxMemoryStream s;
+    w.SaveToStream(s, pxftPNG);
+    s.SetPosition(0);
+    TPxBitmap got;
+    TPicIO r(&got);
+    std::vector<int> seen;
+    r.OnProgress = [&](TPicIO *, int p) { seen.push_back(p); };
+    r.LoadFromStream(s);
+    ASSERT_FALSE(r.Aborting);
+    // 7 passes over 70 rows, then the finish.
+    EXPECT_EQ(seen.size(), 7u * 70u + 1u);
+    EXPECT_EQ(seen[69], 14); // trunc(70 * 100 / 490)
+    EXPECT_EQ(MaxDiff(got, pic), 0);
+}
 
 TEST(PngCodec, OneBitKeepsDarkerColourAsBlack)
 {
