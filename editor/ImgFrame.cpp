@@ -1,0 +1,1058 @@
+#include "editor/ImgFrame.h"
+
+#include "capture/AutoFileName.h"
+#include "formats/PicIO.h"
+#include "editor/MainWin.h"
+#include "platform/view/PicView.h"
+#include "platform/view/ZoomLadder.h"
+#include "shell/KorvexUtils.h"
+#include "shell/ProgramSettings.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QScreen>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+
+TimgFrame::TMessageBoxFunc TimgFrame::MessageBoxHook;
+TimgFrame::TSaveDialogFunc TimgFrame::SaveDialogHook;
+
+namespace {
+
+const char *const kBuilt = "blcBuilt";
+
+// The extensions the editor opens and saves, upper case with the dot.
+bool IsImageOrPdfExt(const QString &ext)
+{
+    static const QStringList exts = {".JPG", ".JPEG", ".PNG", ".GIF", ".BMP", ".TIF", ".TIFF",
+                                     ".PCX", ".TGA", ".PDF"};
+    return exts.contains(ext.toUpper());
+}
+
+QString ExtOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
+} // namespace
+
+TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
+    : QWidget(owner), Owner_(owner), Settings_(&settings)
+{
+    try {
+        // 1. Numbers are formatted and parsed with a point, whatever the locale says.
+        std::locale::global(std::locale::classic());
+        BuildWindow();
+        BuildMenus();
+        BuildToolbar();
+
+        TProgramSettings &s = Settings();
+        // 4. A fast filter when shrinking; pixels stay squares when enlarging.
+        const int version = GetWindowsVersionCode();
+        if (version == 6 || version == 7 || version == -1) {
+            Pic->SetZoomFilter(rfFastLinear);
+            Pic->SetNoZoomFilterWhenZoomIn(true);
+        }
+        // 5. The frame handles the wheel itself.
+        Pic->SetWheelAction(mwNone);
+        Pic->SetWheelZoomStep(25);
+        Pic->Proc().SetUndoLimit(50);
+        Pic->Proc().SetAutoUndo(true);
+        Pic->SetBackgroundColor(ColorFromTColor(s.EditorBackgroundColor));
+        Pic->SetBackgroundStyle(s.EditorChessBoard ? bsChessboard : bsSolid);
+        Pic->SetMarkOuter(70);
+        Pic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Pic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Pic->SetEnableAlphaChannel(true);
+        Pic->SetSelectionAnimated(true);
+        Pic->SetSelectionSizeable(true);
+        Pic->SetSelectionMovable(true);
+        Pic->SetMouseInteract(miSelect);
+
+        // 7.
+        if (s.SelectMode < 0 || s.SelectMode > 3)
+            s.SelectMode = 1;
+        SetZoomMenuCaption(0);
+
+        // 8.
+        ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        ScrollBarHeight = ScrollBarWidth;
+
+        // 9. Narrow screens leave out the wide buttons.
+        const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect();
+        if (screen.width() >= 1024 && screen.width() < 1280) {
+            BntResize->setVisible(false);
+        } else if (screen.width() < 1024) {
+            BntResize->setVisible(false);
+            BntCaption->setVisible(false);
+            BntMSOffice->setVisible(false);
+        }
+        CopyCaptureButtonHints();
+        UpdateCaptureButtons();
+    } catch (...) {
+    }
+}
+
+TimgFrame::~TimgFrame() = default;
+
+// ---- Building ------------------------------------------------------------------------
+
+void TimgFrame::BuildWindow()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    MainDock = new QWidget(this);
+    MainDock->setObjectName(QStringLiteral("MainDock"));
+    auto *dock = new QVBoxLayout(MainDock);
+    dock->setContentsMargins(0, 0, 0, 0);
+    dock->setSpacing(0);
+
+    TbToolbar1 = new QWidget(MainDock);
+    TbToolbar1->setObjectName(QStringLiteral("TbToolbar1"));
+    auto *bar1 = new QHBoxLayout(TbToolbar1);
+    bar1->setContentsMargins(0, 0, 0, 0);
+    bar1->setSpacing(2);
+    MenuBar = new QMenuBar(TbToolbar1);
+    MenuBar->setNativeMenuBar(false);
+    bar1->addWidget(MenuBar);
+    // The capture buttons the frame hosts and the page buttons, hidden until used.
+    static const char *const captureNames[7] = {"BntActiveWindow", "BntWindowObject", "BntRectangle",
+                                                "BntFreehand", "BntFullScreen", "BntWeb", "BntFixed"};
+    static const char *const captureTexts[7] = {"活动窗口", "窗口 / 对象", "矩形区域", "手绘区域",
+                                                "全屏", "滚动窗口", "固定区域"};
+    for (int i = 0; i < 7; ++i) {
+        auto *b = new QToolButton(TbToolbar1);
+        b->setObjectName(QString::fromLatin1(captureNames[i]));
+        b->setText(QString::fromUtf8(captureTexts[i]));
+        b->setAutoRaise(true);
+        b->setEnabled(false); // the hosted capture commands come with the capture work
+        b->setVisible(false);
+        bar1->addWidget(b);
+        CaptureButtons[i] = b;
+    }
+    BntPrevPage = new QToolButton(TbToolbar1);
+    BntPrevPage->setObjectName(QStringLiteral("BntPrevPage"));
+    BntPrevPage->setText(QStringLiteral("上一页"));
+    BntPrevPage->setVisible(false);
+    BntPrevPage->setEnabled(false);
+    BntNextPage = new QToolButton(TbToolbar1);
+    BntNextPage->setObjectName(QStringLiteral("BntNextPage"));
+    BntNextPage->setText(QStringLiteral("下一页"));
+    BntNextPage->setVisible(false);
+    BntNextPage->setEnabled(false);
+    bar1->addWidget(BntPrevPage);
+    bar1->addWidget(BntNextPage);
+    bar1->addStretch(1);
+    dock->addWidget(TbToolbar1);
+
+    TbToolbar2 = new QToolBar(MainDock);
+    TbToolbar2->setObjectName(QStringLiteral("TbToolbar2"));
+    TbToolbar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TbToolbar2->setMovable(false);
+    dock->addWidget(TbToolbar2);
+    root->addWidget(MainDock);
+
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    Panel1 = panel;
+    auto *pl = new QVBoxLayout(panel);
+    pl->setContentsMargins(0, 0, 0, 0);
+    Pic = new TPicView(panel);
+    Pic->setObjectName(QStringLiteral("Pic"));
+    Pic->setFrameShape(QFrame::NoFrame);
+    pl->addWidget(Pic);
+    root->addWidget(panel, 1);
+
+    StatusBar = new TEditorStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->Panels.resize(4);
+    StatusBar->Panels[0].Width = 130;
+    StatusBar->Panels[1].Width = 100;
+    StatusBar->Panels[2].Width = 130;
+    StatusBar->Panels[3].Width = 100;
+    StatusBar->Panels[3].RightAligned = true;
+    root->addWidget(StatusBar);
+
+    CheckerTimer = new QTimer(this);
+    CheckerTimer->setInterval(500);
+    connect(CheckerTimer, &QTimer::timeout, this, [this] { CheckerTimerTimer(); });
+
+    connect(StatusBar, &TEditorStatusBar::OnMouseMove, this, [this](int x) { StatusBarMouseMove(x); });
+    connect(StatusBar, &TEditorStatusBar::OnPanelClick, this, [this](int i) { StatusBarPanelClick(i); });
+    connect(StatusBar, &TEditorStatusBar::OnResize, this, [this] { StatusBarResize(); });
+    connect(Pic, &TPicView::OnSelectionChanging, this, [this] { UpdateStatusBar(); });
+    connect(Pic, &TPicView::OnSelectionChange, this, [this] { UpdateStatusBar(); });
+    connect(Pic, &TPicView::OnImageChange, this, [this] { UpdateStatusBar(); });
+    connect(Pic, &TPicView::OnViewChange, this, [this] {
+        UpdateStatusBar();
+        RefreshViewCursor();
+    });
+}
+
+QAction *TimgFrame::Later(QMenu *menu, const QString &caption, const QKeySequence &key)
+{
+    QAction *a = menu->addAction(caption);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    a->setEnabled(false);
+    a->setProperty(kBuilt, false);
+    return a;
+}
+
+QAction *TimgFrame::Item(QMenu *menu, const QString &caption, const QKeySequence &key,
+                         std::function<void()> run)
+{
+    QAction *a = menu->addAction(caption);
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    a->setProperty(kBuilt, true);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] {
+        try {
+            run();
+        } catch (...) {
+        }
+    });
+    return a;
+}
+
+void TimgFrame::Allow(QAction *a, bool on)
+{
+    if (a)
+        a->setEnabled(on && a->property(kBuilt).toBool());
+}
+
+void TimgFrame::Allow(QToolButton *b, bool on)
+{
+    if (b && b->isEnabled() != (on && b->property(kBuilt).toBool()))
+        b->setEnabled(on && b->property(kBuilt).toBool());
+}
+
+void TimgFrame::BuildMenus()
+{
+    using K = QKeySequence;
+    MenuFile = MenuBar->addMenu(QStringLiteral("文件"));
+    Later(MenuFile, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O));
+    MenuSave = Item(MenuFile, QStringLiteral("另存为"), K(Qt::CTRL | Qt::Key_S), [this] { BntSaveClick(nullptr); });
+    MenuSaveSelection = Later(MenuFile, QStringLiteral("选择区域另存为"), K(Qt::ALT | Qt::Key_S));
+    MenuRecent = Later(MenuFile, QStringLiteral("近期文件"));
+    MenuFile->addSeparator();
+    Later(MenuFile, QStringLiteral("电子邮件"));
+    Later(MenuFile, QStringLiteral("打印"), K(Qt::CTRL | Qt::Key_P));
+    Later(MenuFile, QStringLiteral("发送到 Word"), K(Qt::ALT | Qt::Key_W));
+    Later(MenuFile, QStringLiteral("发送到 PowerPoint"), K(Qt::ALT | Qt::Key_P));
+    Later(MenuFile, QStringLiteral("发送到网络 (FTP)"), K(Qt::ALT | Qt::Key_T));
+    MenuFileInfoSep = MenuFile->addSeparator();
+    MenuFileInfo = Later(MenuFile, QStringLiteral("文件信息"));
+    MenuFile->addSeparator();
+    MenuExit = Item(MenuFile, QStringLiteral("关闭"), K(Qt::ALT | Qt::Key_X), [this] {
+        if (Owner_)
+            Owner_->close();
+    });
+    connect(MenuFile, &QMenu::aboutToShow, this, [this] { MenuFilePopup(); });
+
+    MenuEdit = MenuBar->addMenu(QStringLiteral("编辑"));
+    MenuUndo = Later(MenuEdit, QStringLiteral("撤销"), K(Qt::CTRL | Qt::Key_Z));
+    MenuRedo = Later(MenuEdit, QStringLiteral("重做"), K(Qt::CTRL | Qt::Key_Y));
+    MenuEdit->addSeparator();
+    Later(MenuEdit, QStringLiteral("使用外部编辑器编辑"));
+    MenuEdit->addSeparator();
+    Later(MenuEdit, QStringLiteral("选择全部"), K(Qt::CTRL | Qt::Key_A));
+    MenuDeselect = Later(MenuEdit, QStringLiteral("全部不选"), K(Qt::CTRL | Qt::Key_D));
+    Later(MenuEdit, QStringLiteral("设置选择区域大小"), K(Qt::CTRL | Qt::Key_J));
+    MenuInvertSel = Later(MenuEdit, QStringLiteral("反向选择"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    MenuEdit->addSeparator();
+    MenuCrop = Later(MenuEdit, QStringLiteral("裁剪"), K(Qt::Key_X));
+    MenuCut = Later(MenuEdit, QStringLiteral("剪切"), K(Qt::CTRL | Qt::Key_X));
+    Later(MenuEdit, QStringLiteral("复制"), K(Qt::CTRL | Qt::Key_C));
+    MenuPaste = Later(MenuEdit, QStringLiteral("粘贴"), K(Qt::CTRL | Qt::Key_V));
+    MenuDelete = Later(MenuEdit, QStringLiteral("删除"), K(Qt::Key_Delete));
+    MenuEdit->addSeparator();
+    Later(MenuEdit, QStringLiteral("旋转"));
+    Later(MenuEdit, QStringLiteral("调整大小"), K(Qt::CTRL | Qt::Key_R));
+    Later(MenuEdit, QStringLiteral("画布大小"), K(Qt::CTRL | Qt::Key_K));
+    Later(MenuEdit, QStringLiteral("扩展画布"), K(Qt::CTRL | Qt::Key_Q));
+    MenuEdit->addSeparator();
+    Later(MenuEdit, QStringLiteral("绘制文本、线条..."), K(Qt::Key_D));
+    Later(MenuEdit, QStringLiteral("标题"), K(Qt::Key_T));
+    MenuTransparent = Later(MenuEdit, QStringLiteral("令背景透明"), K(Qt::CTRL | Qt::Key_T));
+    connect(MenuEdit, &QMenu::aboutToShow, this, [this] { MenuEditPopup(); });
+
+    MenuColor = MenuBar->addMenu(QStringLiteral("颜色"));
+    Later(MenuColor, QStringLiteral("调整颜色"), K(Qt::CTRL | Qt::Key_E));
+    Later(MenuColor, QStringLiteral("减少颜色"));
+    Later(MenuColor, QStringLiteral("颜色数量"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    Later(MenuColor, QStringLiteral("屏幕取色器"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+
+    MenuEffects = MenuBar->addMenu(QStringLiteral("效果"));
+    Later(MenuEffects, QStringLiteral("边缘 / 水印"), K(Qt::Key_G));
+    Later(MenuEffects, QStringLiteral("倒影效果"), K(Qt::Key_F));
+    Later(MenuEffects, QStringLiteral("黑白效果"));
+    Later(MenuEffects, QStringLiteral("旧照效果"));
+    Later(MenuEffects, QStringLiteral("底片效果"));
+    Later(MenuEffects, QStringLiteral("素描效果"));
+    Later(MenuEffects, QStringLiteral("油画效果"));
+    Later(MenuEffects, QStringLiteral("锐化 / 模糊"), K(Qt::Key_U));
+    Later(MenuEffects, QStringLiteral("模糊选择区域"), K(Qt::Key_O));
+
+    MenuView = MenuBar->addMenu(QStringLiteral("查看"));
+    MenuZoomIn = Item(MenuView, QStringLiteral("放大"), K(Qt::KeypadModifier | Qt::Key_Plus), [this] { ZoomIn(false); });
+    MenuZoomOut = Item(MenuView, QStringLiteral("缩小"), K(Qt::KeypadModifier | Qt::Key_Minus), [this] { ZoomOut(false); });
+    MenuView->addSeparator();
+    MenuActualSize = Item(MenuView, QStringLiteral("实际尺寸 (100%)"), K(Qt::Key_A), [this] { MenuActualSizeClick(); });
+    MenuFitToWindow = Item(MenuView, QStringLiteral("适合窗口"), K(Qt::Key_B), [this] { MenuFitToWindowClick(); });
+    MenuFitToWidth = Item(MenuView, QStringLiteral("适合宽度"), K(Qt::Key_K), [this] { MenuFitToWidthClick(); });
+    MenuZoomSelection = Item(MenuView, QStringLiteral("缩放选择区域"), K(Qt::Key_Z), [this] { MenuZoomSelectionClick(); });
+    MenuView->addSeparator();
+    for (int n = 1; n <= 9; ++n)
+        Item(MenuView, QString::number(n * 100) + QLatin1Char('%'), K(Qt::Key(Qt::Key_0 + n)),
+             [this, n] { MenuZoomNClick(n); });
+    connect(MenuView, &QMenu::aboutToShow, this, [this] { MenuViewPopup(); });
+
+    MenuSettings = MenuBar->addMenu(QStringLiteral("设置"));
+    Later(MenuSettings, QStringLiteral("设置"), K(Qt::Key_F12));
+    MenuHelp = MenuBar->addMenu(QStringLiteral("帮助"));
+    Later(MenuHelp, QStringLiteral("帮助"));
+    Later(MenuHelp, QStringLiteral("下载教程"));
+    Later(MenuHelp, QStringLiteral("关于"));
+
+    // Pop-up of the image and of a selection; the mouse work opens them.
+    PopupMenu1 = new QMenu(this);
+    Later(PopupMenu1, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O));
+    Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { BntSaveClick(nullptr); });
+    PopSaveSelection = Later(PopupMenu1, QStringLiteral("选择区域另存为"));
+    Later(PopupMenu1, QStringLiteral("使用外部编辑器编辑"));
+    PopCrop = Later(PopupMenu1, QStringLiteral("裁剪"));
+    PopCut = Later(PopupMenu1, QStringLiteral("剪切"));
+    Later(PopupMenu1, QStringLiteral("复制"));
+    PopPaste = Later(PopupMenu1, QStringLiteral("粘贴"));
+    PopDelete = Later(PopupMenu1, QStringLiteral("删除"));
+    for (const char *t : {"电子邮件", "打印", "发送到", "旋转", "调整大小", "画布大小", "扩展画布",
+                          "绘制文本、线条...", "标题", "边缘 / 水印"})
+        Later(PopupMenu1, QString::fromUtf8(t));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+
+    SelectionPopUpMenu = new QMenu(this);
+    for (const char *t : {"裁剪", "模糊选择区域", "选择区域另存为"})
+        Later(SelectionPopUpMenu, QString::fromUtf8(t));
+    Item(SelectionPopUpMenu, QStringLiteral("缩放选择区域"), K(), [this] { MenuZoomSelectionClick(); });
+    Later(SelectionPopUpMenu, QStringLiteral("剪切"));
+    Later(SelectionPopUpMenu, QStringLiteral("复制"));
+    SelPaste = Later(SelectionPopUpMenu, QStringLiteral("粘贴"));
+    for (const char *t : {"删除", "电子邮件", "打印", "发送到", "取消选择", "设置选择区域大小"})
+        Later(SelectionPopUpMenu, QString::fromUtf8(t));
+    SelInvert = Later(SelectionPopUpMenu, QStringLiteral("反向选择"));
+    connect(SelectionPopUpMenu, &QMenu::aboutToShow, this, [this] { SelectionPopUpMenuPopup(); });
+}
+
+QToolButton *TimgFrame::BigButton(const QString &name, const QString &caption, std::function<void()> run)
+{
+    auto *b = new QToolButton(TbToolbar2);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setProperty(kBuilt, bool(run));
+    if (run) {
+        connect(b, &QToolButton::clicked, this, [run = std::move(run)] {
+            try {
+                run();
+            } catch (...) {
+            }
+        });
+    } else {
+        b->setEnabled(false);
+    }
+    TbToolbar2->addWidget(b);
+    return b;
+}
+
+void TimgFrame::BuildToolbar()
+{
+    auto hidden = [this](QToolButton *b) {
+        // QToolBar shows the action, not the widget: hide through it.
+        for (QAction *a : TbToolbar2->actions())
+            if (TbToolbar2->widgetForAction(a) == b)
+                a->setVisible(false);
+    };
+    BntOpen = BigButton(QStringLiteral("BntOpen"), QStringLiteral("打开"), {});
+    hidden(BntOpen);
+    BntSave = BigButton(QStringLiteral("BntSave"), QStringLiteral("另存为"), [this] { BntSaveClick(BntSave); });
+    struct Done {
+        QToolButton **Button;
+        const char *Name;
+        const char *Caption;
+    };
+    const Done done[] = {{&BntClipboard, "BntClipboard", "完成（剪贴板）"},
+                         {&BntFile, "BntFile", "完成（文件）"},
+                         {&BntAutoSave, "BntAutoSave", "完成（自动保存）"},
+                         {&BntPrinter, "BntPrinter", "完成（打印机）"},
+                         {&BntToEmail, "BntToEmail", "完成（电子邮件）"},
+                         {&BntWord, "BntWord", "完成（Word）"},
+                         {&BntPowerPoint, "BntPowerPoint", "完成（PowerPoint）"},
+                         {&BntFTP, "BntFTP", "完成（FTP）"}};
+    for (const Done &d : done) {
+        *d.Button = BigButton(QString::fromLatin1(d.Name), QString::fromUtf8(d.Caption), {});
+        QFont f = (*d.Button)->font();
+        f.setBold(true);
+        (*d.Button)->setFont(f);
+        hidden(*d.Button);
+    }
+    SelectMode = BigButton(QStringLiteral("SelectMode"), QStringLiteral("矩形"), {});
+    BntZoomIn = BigButton(QStringLiteral("BntZoomIn"), QStringLiteral("放大"), [this] { ZoomIn(false); });
+    BntZoomOut = BigButton(QStringLiteral("BntZoomOut"), QStringLiteral("缩小"), [this] { ZoomOut(false); });
+    BntZoom = BigButton(QStringLiteral("BntZoom"), QStringLiteral("100%"), [this] { BntZoomClick(); });
+    BntZoom->setToolTip(QStringLiteral("缩放到"));
+    BntZoomMenu = new QMenu(BntZoom);
+    // Shortcut texts only: the keys belong to the view menu's twins.
+    auto zoomItem = [this](const QString &caption, const QString &key, std::function<void()> run) {
+        QAction *a = BntZoomMenu->addAction(caption + QLatin1Char('\t') + key);
+        a->setProperty(kBuilt, true);
+        connect(a, &QAction::triggered, this, [run = std::move(run)] {
+            try {
+                run();
+            } catch (...) {
+            }
+        });
+        return a;
+    };
+    zoomItem(QStringLiteral("实际尺寸 (100%)"), QStringLiteral("A"), [this] {
+        MenuActualSizeClick();
+        SetZoomMenuCaption(0);
+    });
+    zoomItem(QStringLiteral("适合窗口"), QStringLiteral("B"), [this] {
+        MenuFitToWindowClick();
+        SetZoomMenuCaption(0);
+    });
+    zoomItem(QStringLiteral("适合宽度"), QStringLiteral("K"), [this] { MenuFitToWidthClick(); });
+    ZoomZoomSelection = zoomItem(QStringLiteral("缩放选择区域"), QStringLiteral("Z"), [this] { MenuZoomSelectionClick(); });
+    BntZoomMenu->addSeparator();
+    for (int n = 1; n <= 9; ++n)
+        zoomItem(QString::number(n * 100) + QLatin1Char('%'), QString::number(n), [this, n] { ZoomNClick(n); });
+    connect(BntZoomMenu, &QMenu::aboutToShow, this, [this] { BntZoomPopup(); });
+    BntZoom->setMenu(BntZoomMenu);
+    BntZoom->setPopupMode(QToolButton::MenuButtonPopup);
+
+    BntDraw = BigButton(QStringLiteral("BntDraw"), QStringLiteral("绘图"), {});
+    {
+        QFont f = BntDraw->font();
+        f.setBold(true);
+        BntDraw->setFont(f);
+    }
+    BntCaption = BigButton(QStringLiteral("BntCaption"), QStringLiteral("标题"), {});
+    BntEdge = BigButton(QStringLiteral("BntEdge"), QStringLiteral("边缘"), {});
+    BntResize = BigButton(QStringLiteral("BntResize"), QStringLiteral("调整大小"), {});
+    BntEditWith = BigButton(QStringLiteral("BntEditWith"), QStringLiteral("编辑"), {});
+    BntCrop = BigButton(QStringLiteral("BntCrop"), QStringLiteral("裁剪"), {});
+    BntCut = BigButton(QStringLiteral("BntCut"), QStringLiteral("剪切"), {});
+    BntCopy = BigButton(QStringLiteral("BntCopy"), QStringLiteral("复制"), {});
+    BntPaste = BigButton(QStringLiteral("BntPaste"), QStringLiteral("粘贴"), {});
+    BntEmail = BigButton(QStringLiteral("BntEmail"), QStringLiteral("电子邮件"), {});
+    BntPrint = BigButton(QStringLiteral("BntPrint"), QStringLiteral("打印"), {});
+    BntMSOffice = BigButton(QStringLiteral("BntMSOffice"), QStringLiteral("Word"), {});
+    BntClose = BigButton(QStringLiteral("BntClose"), QStringLiteral("关闭"), [this] {
+        if (Owner_)
+            Owner_->close();
+    });
+}
+
+// ---- Messages ------------------------------------------------------------------------
+
+int TimgFrame::ShowMessageDialog(const QString &text, QMessageBox::Icon type,
+                                 QMessageBox::StandardButtons buttons, int helpContext)
+{
+    (void)helpContext;
+    const bool prev = Owner_ ? Owner_->ModalDialogUp : false;
+    if (Owner_)
+        Owner_->ModalDialogUp = true;
+    int result = 0;
+    try {
+        if (MessageBoxHook) {
+            result = MessageBoxHook(Owner_, text, type, buttons);
+        } else {
+            QString shown = text;
+            shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            QMessageBox box(type, QStringLiteral("Brisklane Capture"), shown, buttons, Owner_);
+            result = box.exec();
+        }
+    } catch (...) {
+        result = 0;
+    }
+    if (Owner_)
+        Owner_->ModalDialogUp = prev;
+    return result;
+}
+
+// ---- Saving --------------------------------------------------------------------------
+
+bool TimgFrame::SaveImage(const QString &fileName)
+{
+    try {
+        TPicIO &io = Pic->GetIO();
+        io.Aborting = false;
+        io.SaveToFile(fileName.toStdString());
+        return !io.Aborting && QFileInfo(fileName).isFile();
+    } catch (...) {
+        return false;
+    }
+}
+
+void TimgFrame::BntSaveClick(QObject *sender)
+{
+    (void)sender;
+    SaveSucceeded = false;
+    TProgramSettings &s = Settings();
+    if (Pic->IsEmpty()) {
+        ShowMessageDialog(QStringLiteral("无法保存空白图像。"), QMessageBox::Information, QMessageBox::Ok);
+        return;
+    }
+    QString start = s.lastSaveAsPath;
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    QString suggested;
+    if (!FileName.isEmpty()) {
+        suggested = QDir(start).filePath(QFileInfo(FileName).fileName());
+    } else {
+        QString ext = s.NewImageSaveFormat;
+        if (!IsImageOrPdfExt(ext))
+            ext = QStringLiteral(".jpg");
+        s.NewImageSaveFormat = ext;
+        QString name = MakeAutoFileName(s);
+        if (name.isEmpty())
+            name = QStringLiteral("Untitled");
+        suggested = QDir(start).filePath(name + ext);
+    }
+
+    QString file;
+    {
+        const bool prev = Owner_ ? Owner_->ModalDialogUp : false;
+        if (Owner_)
+            Owner_->ModalDialogUp = true;
+        try {
+            if (SaveDialogHook) {
+                file = SaveDialogHook(Owner_, suggested);
+            } else {
+                const QString filter = QStringLiteral(
+                    "PNG 格式 (*.png);;BMP 格式 (*.bmp);;GIF 格式 (*.gif);;JPEG 格式 (*.jpg);;"
+                    "PCX 格式 (*.pcx);;TGA 格式 (*.tga);;TIFF 格式 (*.tif *.tiff);;Adobe PDF 格式 (*.pdf)");
+                QFileDialog::Options opts;
+                if (!s.ConfirmOverwrite)
+                    opts |= QFileDialog::DontConfirmOverwrite;
+                file = QFileDialog::getSaveFileName(Owner_, QStringLiteral("另存为"), suggested, filter,
+                                                    nullptr, opts);
+            }
+        } catch (...) {
+            file.clear();
+        }
+        if (Owner_)
+            Owner_->ModalDialogUp = prev;
+    }
+    file = file.trimmed();
+    if (file.isEmpty())
+        return;
+    s.lastSaveAsPath = QFileInfo(file).absolutePath();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = SaveImage(file);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ShowMessageDialog(QStringLiteral("保存文件失败！它也许是只读的或已被其他程序使用。"),
+                          QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    SavedFileName = file;
+    // The editor shows the picture as it was written (lossy formats, reduced colours).
+    try {
+        TPxBitmap before = Pic->Bitmap();
+        TPicIO &io = Pic->GetIO();
+        io.Aborting = false;
+        io.Params.JPEGApplyOrientation = true;
+        io.Params.TIFFApplyOrientation = true;
+        io.LoadFromFileAutoDetect(file.toStdString());
+        if (io.Aborting || Pic->IsEmpty())
+            Pic->SetBitmap(std::move(before));
+    } catch (...) {
+    }
+    FileName = file;
+    ReadFileSize(file);
+    UpdateWindowTitle();
+    QString ext = ExtOf(file);
+    if (!IsImageOrPdfExt(ext))
+        ext = QStringLiteral(".jpg");
+    if (!FromFile)
+        s.NewImageSaveFormat = ext;
+    Pic->Proc().ClearAllUndo();
+    Pic->Proc().ClearAllRedo();
+    SaveSucceeded = true;
+    UpdateStatusBar();
+}
+
+void TimgFrame::ReadFileSize(const QString &fileName)
+{
+    const int64_t size = GetFileSizeByName(fileName);
+    FileSize = size > 0 ? size : 0;
+}
+
+void TimgFrame::UpdateWindowTitle()
+{
+    if (!Owner_)
+        return;
+    const QString name = FileName.trimmed();
+    if (name.isEmpty())
+        Owner_->setWindowTitle(Owner_->BaseCaption);
+    else
+        Owner_->setWindowTitle((Settings().ShowFullPath ? name : QFileInfo(name).fileName()) +
+                               QStringLiteral(" - ") + Owner_->BaseCaption);
+}
+
+bool TimgFrame::AskSaveBeforeNewImage()
+{
+    AskingSave = true;
+    bool answer = true;
+    try {
+        if (Settings().RemindSave && ImageChanged()) {
+            const int r = ShowMessageDialog(QStringLiteral("图像已被更改。\r\r您希望在获取新图像前保存它吗？"),
+                                            QMessageBox::Question,
+                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (r == QMessageBox::Yes) {
+                BntSaveClick(nullptr);
+                // A save that did not happen keeps the picture: the new one is dropped.
+                answer = SaveSucceeded;
+            } else {
+                answer = r == QMessageBox::No;
+            }
+        }
+    } catch (...) {
+        answer = true;
+    }
+    AskingSave = false;
+    return answer;
+}
+
+// ---- Loading -------------------------------------------------------------------------
+
+void TimgFrame::LoadImageFile(const QString &path)
+{
+    TPicViewLock lock(*Pic);
+    try {
+        FileName = path;
+        TPicIO &io = Pic->GetIO();
+        io.Params.SetDefaultParams();
+        io.Params.JPEGApplyOrientation = true;
+        io.Params.TIFFApplyOrientation = true;
+        io.Params.SetImageIndex(0);
+        ReadFileSize(path);
+        io.Aborting = false;
+        io.LoadFromFileAutoDetect(path.toStdString());
+        if (io.Aborting || io.Params.FileType == 0)
+            Pic->Clear();
+        // BMP and TGA keep their colours as stored; their fourth channel is not alpha.
+        if ((io.Params.FileType == pxftBMP || io.Params.FileType == pxftTGA) && Pic->Bitmap().HasAlphaChannel()) {
+            Pic->Bitmap().RemoveAlphaChannel();
+            Pic->Update();
+        }
+        FromFile = true;
+        Pic->SetZoom(100);
+        Settings().lastSaveAsPath = QFileInfo(path).absolutePath();
+        UpdateWindowTitle();
+        PrintHeaderText.clear();
+        Pic->Proc().ClearAllUndo();
+        Pic->Proc().ClearAllRedo();
+        EditFile.clear();
+        EditFileTime = 0;
+        ClearDrawings();
+    } catch (...) {
+    }
+    UpdateStatusBar();
+}
+
+// ---- Lifecycle -----------------------------------------------------------------------
+
+void TimgFrame::ReleaseResources()
+{
+    try {
+        PrintHeaderText.clear();
+        ClearDrawings();
+    } catch (...) {
+    }
+}
+
+void TimgFrame::ClearDrawings()
+{
+    try {
+        Drawings.clear();
+    } catch (...) {
+    }
+}
+
+void TimgFrame::ResetForNewImage(bool clearRegions)
+{
+    (void)clearRegions;
+    try {
+        FileName.clear();
+        RecentMenuCache = QStringLiteral("#");
+        FileSize = 0;
+        FromFile = false;
+        Pic->Proc().ClearAllUndo();
+        Pic->Proc().ClearAllRedo();
+        TIOParams &p = Pic->GetIO().Params;
+        if (p.ImageCount > 1)
+            p.SetImageCount(1);
+        EditFile.clear();
+        EditFileTime = 0;
+        PrintHeaderText.clear();
+        ClearDrawings();
+        UpdateWindowTitle();
+    } catch (...) {
+    }
+}
+
+void TimgFrame::RestoreEditorWindow()
+{
+    if (!Owner_)
+        return;
+    if (Owner_->isMinimized())
+        Owner_->showNormal();
+    else
+        Owner_->show();
+    Owner_->raise();
+    Owner_->activateWindow();
+}
+
+void TimgFrame::UpdateCaptureButtons()
+{
+    const TProgramSettings &s = Settings();
+    for (int i = 0; i < 6; ++i)
+        CaptureButtons[i]->setVisible(s.ShowCaptureButtons);
+    CaptureButtons[6]->setVisible(s.ShowCaptureButtons && s.IncludeFixed);
+}
+
+void TimgFrame::CopyCaptureButtonHints()
+{
+    // The panel's buttons carry the hot-key texts; until they exist the captions serve.
+    for (QToolButton *b : CaptureButtons)
+        if (b && b->toolTip().isEmpty())
+            b->setToolTip(b->text());
+}
+
+// ---- Undo model ----------------------------------------------------------------------
+
+bool TimgFrame::ImageChanged() const
+{
+    return Pic->Proc().UndoCount() > 0;
+}
+
+QStringList TimgFrame::UndoCaptions() const
+{
+    QStringList out;
+    for (int i = 0; i < Pic->Proc().UndoCount(); ++i)
+        out << QString::fromStdString(Pic->Proc().UndoCaption(i));
+    return out;
+}
+
+// ---- Zoom ----------------------------------------------------------------------------
+
+double TimgFrame::GetFillZoom(TPicView *view, int reservedHeight, int reservedWidth) const
+{
+    if (!view)
+        return 0;
+    const int w = view->ImageWidth();
+    const int h = view->ImageHeight();
+    if (w <= 0 || h <= 0)
+        return 0;
+    const double z = std::min(double(view->width() - reservedWidth) / w, double(view->height() - reservedHeight) / h) * 100.0;
+    return std::min(z, 5000.0);
+}
+
+double TimgFrame::GetFitZoom() const
+{
+    const int w = Pic->ImageWidth();
+    const int h = Pic->ImageHeight();
+    if (w <= 0 || h <= 0)
+        return 100;
+    const int W = Pic->width() - ScrollBarWidth;
+    const int H = Pic->height() - ScrollBarHeight;
+    if (W >= w && H >= h)
+        return 100;
+    return std::min(std::min(double(W) / w, double(H) / h) * 100.0, 5000.0);
+}
+
+QPoint TimgFrame::MouseInView() const
+{
+    return Pic->viewport()->mapFromGlobal(QCursor::pos());
+}
+
+void TimgFrame::ZoomAboutPoint(bool aboutMouse, double zoom)
+{
+    try {
+        if (zoom == Pic->Zoom())
+            return;
+        if (aboutMouse) {
+            const QPoint p = MouseInView();
+            Pic->ZoomAt(p.x(), p.y(), zoom);
+        } else {
+            Pic->SetZoom(zoom);
+        }
+    } catch (...) {
+    }
+}
+
+void TimgFrame::ZoomIn(bool aboutMouse)
+{
+    try {
+        ZoomAboutPoint(aboutMouse, NextZoomIn(GetFitZoom(), Pic->Zoom()));
+    } catch (...) {
+    }
+}
+
+void TimgFrame::ZoomOut(bool aboutMouse)
+{
+    try {
+        ZoomAboutPoint(aboutMouse, NextZoomOut(GetFitZoom(), Pic->Zoom()));
+    } catch (...) {
+    }
+}
+
+void TimgFrame::ZoomToFit()
+{
+    try {
+        Pic->SetZoom(GetFitZoom());
+    } catch (...) {
+    }
+}
+
+void TimgFrame::MenuActualSizeClick()
+{
+    try {
+        if (Pic->Zoom() != 100)
+            Pic->SetZoom(100);
+    } catch (...) {
+    }
+}
+
+void TimgFrame::MenuFitToWindowClick()
+{
+    try {
+        if (Pic->ImageWidth() == 0 || Pic->ImageHeight() == 0)
+            Pic->SetZoom(100);
+        else
+            Pic->SetZoom(GetFillZoom(Pic, ScrollBarHeight, ScrollBarWidth));
+    } catch (...) {
+    }
+}
+
+void TimgFrame::MenuFitToWidthClick()
+{
+    try {
+        const int w = Pic->ImageWidth();
+        if (w < 2)
+            return;
+        Pic->SetZoom(std::min(double(Pic->ClientWidth()) / (w + 2) * 100.0, 5000.0));
+    } catch (...) {
+    }
+}
+
+void TimgFrame::MenuZoomSelectionClick()
+{
+    try {
+        if (!Pic->Selected())
+            return;
+        const int x1 = Pic->SelX1(), y1 = Pic->SelY1();
+        const int sw = Pic->SelX2() - x1 + 1, sh = Pic->SelY2() - y1 + 1;
+        if (x1 < 0 || y1 < 0 || sw < 2 || sh < 2)
+            return;
+        TPicViewLock lock(*Pic);
+        const double bw = sw + 2, bh = sh + 2;
+        const double z = std::min(Pic->ClientHeight() / bh, Pic->ClientWidth() / bw) * 100.0;
+        Pic->SetZoom(z);
+        const double f = Pic->ZoomFactor();
+        Pic->SetViewXY(int(std::lround(x1 * f - (Pic->ClientWidth() - bw * f) / 2)),
+                       int(std::lround(y1 * f - (Pic->ClientHeight() - bh * f) / 2)));
+    } catch (...) {
+    }
+}
+
+void TimgFrame::MenuZoomNClick(int n)
+{
+    ZoomAboutPoint(true, n * 100.0);
+}
+
+void TimgFrame::ZoomNClick(int n)
+{
+    ZoomAboutPoint(true, n * 100.0);
+    SetZoomMenuCaption(0);
+}
+
+void TimgFrame::BntZoomClick()
+{
+    try {
+        const int n = Settings().ZoomMenuNo;
+        if (n < 1 || n > 10)
+            MenuActualSizeClick();
+        else if (n == 1)
+            MenuFitToWindowClick();
+        else if (Pic->Zoom() != n * 100.0 - 100)
+            Pic->SetZoom(n * 100.0 - 100);
+    } catch (...) {
+    }
+}
+
+void TimgFrame::SetZoomMenuCaption(int n)
+{
+    if (n < 0 || n > 10)
+        n = 0;
+    QString caption;
+    if (n == 0)
+        caption = QStringLiteral("100%");
+    else if (n == 1)
+        caption = QStringLiteral("Fit");
+    else
+        caption = QString::number(n * 100 - 100) + QLatin1Char('%');
+    if (BntZoom)
+        BntZoom->setText(caption);
+    Settings().ZoomMenuNo = n;
+}
+
+// ---- Status bar ----------------------------------------------------------------------
+
+void TimgFrame::UpdateStatusBar()
+{
+    try {
+        if (!StatusBar || StatusBar->Panels.size() < 4)
+            return;
+        QString t0 = QStringLiteral("大小：") + QString::number(Pic->ImageWidth()) + QStringLiteral(" x ") +
+                     QString::number(Pic->ImageHeight());
+        QString hint0;
+        if (!FileName.isEmpty() && FileSize > 0) {
+            t0 += QStringLiteral("        ") + FormatSizeKB(QStringLiteral(" "), FileSize);
+            hint0 = QStringLiteral("点击打开所在文件夹");
+        }
+        StatusBar->Panels[0].Hint = hint0;
+        const QString t1 = QStringLiteral("缩放：") + QString::number(std::llround(std::nearbyint(Pic->Zoom()))) +
+                           QLatin1Char('%');
+        const QString t2 = Pic->Selected()
+                               ? QStringLiteral("选择区域：") + QString::number(Pic->SelX2() - Pic->SelX1() + 1) +
+                                     QStringLiteral(" x ") + QString::number(Pic->SelY2() - Pic->SelY1() + 1)
+                               : QStringLiteral(" ");
+        const QString texts[3] = {t0, t1, t2};
+        const int minimum[3] = {80, 50, 100};
+        const QFontMetrics fm(Owner_ ? Owner_->font() : font());
+        bool widthChanged = false;
+        for (int i = 0; i < 3; ++i) {
+            auto &p = StatusBar->Panels[size_t(i)];
+            if (p.Text == texts[i])
+                continue;
+            p.Text = texts[i];
+            const int w = std::max(minimum[i], fm.horizontalAdvance(texts[i])) + 20;
+            if (w != p.Width) {
+                p.Width = w;
+                widthChanged = true;
+            }
+        }
+        if (widthChanged)
+            StatusBarResize();
+        StatusBar->Changed();
+    } catch (...) {
+    }
+}
+
+void TimgFrame::StatusBarResize()
+{
+    if (!StatusBar || StatusBar->Panels.size() < 4)
+        return;
+    const int used = StatusBar->Panels[0].Width + StatusBar->Panels[1].Width + StatusBar->Panels[2].Width;
+    StatusBar->Panels[3].Width = std::max(10, StatusBar->width() - used - 17);
+    StatusBar->Changed();
+}
+
+void TimgFrame::StatusBarMouseMove(int x)
+{
+    const bool hand = !FileName.isEmpty() && FileSize > 0 && x < StatusBar->PanelLeft(1);
+    StatusBar->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TimgFrame::StatusBarPanelClick(int index)
+{
+    (void)index;
+}
+
+void TimgFrame::CheckerTimerTimer()
+{
+    try {
+        const bool sel = Pic->Selected();
+        Allow(BntCut, sel);
+        Allow(BntCrop, sel);
+        Allow(BntPaste, ClipboardHasImage());
+        UpdateStatusBar();
+    } catch (...) {
+    }
+}
+
+void TimgFrame::RefreshViewCursor()
+{
+    // The view's cursor follows the mouse mode; the mode work refines it.
+}
+
+// ---- Menu pop-ups --------------------------------------------------------------------
+
+void TimgFrame::MenuFilePopup()
+{
+    Allow(MenuSaveSelection, Pic->Selected());
+    const bool hasFile = !FileName.isEmpty();
+    MenuFileInfo->setVisible(hasFile);
+    MenuFileInfoSep->setVisible(hasFile);
+}
+
+void TimgFrame::MenuEditPopup()
+{
+    const bool sel = Pic->Selected();
+    for (QAction *a : {MenuCrop, MenuCut, MenuDeselect, MenuDelete, MenuInvertSel})
+        Allow(a, sel);
+    Allow(MenuUndo, Pic->Proc().UndoCount() > 0);
+    Allow(MenuRedo, Pic->Proc().RedoCount() > 0);
+    Allow(MenuPaste, ClipboardHasImage());
+    Allow(MenuTransparent, true);
+}
+
+void TimgFrame::MenuViewPopup()
+{
+    Allow(MenuZoomSelection, Pic->Selected());
+}
+
+void TimgFrame::BntZoomPopup()
+{
+    Allow(ZoomZoomSelection, Pic->Selected());
+}
+
+void TimgFrame::PopupMenu1Popup()
+{
+    const bool sel = Pic->Selected();
+    for (QAction *a : {PopCrop, PopSaveSelection, PopCut, PopDelete})
+        Allow(a, sel);
+    Allow(PopPaste, ClipboardHasImage());
+}
+
+void TimgFrame::SelectionPopUpMenuPopup()
+{
+    Allow(SelInvert, Pic->Selected());
+    Allow(SelPaste, ClipboardHasImage());
+}

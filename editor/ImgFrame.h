@@ -1,0 +1,202 @@
+#pragma once
+// The editor itself: the image view, the menu bar with the capture and page buttons,
+// the big-button bar, the status bar and the editor's state. Every editor command is a
+// method of this frame; commands not yet built are shown disabled.
+
+#include "editor/EditorStatusBar.h"
+
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TMainWin;
+class TPicView;
+class TProgramSettings;
+
+// A stored, re-editable drawing (the drawing board fills it in).
+class TDrawBoardObject;
+
+class TimgFrame : public QWidget {
+    Q_OBJECT
+public:
+    // `owner` is the editor window; the settings object is the program's.
+    TimgFrame(TMainWin *owner, TProgramSettings &settings);
+    ~TimgFrame() override;
+
+    TProgramSettings &Settings() const { return *Settings_; }
+    TMainWin *Owner() const { return Owner_; }
+
+    // ---- Message box of the editor ------------------------------------------------
+    // Every message of the editor goes through ShowMessageDialog; the editor window's
+    // ModalDialogUp is set while it is up and put back afterwards.
+    using TMessageBoxFunc = std::function<int(QWidget *owner, const QString &text, QMessageBox::Icon type,
+                                              QMessageBox::StandardButtons buttons)>;
+    // Answers the boxes instead of the user when set (tests, scripted runs).
+    static TMessageBoxFunc MessageBoxHook;
+    int ShowMessageDialog(const QString &text, QMessageBox::Icon type,
+                          QMessageBox::StandardButtons buttons, int helpContext = 0);
+
+    // ---- Saving ---------------------------------------------------------------------
+    // The save-as file chooser; returns the chosen path, empty when cancelled.
+    using TSaveDialogFunc = std::function<QString(QWidget *owner, const QString &suggested)>;
+    static TSaveDialogFunc SaveDialogHook;
+    // The save command (sender null: interactive). Sets SaveSucceeded.
+    void BntSaveClick(QObject *sender = nullptr);
+    // Writes the view's image to the file by its extension; false on any failure.
+    bool SaveImage(const QString &fileName);
+    void ReadFileSize(const QString &fileName);
+    void UpdateWindowTitle();
+    // Reminder before a new capture replaces the image: true to go on.
+    bool AskSaveBeforeNewImage();
+
+    // ---- Loading ----------------------------------------------------------------------
+    // Reads a file into the view (content first, else by extension) at 100 %.
+    void LoadImageFile(const QString &path);
+
+    // ---- Lifecycle helpers ------------------------------------------------------------
+    void ReleaseResources();
+    void ClearDrawings();
+    void ResetForNewImage(bool clearRegions);
+    void RestoreEditorWindow();
+    void UpdateCaptureButtons();
+    void CopyCaptureButtonHints();
+
+    // ---- Undo model -------------------------------------------------------------------
+    // A changed image is one whose undo list holds a step.
+    bool ImageChanged() const;
+    // Undo captions, newest first.
+    QStringList UndoCaptions() const;
+
+    // ---- Zoom -------------------------------------------------------------------------
+    // min((W - reservedWidth) / w, (H - reservedHeight) / h) x 100, at most 5000; W x H
+    // the view control with its scroll bars. Enlarges small images. 0 on failure.
+    double GetFillZoom(TPicView *view, int reservedHeight, int reservedWidth) const;
+    // The same, but 100 when the image is empty or fits: never enlarges.
+    double GetFitZoom() const;
+    void ZoomAboutPoint(bool aboutMouse, double zoom);
+    void ZoomIn(bool aboutMouse);
+    void ZoomOut(bool aboutMouse);
+    void ZoomToFit();
+    void MenuActualSizeClick();
+    void MenuFitToWindowClick();
+    void MenuFitToWidthClick();
+    void MenuZoomSelectionClick();
+    // n = 1..9: n x 100 % about the mouse.
+    void MenuZoomNClick(int n);
+    void ZoomNClick(int n); // the drop-down's items: also set its caption
+    void BntActualSizeClick() { MenuActualSizeClick(); }
+    void BntFitToWindowClick() { MenuFitToWindowClick(); }
+    void BntZoomClick();
+    void SetZoomMenuCaption(int n);
+
+    // ---- Status bar and timers --------------------------------------------------------
+    void UpdateStatusBar();
+    void StatusBarResize();
+    void StatusBarMouseMove(int x);
+    void StatusBarPanelClick(int index);
+    void CheckerTimerTimer();
+
+    // ---- Menu pop-ups -----------------------------------------------------------------
+    void MenuFilePopup();
+    void MenuEditPopup();
+    void MenuViewPopup();
+    void BntZoomPopup();
+    void PopupMenu1Popup();
+    void SelectionPopUpMenuPopup();
+
+    // ---- State ------------------------------------------------------------------------
+    QString FileName;
+    int64_t FileSize = 0;
+    bool FromFile = false;
+    QString SavedFileName;
+    bool SaveSucceeded = false;
+    bool AskingSave = false;
+    bool Printed = false;
+    bool EmailSent = false;
+    bool EmailFailed = false;
+    bool OutputDone = false;
+    QString PrintHeaderText;
+    // Drawing tag -> stored drawing, owned here.
+    std::map<QString, std::shared_ptr<TDrawBoardObject>> Drawings;
+    QString EditFile;
+    int64_t EditFileTime = 0;
+    bool EditWithMenuBuilt = false;
+    QString ExternalMenuCache;
+    QString PopupExternalMenuCache;
+    QString RecentMenuCache = QStringLiteral("#");
+    bool ButtonDown = false;
+    QPoint PressPoint{-1, -1};
+    QPoint DragStart;
+    QPoint DragViewOrigin;
+    int PolygonPointsAtPress = 0;
+    int ScrollBarWidth = 0;
+    int ScrollBarHeight = 0;
+
+    // ---- Window parts -----------------------------------------------------------------
+    QWidget *Panel1 = nullptr;
+    TPicView *Pic = nullptr;
+    QWidget *MainDock = nullptr;
+    QWidget *TbToolbar1 = nullptr;
+    QMenuBar *MenuBar = nullptr;
+    QToolBar *TbToolbar2 = nullptr;
+    TEditorStatusBar *StatusBar = nullptr;
+    QTimer *CheckerTimer = nullptr;
+    QMenu *MenuFile = nullptr, *MenuEdit = nullptr, *MenuColor = nullptr, *MenuEffects = nullptr,
+          *MenuView = nullptr, *MenuSettings = nullptr, *MenuHelp = nullptr;
+    QMenu *PopupMenu1 = nullptr, *SelectionPopUpMenu = nullptr, *BntZoomMenu = nullptr;
+    // Capture buttons: active window, window / object, rectangle, freehand, full screen,
+    // scrolling window, fixed region.
+    QToolButton *CaptureButtons[7] = {};
+    QToolButton *BntPrevPage = nullptr, *BntNextPage = nullptr;
+    QToolButton *BntOpen = nullptr, *BntSave = nullptr, *BntClipboard = nullptr, *BntFile = nullptr,
+                *BntAutoSave = nullptr, *BntPrinter = nullptr, *BntToEmail = nullptr, *BntWord = nullptr,
+                *BntPowerPoint = nullptr, *BntFTP = nullptr, *SelectMode = nullptr, *BntZoomIn = nullptr,
+                *BntZoomOut = nullptr, *BntZoom = nullptr, *BntDraw = nullptr, *BntCaption = nullptr,
+                *BntEdge = nullptr, *BntResize = nullptr, *BntEditWith = nullptr, *BntCrop = nullptr,
+                *BntCut = nullptr, *BntCopy = nullptr, *BntPaste = nullptr, *BntEmail = nullptr,
+                *BntPrint = nullptr, *BntMSOffice = nullptr, *BntClose = nullptr;
+    // Named menu items whose enabling the pop-ups decide.
+    QAction *MenuSave = nullptr, *MenuSaveSelection = nullptr, *MenuRecent = nullptr,
+            *MenuFileInfo = nullptr, *MenuFileInfoSep = nullptr, *MenuExit = nullptr;
+    QAction *MenuUndo = nullptr, *MenuRedo = nullptr, *MenuCrop = nullptr, *MenuCut = nullptr,
+            *MenuDeselect = nullptr, *MenuDelete = nullptr, *MenuInvertSel = nullptr,
+            *MenuPaste = nullptr, *MenuTransparent = nullptr;
+    QAction *MenuZoomIn = nullptr, *MenuZoomOut = nullptr, *MenuActualSize = nullptr,
+            *MenuFitToWindow = nullptr, *MenuFitToWidth = nullptr, *MenuZoomSelection = nullptr;
+    QAction *ZoomZoomSelection = nullptr;
+    QAction *PopCrop = nullptr, *PopSaveSelection = nullptr, *PopCut = nullptr, *PopDelete = nullptr,
+            *PopPaste = nullptr;
+    QAction *SelInvert = nullptr, *SelPaste = nullptr;
+
+private:
+    void BuildWindow();
+    void BuildMenus();
+    void BuildToolbar();
+    // An item for a command built elsewhere later: shown, disabled.
+    QAction *Later(QMenu *menu, const QString &caption, const QKeySequence &key = {});
+    // An item whose command runs here.
+    QAction *Item(QMenu *menu, const QString &caption, const QKeySequence &key,
+                  std::function<void()> run);
+    QToolButton *BigButton(const QString &name, const QString &caption, std::function<void()> run);
+    // Enables a built command when `on`; a command of later work stays disabled.
+    static void Allow(QAction *a, bool on);
+    static void Allow(QToolButton *b, bool on);
+    void RefreshViewCursor();
+    QPoint MouseInView() const;
+
+    TMainWin *Owner_ = nullptr;
+    TProgramSettings *Settings_ = nullptr;
+};
