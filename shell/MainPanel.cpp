@@ -8,6 +8,7 @@
 #include "shell/TrayAnimation.h"
 #include "shell/PanelSkins.h"
 #include "shell/WindowUtils.h"
+#include "shell/XPHintWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +127,7 @@ TMainPanel::TMainPanel(const TProgramStart &start)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     InitResources();
+    TXPHintWindow::Install();
     Clock.start();
     MainPanel = this;
     setObjectName(QStringLiteral("MainPanel"));
