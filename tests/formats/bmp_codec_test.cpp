@@ -108,6 +108,25 @@ TEST(BmpCodec, ThirtyTwoBitsWithAlphaFromMagick)
     EXPECT_EQ(worst, 0);
     EXPECT_GT(got.AlphaChannelPtr()->At(0, 5), 200);
     EXPECT_LT(got.AlphaChannelPtr()->At(20, 5), 50);
+
+    // The same file with a v4 (108-byte) header: the v5 fields after it are cut out.
+    std::vector<uint8_t> v4(file.begin(), file.begin() + 14 + 108);
+    v4.insert(v4.end(), file.begin() + 14 + 124, file.end());
+    v4[14] = 108;
+    const uint32_t off = LE32At(file, 10) - 16, size = uint32_t(v4.size());
+    std::memcpy(&v4[10], &off, 4);
+    std::memcpy(&v4[2], &size, 4);
+    Spit(dir / "v4.bmp", v4);
+    TPxBitmap got4;
+    TPicIO io4(&got4);
+    io4.LoadFromFile(dir / "v4.bmp");
+    ASSERT_FALSE(io4.Aborting);
+    EXPECT_EQ(MaxDiff(got4, src), 0);
+    ASSERT_TRUE(got4.HasAlphaChannel());
+    EXPECT_EQ(got4.AlphaChannelPtr()->Data, got.AlphaChannelPtr()->Data);
+    TPxBitmap im4;
+    ASSERT_TRUE(MagickPixels(dir / "v4.bmp", im4, dir));
+    EXPECT_EQ(MaxDiff(im4, src), 0);
 }
 
 TEST(BmpCodec, TopDownFilesReadUpright)
