@@ -1,8 +1,21 @@
 #include "formats/ParallelDeflate.h"
 
 #include <atomic>
+#include <sched.h>
 #include <stdexcept>
 #include <zlib.h>
+
+int PxProcessorCount()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? int(n) : 1;
+}
 
 namespace {
 

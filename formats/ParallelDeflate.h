@@ -16,11 +16,8 @@ template <class F> void PxParallelFor(size_t count, int threads, F &&fn);
 #include <algorithm>
 #include <thread>
 
-inline int PxProcessorCount()
-{
-    unsigned n = std::thread::hardware_concurrency();
-    return n ? int(n) : 1;
-}
+// Processors this process may run on.
+int PxProcessorCount();
 
 template <class F> void PxParallelFor(size_t count, int threads, F &&fn)
 {
