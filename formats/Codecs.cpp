@@ -7,6 +7,7 @@
 #include "formats/Exif.h"
 #include "formats/JpegCodec.h"
 #include "formats/GifCodec.h"
+#include "formats/PdfDocument.h"
 #include "formats/PngCodec.h"
 #include "formats/TiffReader.h"
 
@@ -52,6 +53,7 @@ void PxRegisterBuiltInCodecs()
         PxRegisterCodec(pxftJPEG, {JPEGReadStream, JPEGWriteStream});
         PxBuildEXIFBlockHook = BuildEXIFBlock;
         PxRegisterCodec(pxftGIF, {GIFReadStream, GIFWriteStream});
+        RegisterPDFCodec();
         InBuiltIns = false;
     });
 }
