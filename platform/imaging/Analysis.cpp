@@ -109,22 +109,87 @@ TPxRect PxBlackContentRect(const TPxBitmap &bmp, double fraction, int margin)
 
 namespace {
 
-// Sum of squared row counts of the points turned by `deg`: high when lines lie level.
-double LevelScore(const std::vector<std::pair<float, float>> &pts, double deg, int bins, float offset)
+// How level the points' lines lie after turning them by `deg`: high when they do.
+struct TPoint {
+    float X, Y, W;
+};
+
+double LevelScore(const std::vector<TPoint> &pts, double deg, int bins, float offset)
 {
     const double a = deg * M_PI / 180.0;
     const float c = float(std::cos(a)), s = float(std::sin(a));
-    std::vector<int32_t> h(static_cast<size_t>(bins));
-    for (auto [x, y] : pts) {
+    // Each point is shared between its two nearest rows by distance, so that the pixel
+    // lattice itself (which lines up at 45 degrees) does not look like lines.
+    std::vector<float> h(static_cast<size_t>(bins) + 1);
+    for (const TPoint &p : pts) {
         // Forward counter-clockwise turn in y-down coordinates (as PxRotate turns).
-        int b = int(-x * s + y * c + offset);
-        if (b >= 0 && b < bins)
-            ++h[size_t(b)];
+        const float v = -p.X * s + p.Y * c + offset;
+        const int b = int(v);
+        if (b < 0 || b >= bins)
+            continue;
+        const float f = v - float(b);
+        h[size_t(b)] += (1.0f - f) * p.W;
+        h[size_t(b) + 1] += f * p.W;
     }
+    // Sharpness of the row profile: the sum of squared steps between neighbouring rows,
+    // which does not favour angles that merely squeeze the page into fewer rows.
     double score = 0;
-    for (int32_t v : h)
-        score += double(v) * v;
+    for (size_t i = 1; i < h.size(); ++i) {
+        const double d = double(h[i]) - h[i - 1];
+        score += d * d;
+    }
     return score;
+}
+
+} // namespace
+
+namespace {
+
+// The page at `width` (when wider) as weighted points centred on the page: every inked
+// (or edge) pixel counts by its strength, which keeps the sub-pixel position that a reduced
+// copy's grey levels still carry. `strong` counts the clearly marked ones.
+std::vector<TPoint> SkewPoints(const TPxBitmap &bmp, int width, bool edges, int &strong, int &bins)
+{
+    TPxBitmap work;
+    if (width > 0 && bmp.Width() > width) {
+        const int h = std::max(1, int(int64_t(bmp.Height()) * width / bmp.Width()));
+        work = PxResample(bmp, width, h, rfFastLinear);
+    } else {
+        work = bmp;
+        work.ConvertTo24Bit();
+    }
+    work.RemoveAlphaChannel();
+    PxConvertToGray(work);
+    if (edges)
+        PxSobel(work);
+    const int W = work.Width(), H = work.Height();
+    std::vector<TPoint> pts;
+    strong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int v = work.Row24(y)[x].g;
+            const int w = edges ? v : 255 - v;
+            if (w < 32)
+                continue;
+            strong += w >= 128;
+            pts.push_back({float(x - W / 2.0), float(y - H / 2.0), float(w)});
+        }
+    bins = int(std::ceil(std::hypot(W, H))) + 2;
+    return pts;
+}
+
+// The best-scoring angle of lo..hi in steps of `step` (the first of equals).
+double BestAngle(const std::vector<TPoint> &pts, int bins, double lo, double hi, double step)
+{
+    double best = 0, bestScore = -1;
+    for (double a = lo; a <= hi + 1e-9; a += step) {
+        const double sc = LevelScore(pts, a, bins, bins / 2.0f);
+        if (sc > bestScore) {
+            bestScore = sc;
+            best = a;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -133,52 +198,24 @@ double PxDetectSkew(const TPxBitmap &bmp, const TSkewDetect &opt)
 {
     if (bmp.Empty())
         return 0;
-    TPxBitmap work;
-    if (opt.ResampleWidth > 0 && bmp.Width() > opt.ResampleWidth) {
-        int h = std::max(1, int(int64_t(bmp.Height()) * opt.ResampleWidth / bmp.Width()));
-        work = PxResample(bmp, opt.ResampleWidth, h, rfFastLinear);
-    } else {
-        work = bmp;
-        work.ConvertTo24Bit();
-    }
-    work.RemoveAlphaChannel();
-    PxConvertToGray(work);
-    if (opt.EdgeDetect)
-        PxSobel(work);
-    const int W = work.Width(), H = work.Height();
-    std::vector<std::pair<float, float>> pts;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            uint8_t v = work.Row24(y)[x].g;
-            if (opt.EdgeDetect ? v >= 96 : v < 128)
-                pts.emplace_back(float(x - W / 2.0), float(y - H / 2.0));
-        }
-    if (pts.size() < 10)
+    int strong = 0, bins = 0;
+    std::vector<TPoint> pts = SkewPoints(bmp, opt.ResampleWidth, opt.EdgeDetect, strong, bins);
+    if (strong < 10)
         return 0;
-    const int bins = int(std::ceil(std::hypot(W, H))) + 2;
-    const float offset = bins / 2.0f;
     const double half = std::clamp(opt.AngleRange, 0.2, 180.0) / 2.0;
     const double prec = std::max(0.01, opt.Precision);
 
-    // Coarse search over the range, then finer around the best angle.
-    double best = 0, bestScore = -1;
+    // Coarse over the whole range, then finer around the best angle.
     const double coarse = std::max(prec, 0.5);
-    for (double a = -half; a <= half + 1e-9; a += coarse) {
-        double sc = LevelScore(pts, a, bins, offset);
-        if (sc > bestScore) {
-            bestScore = sc;
-            best = a;
-        }
+    double best = BestAngle(pts, bins, -half, half, coarse);
+    best = BestAngle(pts, bins, std::max(-half, best - coarse), std::min(half, best + coarse), prec);
+    // A reduced copy measures only to about one pixel over its width (0.1 degree at 500
+    // pixels, with some alias of the pixel grid): settle the last steps on twice the width.
+    if (opt.ResampleWidth > 0 && bmp.Width() > opt.ResampleWidth) {
+        int fineStrong = 0, fineBins = 0;
+        std::vector<TPoint> finePts = SkewPoints(bmp, opt.ResampleWidth * 2, opt.EdgeDetect, fineStrong, fineBins);
+        if (fineStrong >= 10)
+            best = BestAngle(finePts, fineBins, std::max(-half, best - 3 * prec), std::min(half, best + 3 * prec), prec);
     }
-    const double centre = best;
-    for (double a = centre - coarse; a <= centre + coarse + 1e-9; a += prec) {
-        if (a < -half - 1e-9 || a > half + 1e-9)
-            continue;
-        double sc = LevelScore(pts, a, bins, offset);
-        if (sc > bestScore) {
-            bestScore = sc;
-            best = a;
-        }
-    }
-    return std::round(best / prec) * prec;
+    return std::round(best / prec) * prec + 0.0; // never -0
 }

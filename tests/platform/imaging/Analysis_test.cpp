@@ -139,4 +139,33 @@ TEST(DetectSkew, PageTurnedByMagick)
     EXPECT_NEAR(PxDetectSkew(turned), 4.0, 0.21);
 }
 
+// Real text, set and turned by ImageMagick (clockwise for positive angles).
+TEST(DetectSkew, TextPageTurnedByMagick)
+{
+    if (!HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick not installed";
+    std::string text;
+    const char *words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit"};
+    for (int line = 0; line < 30; ++line) {
+        for (int w = 0; w < 9; ++w)
+            text += std::string(words[(line * 7 + w * 3) % 8]) + " ";
+        text += "\n";
+    }
+    auto page = TempDir() / "text_page.ppm";
+    ASSERT_TRUE(RunTool({"convert", "-size", "1240x1754", "xc:white", "-fill", "black", "-pointsize", "22",
+                         "-annotate", "+80+100", text, "-depth", "8", page.string()}));
+    for (double tilt : {0.0, 2.5, -6.0, 0.7}) {
+        auto out = TempDir() / "text_turned.ppm";
+        ASSERT_TRUE(RunTool({"convert", page.string(), "-background", "white", "-rotate", std::to_string(tilt),
+                             "-depth", "8", out.string()}));
+        TPxBitmap turned = ReadPnm(out);
+        ASSERT_FALSE(turned.Empty());
+        for (bool edges : {true, false}) {
+            TSkewDetect opt;
+            opt.EdgeDetect = edges;
+            EXPECT_NEAR(PxDetectSkew(turned, opt), tilt, 0.11) << tilt << (edges ? " edges" : " dark");
+        }
+    }
+}
+
 } // namespace
