@@ -21,8 +21,25 @@ mode_t NewFileMode()
 }
 } // namespace
 
-TPxSafeFile::TPxSafeFile(const std::string &target) : Target_(target)
+namespace {
+// A link is followed, so the save replaces the file it points to and the link stays.
+std::string Resolve(const std::string &target)
 {
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = realpath(target.c_str(), nullptr)) {
+            std::string r = real;
+            std::free(real);
+            return r;
+        }
+    }
+    return target;
+}
+} // namespace
+
+TPxSafeFile::TPxSafeFile(const std::string &targetName) : Target_(Resolve(targetName))
+{
+    const std::string &target = Target_;
     size_t slash = target.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -123,6 +123,19 @@ TEST_F(PicIO, FailedSaveKeepsTheOldFile)
     EXPECT_TRUE(io2.Aborting);
 }
 
+TEST_F(PicIO, SaveOverALinkReplacesTheFileItPointsTo)
+{
+    fs::create_directories(Dir / "real");
+    std::ofstream(P("real/pic.ppm")) << "old";
+    fs::create_symlink(Dir / "real" / "pic.ppm", Dir / "link.ppm");
+    TPxBitmap pic(2, 2);
+    TPicIO io(&pic);
+    io.SaveToFile(P("link.ppm"));
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_TRUE(fs::is_symlink(Dir / "link.ppm"));
+    EXPECT_EQ(Slurp(P("real/pic.ppm")).substr(0, 2), "FK");
+}
+
 TEST_F(PicIO, SavesThatCannotWorkCreateNoFile)
 {
     struct {
