@@ -1,7 +1,6 @@
 #pragma once
-// EXIF blocks (the APP1 payload "Exif\0\0" + a small TIFF stream) and the turning of a
-// picture by its EXIF orientation. The TIFF codec shares the tag-level half: the EXIF
-// tags of a directory being written, and the EXIF fields of a directory read.
+// EXIF blocks (the APP1 payload "Exif\0\0" + a small TIFF stream, written and read by the
+// TIFF codec) and the turning of a picture by its EXIF orientation.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +8,6 @@
 
 class TIOParams;
 class TPxBitmap;
-class TTIFFTagList;
-class TIFFTagDirectory;
 
 // The EXIF block of the parameters; empty when it cannot be built.
 std::vector<uint8_t> BuildEXIFBlock(TIOParams &params);
@@ -22,10 +19,3 @@ void CopyEXIFFields(const TIOParams &source, TIOParams &dest);
 // Turns and flips the bitmap so that an image stored with `orientation` (1..8) shows
 // upright; other values do nothing.
 void ApplyEXIFOrientation(TPxBitmap &bitmap, int orientation);
-
-// Adds the image-level EXIF tags to `mainList`, writes the EXIF directory (camera fields)
-// at once and adds its pointer (34665).
-void WriteTIFFEXIFTags(TTIFFTagList &mainList, TIOParams &params);
-// Fills the EXIF fields from a main directory and the EXIF directory it points to
-// (EXIFPresent when there is one). Orientation and resolution go through their setters.
-void ReadTIFFEXIFFields(const TIFFTagDirectory &mainDir, TIOParams &params);

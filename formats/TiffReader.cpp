@@ -1,5 +1,7 @@
 #include "formats/TiffReader.h"
 
+#include "formats/Exif.h"
+
 #include "formats/Codecs.h"
 #include "formats/PicIO.h"
 #include "formats/LzwHooks.h"
@@ -187,8 +189,17 @@ void ReadEXIFFields(const TIFFTagDirectory &main, const TIFFTagDirectory *exif, 
     val(e, 41488, p.EXIFFocalPlaneResolutionUnit);
     rat(e, 41493, p.EXIFExposureIndex);
     val(e, 41495, p.EXIFSensingMethod);
-    val(e, 41728, p.EXIFFileSource);
-    val(e, 41729, p.EXIFSceneType);
+    // One UNDEFINED byte in camera files, whatever the byte order.
+    for (auto [tag, field] : {std::pair<uint16_t, int32_t *>{41728, &p.EXIFFileSource}, {41729, &p.EXIFSceneType}}) {
+        if (!e.HasTag(tag))
+            continue;
+        if (e.GetTIFFTagType(tag) == tiffUNDEFINED || e.GetTIFFTagType(tag) == tiffBYTE) {
+            std::vector<uint8_t> b = e.GetTIFFTagBytes(tag, 4);
+            *field = b.empty() ? 0 : b[0];
+        } else {
+            *field = int32_t(e.GetTIFFTagValue(tag, 0));
+        }
+    }
     if (e.HasTag(37510)) {
         std::vector<uint8_t> b = e.GetTIFFTagBytes(37510, 0x100000);
         std::string all(b.begin(), b.end());
@@ -228,16 +239,8 @@ TPxTIFFLZWDecoder LZWDecoderOf(const TIOParams *p)
 
 void TIFFApplyOrientation(TPxBitmap &b, int o)
 {
-    switch (o) {
-    case 2: b.FlipHorizontal(); break;
-    case 3: b.FlipVertical(); b.FlipHorizontal(); break;
-    case 4: b.FlipVertical(); break;
-    case 5: b.RotateQuarters(-1); b.FlipHorizontal(); break;
-    case 6: b.RotateQuarters(1); break;
-    case 7: b.RotateQuarters(1); b.FlipHorizontal(); break;
-    case 8: b.RotateQuarters(-1); break;
-    default: break;
-    }
+    // One rule for TIFF and EXIF (5 is the transposed, 7 the transversed storage).
+    ApplyEXIFOrientation(b, o);
 }
 
 int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxProgressRec &progress,

@@ -356,7 +356,8 @@ void WriteEXIFTags(TPxStream &s, TTIFFTagList &main, TIOParams &p, bool &abortin
     if (std::trunc(p.EXIFYResolution) != 0)
         main.AddTIFFRationalND(283, int32_t(std::trunc(p.EXIFYResolution)), 1);
     main.AddTIFFShort(274, uint16_t(p.TIFFOrientation));
-    main.AddTIFFShort(296, 2);
+    // Centimetre resolutions read from a file keep their unit, so they stay what they were.
+    main.AddTIFFShort(296, p.EXIFResolutionUnit == 3 ? 3 : 2);
     ascii(main, 305, p.EXIFSoftware);
     wide(main, 40091, p.EXIFXPTitle);
     wide(main, 40092, p.EXIFXPComment);
@@ -400,22 +401,30 @@ void WriteEXIFTags(TPxStream &s, TTIFFTagList &main, TIOParams &p, bool &abortin
     if (!p.EXIFFlashPixVersion.empty())
         e.AddTIFFUndefined(40960, p.EXIFFlashPixVersion.data(), uint32_t(p.EXIFFlashPixVersion.size()));
     e.AddTIFFShort(40961, uint16_t(p.EXIFColorSpace));
-    e.AddTIFFShort(40962, uint16_t(p.EXIFImageWidth));
-    e.AddTIFFShort(40963, uint16_t(p.EXIFImageHeight));
+    // Pixel sizes past 65535 need a LONG, which the tag allows.
+    for (auto [tag, v] : {std::pair<uint16_t, int32_t>{40962, p.EXIFImageWidth}, {40963, p.EXIFImageHeight}}) {
+        if (v >= 0 && v <= 65535)
+            e.AddTIFFShort(tag, uint16_t(v));
+        else
+            e.AddTIFFLong(tag, uint32_t(std::max(0, v)));
+    }
     ascii(e, 40964, p.EXIFRelatedSoundFile);
     e.AddTIFFRational(41486, p.EXIFFocalPlaneXResolution);
     e.AddTIFFRational(41487, p.EXIFFocalPlaneYResolution);
     e.AddTIFFShort(41488, uint16_t(p.EXIFFocalPlaneResolutionUnit));
     e.AddTIFFRational(41493, p.EXIFExposureIndex);
     e.AddTIFFShort(41495, uint16_t(p.EXIFSensingMethod));
-    e.AddTIFFShort(41728, uint16_t(p.EXIFFileSource));
-    e.AddTIFFShort(41729, uint16_t(p.EXIFSceneType));
+    // One UNDEFINED byte each, as cameras and EXIF readers have them.
+    const uint8_t fileSource = uint8_t(p.EXIFFileSource), sceneType = uint8_t(p.EXIFSceneType);
+    e.AddTIFFUndefined(41728, &fileSource, 1);
+    e.AddTIFFUndefined(41729, &sceneType, 1);
+    // UNDEFINED: an 8-byte character code (zero padded) and the text. As ASCII the zeros of
+    // the usual code "ASCII\0\0\0" would cut the comment off.
     if (!p.EXIFUserCommentCode.empty() || !p.EXIFUserComment.empty()) {
-        // The character code takes exactly eight bytes before the text.
-        std::string uc = p.EXIFUserCommentCode.substr(0, 8);
-        uc.resize(8, '\0');
-        uc += p.EXIFUserComment;
-        e.AddTIFFUndefined(37510, uc.data(), uint32_t(uc.size()));
+        std::string code = p.EXIFUserCommentCode.substr(0, 8);
+        code.resize(8, '\0');
+        const std::string v = code + p.EXIFUserComment;
+        e.AddTIFFUndefined(37510, v.data(), uint32_t(v.size()));
     }
     AddMakerNote(e, p.EXIFMakerNote);
     uint32_t at = e.WriteDirectory(0);
