@@ -4,11 +4,51 @@
 #include <memory>
 
 #include "formats/IOParams.h"
+#include "formats/JpegCodec.h"
 #include "formats/TiffReader.h"
 #include "formats/TiffTags.h"
 #include "formats/TiffWriter.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/bitmap/PxStream.h"
+
+namespace {
+
+// Largest side of a thumbnail we decode.
+constexpr int kMaxThumbnailSide = 400;
+
+// The JPEG thumbnail of the second directory, for blocks whose thumbnail directory gives
+// only its offset and length (most cameras write no size for it).
+void ReadJPEGThumbnail(TPxStream &s, bool intel, uint32_t first, TPxBitmap &out)
+{
+    TIFFTagDirectory dir;
+    dir.Stream = &s;
+    dir.Intel = intel;
+    int count = 0;
+    if (!ReadTIFFDirectory(1, first, dir, count))
+        return;
+    const uint32_t off = dir.GetTIFFTagInteger(513, 0), len = dir.GetTIFFTagInteger(514, 0);
+    if (off == 0 || len == 0 || int64_t(off) + int64_t(len) > s.Size())
+        return;
+    std::vector<uint8_t> bytes(len);
+    if (!dir.ReadAt(off, bytes.data(), len))
+        return;
+    TPxReadOnlyMemoryStream js(bytes.data(), bytes.size());
+    TIOParams tp(nullptr);
+    tp.SkipMetadata = true;
+    bool abort = false;
+    TPxProgressRec silent = PxSilentProgress(&abort);
+    TPxBitmap none;
+    ReadJPEGImage(js, nullptr, none, tp, silent, true, false, false, false, false);
+    if (abort || tp.Width > kMaxThumbnailSide || tp.Height > kMaxThumbnailSide)
+        return;
+    js.Seek(0, TPxSeekOrigin::Begin);
+    TPxBitmap thumb;
+    ReadJPEGImage(js, nullptr, thumb, tp, silent, false, false, false, false, false);
+    if (!abort && !thumb.Empty())
+        out = std::move(thumb);
+}
+
+} // namespace
 
 void CopyEXIFFields(const TIOParams &s, TIOParams &d)
 {
@@ -124,6 +164,8 @@ bool ParseEXIFBlock(const uint8_t *data, size_t length, TIOParams &p)
         ReadTIFFImage(&thumb, s, &tmp, silent, false, true, false, true);
         if (!abort && !thumb.Empty())
             *p.EXIFThumbnail = std::move(thumb);
+        else
+            ReadJPEGThumbnail(s, dir.Intel, first, *p.EXIFThumbnail);
         ApplyEXIFOrientation(*p.EXIFThumbnail, p.TIFFOrientation);
         return true;
     } catch (...) {

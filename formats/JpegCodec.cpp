@@ -472,8 +472,9 @@ void ReadMetadata(TIOParams &p, int jfifX, int jfifY)
         const double exifX = p.EXIFXResolution, exifY = p.EXIFYResolution;
         if (jfifX == 1 && jfifY == 1) {
             const double f = p.EXIFResolutionUnit == 3 ? 2.54 : 1.0;
-            p.SetDpiX(int(exifX * f));
-            p.SetDpiY(int(exifY * f));
+            auto dpi = [f](double v) { return std::isfinite(v) ? int(std::clamp(v * f, 0.0, 1e6)) : 0; };
+            p.SetDpiX(dpi(exifX));
+            p.SetDpiY(dpi(exifY));
         } else if (jfifX > 0 || jfifY > 0) {
             p.SetDpiX(jfifX);
             p.SetDpiY(jfifY);

@@ -374,11 +374,13 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
         p.GetSourceICCProfile().Data = dir.GetTIFFTagBytes(34675);
 
     double f = resUnit == 3 ? 2.54 : 1.0;
-    int dx = int(std::trunc(xres * f)), dy = int(std::trunc(yres * f));
+    // Clamped first: a hostile rational must not overflow the conversion.
+    auto toInt = [](double d) { return std::isfinite(d) ? int(std::clamp(std::trunc(d), -2147483647.0, 2147483647.0)) : 0; };
+    int dx = toInt(xres * f), dy = toInt(yres * f);
     p.SetDpiX(dx > 0 ? dx : kPxDefaultDpi);
     p.SetDpiY(dy > 0 ? dy : kPxDefaultDpi);
-    p.TIFFXPos = int32_t(std::trunc(xpos * f));
-    p.TIFFYPos = int32_t(std::trunc(ypos * f));
+    p.TIFFXPos = toInt(xpos * f);
+    p.TIFFYPos = toInt(ypos * f);
 
     // Checks.
     if ((v.Width == 0 || v.Height == 0) && !thumbnail) {

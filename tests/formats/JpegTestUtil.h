@@ -21,14 +21,24 @@ namespace jpegtest {
 
 namespace fs = std::filesystem;
 
+// A private folder for the run, removed at exit.
 inline fs::path Dir()
 {
-    static fs::path dir = [] {
+    struct THolder {
+        fs::path Path;
+        ~THolder()
+        {
+            std::error_code ec;
+            if (!Path.empty())
+                fs::remove_all(Path, ec);
+        }
+    };
+    static THolder dir = [] {
         char tmpl[] = "/tmp/blc_jpeg_XXXXXX";
         const char *d = mkdtemp(tmpl);
-        return fs::path(d ? d : "/tmp");
+        return THolder{d ? fs::path(d) : fs::path()};
     }();
-    return dir;
+    return dir.Path.empty() ? fs::temp_directory_path() : dir.Path;
 }
 
 inline std::vector<uint8_t> ReadBytes(const fs::path &p)

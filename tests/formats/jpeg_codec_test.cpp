@@ -417,6 +417,13 @@ TEST(JpegCodec, ExifCentimetreResolution)
     EXPECT_EQ(p.DpiX, 72);
     EXPECT_EQ(p.EXIFResolutionUnit, 3);
     EXPECT_NEAR(p.EXIFXResolution, 28.35, 1e-9);
+
+    // A resolution no int holds once turned into dots per inch still reads.
+    ASSERT_TRUE(Tool({"exiftool", "-q", "-overwrite_original", "-n", "-XResolution=2000000000", f.string()}));
+    TIOParams huge;
+    ASSERT_FALSE(ReadFile(f, bmp, huge));
+    EXPECT_EQ(bmp.Width(), 16);
+    EXPECT_GT(huge.DpiX, 0);
 }
 
 TEST(JpegCodec, MarkersAreKeptAndWrittenBack)
