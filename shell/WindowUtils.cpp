@@ -84,8 +84,10 @@ void CentreOn(QWidget *box, const QRect &monitor)
 {
     if (monitor.isEmpty())
         return;
-    const QSize size = box->frameGeometry().size().expandedTo(box->sizeHint());
-    box->move(CenteredOnMonitor(monitor, size));
+    const QSize size = box->isVisible() ? box->frameGeometry().size() : box->size().expandedTo(box->sizeHint());
+    const QPoint at = CenteredOnMonitor(monitor, size);
+    if (box->frameGeometry().topLeft() != at)
+        box->move(at);
 }
 
 int RunBox(QMessageBox &box, bool mainFormMonitor)
@@ -94,7 +96,9 @@ int RunBox(QMessageBox &box, bool mainFormMonitor)
     const QRect monitor = MessageBoxMonitor(mainFormMonitor);
     box.adjustSize();
     CentreOn(&box, monitor);
-    QTimer::singleShot(0, &box, [&box, monitor] { CentreOn(&box, monitor); });
+    // Once the window manager has framed it, centred again with its frame.
+    for (int ms : {0, 60, 200})
+        QTimer::singleShot(ms, &box, [&box, monitor] { CentreOn(&box, monitor); });
     return box.exec();
 }
 
@@ -172,6 +176,60 @@ void SafeSetFocus(QWidget *control)
         return;
     if (QGuiApplication::applicationState() == Qt::ApplicationActive && !control->hasFocus())
         control->setFocus();
+}
+
+bool IsWindowMaximized(uint32_t window)
+{
+    try {
+        return OnX11() && x11::IsWindowMaximized(window);
+    } catch (...) {
+        return false;
+    }
+}
+
+QString GetVisibleWindowClassName(uint32_t window)
+{
+    if (!OnX11() || !x11::IsWindowVisible(window))
+        return {};
+    return QString::fromStdString(x11::GetWindowClassName(window)).left(255);
+}
+
+void HideFocusRects(QWidget *form)
+{
+    if (!form)
+        return;
+    for (QWidget *w : form->findChildren<QWidget *>())
+        w->setAttribute(Qt::WA_MacShowFocusRect, false);
+    form->setStyleSheet(form->styleSheet() + QStringLiteral("\n*:focus { outline: none; }"));
+}
+
+namespace {
+
+// The cached frame metric of the panel: -1 until needed. X11 windows have no system
+// frame metric, so it reads as 0.
+int PanelFrameMetric()
+{
+    if (!MainPanel)
+        return 0;
+    if (MainPanel->FrameMetric == -1)
+        MainPanel->FrameMetric = 0;
+    return MainPanel->FrameMetric;
+}
+
+} // namespace
+
+bool AdjustWin8WindowRect(uint32_t, TEdgeRect &)
+{
+    // Only Windows 8 frames need it, and this system never reports Windows 8.
+    return false;
+}
+
+bool IsRoundCornerWindow(uint32_t, TEdgeRect &)
+{
+    // Rounded corners come with a frame metric of 8 or more; X11 windows have none, so
+    // the rectangle stays as the window manager reports it.
+    PanelFrameMetric();
+    return false;
 }
 
 bool SendMouseClick()

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+
 class QColor;
 class QWidget;
 class TPxBitmap;
@@ -27,6 +29,12 @@ QRect MonitorRectOfPoint(int x, int y);
 QList<QRect> MonitorRects();
 QPoint GetMonitorCornerPoint();
 void SafeSetFocus(QWidget *control);
+// For another program's window (an X window id).
+bool IsWindowMaximized(uint32_t window);
+// The window's class name (at most 255 characters) when it is visible, else empty.
+QString GetVisibleWindowClassName(uint32_t window);
+// The form's controls draw no focus rectangles.
+void HideFocusRects(QWidget *form);
 bool SendMouseClick();
 void ClickToActivate(QWidget *form, bool useMonitorCorner);
 void BringApplicationToFront();
@@ -39,6 +47,13 @@ void SetBusyCursor();
 void SetDefaultCursor();
 int GetWheelScrollLines();
 void SetWheelScrollLines(int lines);
+
+// Corrections of a captured window's outline for the frames of particular Windows
+// versions. This system reports a version without those frames (and a frame metric of
+// 0), so both leave the rectangle as it is.
+struct TEdgeRect;
+bool AdjustWin8WindowRect(uint32_t window, TEdgeRect &rect);
+bool IsRoundCornerWindow(uint32_t window, TEdgeRect &rect);
 
 // The taskbar's (panel dock's) rectangle; all four sides -1 when there is none.
 QRect GetTaskbarRect();
