@@ -9,6 +9,7 @@
 #include "formats/GifCodec.h"
 #include "formats/PdfDocument.h"
 #include "formats/PngCodec.h"
+#include "formats/TgaCodec.h"
 #include "formats/TiffReader.h"
 
 TPxBuildEXIFFunc PxBuildEXIFBlockHook = nullptr;
@@ -54,6 +55,7 @@ void PxRegisterBuiltInCodecs()
         PxBuildEXIFBlockHook = BuildEXIFBlock;
         PxRegisterCodec(pxftGIF, {GIFReadStream, GIFWriteStream});
         RegisterPDFCodec();
+        PxRegisterCodec(pxftTGA, {TGAReadStream, TGAWriteStream});
         InBuiltIns = false;
     });
 }
