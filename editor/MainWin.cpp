@@ -108,20 +108,16 @@ void TMainWin::CenterFormOnMonitor(QWidget *form) const
     if (!form)
         return;
     const TEditorScreens screens = CurrentScreens();
-    const QRect mine = frameGeometry();
-    const QRect monitor = MonitorOfPoint(screens.Monitors, mine.center());
+    const TMainWin *shown = MainWin ? MainWin : this;
+    const QRect monitor = MonitorOfPoint(screens.Monitors, shown->frameGeometry().center());
     form->move(CenterRectOnMonitor(form->frameGeometry().size(), monitor).topLeft());
 }
 
 void TMainWin::SetFormClientSize(QWidget *form, int width, int height)
 {
-    if (!form)
-        return;
-    const QSize client = form->size();
-    const QSize outer = form->frameGeometry().size();
-    const QSize frame = outer - client;
-    form->resize(outer.width() + (width - client.width()) - frame.width(),
-                 outer.height() + (height - client.height()) - frame.height());
+    // A widget's size is its client area; the frame grows with it.
+    if (form)
+        form->resize(width, height);
 }
 
 void TMainWin::FormShow()
