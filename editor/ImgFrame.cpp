@@ -1,7 +1,11 @@
 #include "editor/ImgFrame.h"
 
 #include "capture/AutoFileName.h"
+#include "formats/FileTypes.h"
+#include "formats/GifLzw.h"
+#include "formats/LzwHooks.h"
 #include "formats/PicIO.h"
+#include "formats/TiffLzw.h"
 #include "editor/MainWin.h"
 #include "platform/view/PicView.h"
 #include "platform/view/ZoomLadder.h"
@@ -57,6 +61,12 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
     try {
         // 1. Numbers are formatted and parsed with a point, whatever the locale says.
         std::locale::global(std::locale::classic());
+        // 3. Without these LZW-coded GIF and TIFF data can be neither read nor written.
+        DefaultGIFLZWDecoder() = GIFLZWDecode;
+        DefaultGIFLZWEncoder() = GIFLZWEncode;
+        DefaultTIFFLZWDecoder() = TIFFLZWStripDecode;
+        DefaultTIFFLZWEncoder() = TIFFLZWStripEncode;
+        UpdateGIFFormatAvailability();
         BuildWindow();
         BuildMenus();
         BuildToolbar();

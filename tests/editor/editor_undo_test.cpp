@@ -110,3 +110,29 @@ TEST_F(EditorUndo, CommandsOfLaterWorkAreShownDisabled)
 }
 
 } // namespace
+
+namespace {
+
+class EditorFormats : public EditorFixture {};
+
+TEST_F(EditorFormats, EveryWrittenFormatReadsBackIntoANewEditor)
+{
+    // GIF needs the LZW coders the editor installs when it opens.
+    for (const char *name : {"f.png", "f.bmp", "f.gif", "f.jpg"}) {
+        SCOPED_TRACE(name);
+        Win = std::make_unique<TMainWin>(Settings);
+        Frame = Win->EditorFrame;
+        ShowAt(800, 600);
+        Frame->Pic->SetBitmap(Picture(37, 21));
+        SaveAnswer = Dir.filePath(QString::fromUtf8(name));
+        Frame->BntSaveClick(nullptr);
+        ASSERT_TRUE(Frame->SaveSucceeded);
+        Win = std::make_unique<TMainWin>(Settings);
+        Frame = Win->EditorFrame;
+        Frame->LoadImageFile(SaveAnswer);
+        EXPECT_EQ(Frame->Pic->ImageWidth(), 37);
+        EXPECT_EQ(Frame->Pic->ImageHeight(), 21);
+    }
+}
+
+} // namespace
