@@ -10,6 +10,8 @@
 #include "platform/view/PicView.h"
 #include "platform/view/ZoomLadder.h"
 #include "shell/KorvexUtils.h"
+#include "shell/MainPanel.h"
+#include "shell/WindowUtils.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
@@ -94,6 +96,9 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
         Pic->SetSelectionMovable(true);
         Pic->SetMouseInteract(miSelect);
 
+        // 6.
+        if (MainPanel)
+            MainPanel->LoadCustomCursors();
         // 7.
         if (s.SelectMode < 0 || s.SelectMode > 3)
             s.SelectMode = 1;
@@ -530,6 +535,20 @@ void TimgFrame::BntSaveClick(QObject *sender)
 {
     (void)sender;
     SaveSucceeded = false;
+    // The panel's own commands wait while a save runs.
+    struct TBusy {
+        bool Was = MainPanel ? MainPanel->Busy : false;
+        TBusy()
+        {
+            if (MainPanel)
+                MainPanel->Busy = true;
+        }
+        ~TBusy()
+        {
+            if (MainPanel)
+                MainPanel->Busy = Was;
+        }
+    } busy;
     TProgramSettings &s = Settings();
     if (Pic->IsEmpty()) {
         ShowMessageDialog(QStringLiteral("无法保存空白图像。"), QMessageBox::Information, QMessageBox::Ok);
@@ -537,7 +556,7 @@ void TimgFrame::BntSaveClick(QObject *sender)
     }
     QString start = s.lastSaveAsPath;
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = QDir::homePath();
+        start = GetDefaultDialogFolder();
     QString suggested;
     if (!FileName.isEmpty()) {
         suggested = QDir(start).filePath(QFileInfo(FileName).fileName());
@@ -670,9 +689,20 @@ void TimgFrame::LoadImageFile(const QString &path)
         io.Params.JPEGApplyOrientation = true;
         io.Params.TIFFApplyOrientation = true;
         io.Params.SetImageIndex(0);
-        ReadFileSize(path);
         io.Aborting = false;
-        io.LoadFromFileAutoDetect(path.toStdString());
+        if (MainPanel && MainPanel->DroppedStream) {
+            // A dropped file still being written was copied whole when it was dropped.
+            FileSize = MainPanel->DroppedFileSize;
+            const std::unique_ptr<QByteArray> data = std::move(MainPanel->DroppedStream);
+            MainPanel->DroppedFileSize = 0;
+            MainPanel->DroppedFileDate = QDateTime();
+            TPxReadOnlyMemoryStream stream(data->constData(), size_t(data->size()));
+            io.LoadFromStream(stream);
+        } else {
+            ReadFileSize(path);
+            io.LoadFromFileAutoDetect(path.toStdString());
+        }
+        RecentMenuCache = QStringLiteral("#");
         if (io.Aborting || io.Params.FileType == 0)
             Pic->Clear();
         // BMP and TGA keep their colours as stored; their fourth channel is not alpha.
@@ -1002,7 +1032,21 @@ void TimgFrame::StatusBarMouseMove(int x)
 
 void TimgFrame::StatusBarPanelClick(int index)
 {
-    (void)index;
+    if (index == 0 && !FileName.isEmpty() && FileSize > 0)
+        MenuOpenFileLocationClick();
+}
+
+void TimgFrame::MenuOpenFileLocationClick()
+{
+    try {
+        if (FileName.isEmpty())
+            return;
+        if (QFileInfo(FileName).isFile())
+            OpenFolderAndSelectFile(FileName);
+        else
+            ShowMessageDialog(FileMissingText(FileName), QMessageBox::Information, QMessageBox::Ok);
+    } catch (...) {
+    }
 }
 
 void TimgFrame::CheckerTimerTimer()

@@ -107,6 +107,8 @@ public:
     void StatusBarResize();
     void StatusBarMouseMove(int x);
     void StatusBarPanelClick(int index);
+    // Shows the image's file selected in its folder.
+    void MenuOpenFileLocationClick();
     void CheckerTimerTimer();
 
     // ---- Menu pop-ups -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "editor/ImgFrame.h"
 #include "platform/view/PicView.h"
 #include "shell/KorvexUtils.h"
+#include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
@@ -29,6 +30,11 @@ TEditorScreens TMainWin::CurrentScreens()
         s.PrimaryWidth = p->geometry().width();
         s.LogicalDpi = int(p->logicalDotsPerInch());
         s.PanelMonitor = p->geometry();
+    }
+    // The monitor that shows the capture panel.
+    if (MainPanel) {
+        const QPoint c = MainPanel->frameGeometry().center();
+        s.PanelMonitor = MonitorOfPoint(s.Monitors, c);
     }
     return s;
 }

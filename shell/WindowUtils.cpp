@@ -646,10 +646,16 @@ int FindDrawingUndoIndex(const QStringList &captionsNewestFirst, const QString &
     const int n = int(captionsNewestFirst.size());
     if (n < 2)
         return -1;
+    // Whole tags only: "*17688_12" must not be found inside "*17688_123".
     const QString needle = QLatin1Char('*') + tag;
-    for (int i = 1; i < n; ++i)
-        if (captionsNewestFirst[i].contains(needle))
-            return i - 1;
+    for (int i = 1; i < n; ++i) {
+        const QString &c = captionsNewestFirst[i];
+        for (qsizetype at = c.indexOf(needle); at >= 0; at = c.indexOf(needle, at + 1)) {
+            const qsizetype end = at + needle.size();
+            if (end == c.size() || c[end] == QLatin1Char('*'))
+                return i - 1;
+        }
+    }
     return -1;
 }
 
