@@ -107,7 +107,23 @@ inline bool RunTool(const std::vector<std::string> &args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-inline bool HaveTool(const std::string &name) { return RunTool({"sh", "-c", "command -v " + name + " >/dev/null"}); }
+// True when the program is on PATH.
+inline bool HaveTool(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string file = dirs.substr(start, end - start) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 // A smooth picture with some detail: gradients, a ring pattern and a few hard edges.
 inline TPxBitmap TestPicture(int w, int h, bool hardEdges = true)
