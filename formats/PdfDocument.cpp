@@ -4,12 +4,11 @@
 #include "formats/FileTypes.h"
 #include "formats/IOParams.h"
 #include "formats/JpegCodec.h"
+#include "formats/ParallelDeflate.h"
 #include "formats/PixelHelpers.h"
 #include "formats/ProgressRec.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/bitmap/PxStream.h"
-
-#include <zlib.h>
 
 #include <cmath>
 #include <ctime>
@@ -39,13 +38,13 @@ std::vector<uint8_t> JoinedRGBRows(const TPxBitmap &bmp)
     return out;
 }
 
+// One zlib stream, its bands deflated on every core: a page of a screen-sized picture
+// would take a tenth of a second on one.
 std::vector<uint8_t> Deflate(const std::vector<uint8_t> &data, int level)
 {
-    uLongf size = compressBound(uLong(data.size()));
-    std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), uLong(data.size()), level) != Z_OK)
+    std::vector<uint8_t> out = PxZlibCompress(data.data(), data.size(), level);
+    if (out.empty())
         throw std::runtime_error("zlib could not compress the page");
-    out.resize(size);
     return out;
 }
 
