@@ -719,3 +719,80 @@ TEST(JpegCodec, TooLargeMetadataDoesNotFailTheSave)
     EXPECT_EQ(rd.Params.IPTCInfo.GetCount(), 0);
     EXPECT_FALSE(rd.Params.EXIFPresent);
 }
+
+namespace {
+// Splits a JPEG into a tables-only datastream (SOI, DQT, DHT, EOI) and the abbreviated image
+// without them, as TIFF files keep them.
+void SplitTables(const std::vector<uint8_t> &d, std::vector<uint8_t> &tables, std::vector<uint8_t> &image)
+{
+    tables = {0xFF, 0xD8};
+    image = {0xFF, 0xD8};
+    size_t i = 2;
+    while (i + 4 <= d.size() && d[i] == 0xFF && d[i + 1] != 0xDA) {
+        const size_t len = 2 + ((size_t(d[i + 2]) << 8) | d[i + 3]);
+        std::vector<uint8_t> &to = d[i + 1] == 0xDB || d[i + 1] == 0xC4 ? tables : image;
+        to.insert(to.end(), d.begin() + long(i), d.begin() + long(i + len));
+        i += len;
+    }
+    image.insert(image.end(), d.begin() + long(i), d.end());
+    tables.insert(tables.end(), {0xFF, 0xD9});
+}
+} // namespace
+
+// The TIFF reader's uses: tables kept apart from the image, YCbCr rows left as they are,
+// and plain (not Adobe-inverted) CMYK samples.
+TEST(JpegCodec, TablesStreamRawYCbCrAndPlainCmyk)
+{
+    const TPxBitmap pic = TestPicture(48, 32, false);
+    TIOParams wp;
+    wp.JPEGQuality = 95;
+    const std::vector<uint8_t> whole = Encode(pic, wp);
+    std::vector<uint8_t> tables, image;
+    SplitTables(whole, tables, image);
+    ASSERT_GT(tables.size(), 100u);
+    TPxBitmap ref;
+    TIOParams rp;
+    ASSERT_FALSE(Decode(whole, ref, rp));
+
+    auto read = [](const std::vector<uint8_t> &img, const std::vector<uint8_t> *tbl, TPxBitmap &out, bool raw,
+                   bool invert) {
+        TPxReadOnlyMemoryStream s(img.data(), img.size());
+        TPxReadOnlyMemoryStream t(tbl ? tbl->data() : nullptr, tbl ? tbl->size() : 0);
+        bool abort = false;
+        TPxProgressRec pr = PxSilentProgress(&abort);
+        TIOParams p;
+        ReadJPEGImage(s, tbl ? &t : nullptr, out, p, pr, false, raw, false, invert, false);
+        return !abort;
+    };
+    TPxBitmap viaTables;
+    ASSERT_TRUE(read(image, &tables, viaTables, false, false));
+    EXPECT_EQ(PxCountDiff(viaTables, ref), 0);
+    TPxBitmap noTables;
+    EXPECT_FALSE(read(image, nullptr, noTables, false, false)); // the image alone has no tables
+
+    // Raw YCbCr: a flat colour comes out as its Y, Cb, Cr bytes.
+    TPxBitmap flat(16, 16);
+    flat.Fill(PxRGB(200, 100, 50));
+    const std::vector<uint8_t> flatJpg = Encode(flat, wp);
+    TPxBitmap raw;
+    ASSERT_TRUE(read(flatJpg, nullptr, raw, true, false));
+    const uint8_t *px = raw.Scanline(8) + 8 * 3;
+    const double y = 0.299 * 200 + 0.587 * 100 + 0.114 * 50;
+    EXPECT_NEAR(px[0], y, 2);
+    EXPECT_NEAR(px[1], 128 + (50 - y) * 0.564, 2);
+    EXPECT_NEAR(px[2], 128 + (200 - y) * 0.713, 2);
+
+    // CMYK: our file stores inverted samples; read as plain ones the colours invert.
+    TIOParams cp;
+    cp.JPEGColorSpace = 3;
+    cp.JPEGQuality = 95;
+    const std::vector<uint8_t> cmyk = Encode(flat, cp);
+    TPxBitmap adobe, plain;
+    ASSERT_TRUE(read(cmyk, nullptr, adobe, false, false));
+    ASSERT_TRUE(read(cmyk, nullptr, plain, false, true));
+    const TRGB a = adobe.GetPixel(8, 8), b = plain.GetPixel(8, 8);
+    EXPECT_NEAR(a.r, 200, 4);
+    EXPECT_NEAR(a.g, 100, 4);
+    EXPECT_NEAR(a.b, 50, 4);
+    EXPECT_NE(a, b);
+}

@@ -1,0 +1,169 @@
+// JPEG encode and decode of a 2560 x 1440 screenshot (the size users save most), scaled
+// decoding for previews, and the quality estimate. jpeg_compare.sh runs the file-level
+// cases beside cjpeg and djpeg.
+#include "formats/IOParams.h"
+#include "formats/JpegCodec.h"
+#include "formats/PicIO.h"
+#include "platform/bitmap/PxBitmap.h"
+#include "platform/bitmap/PxStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Flat panels, text-like speckles and a gradient, like a desktop capture.
+TPxBitmap Screenshot(int w, int h)
+{
+    TPxBitmap b(w, h);
+    std::mt19937 rng(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool panel = (x / 320 + y / 200) % 3 == 0;
+            const bool text = (y % 18) < 11 && (x % 9) < 5 && rng() % 3 == 0;
+            const uint8_t v = text ? 20 : panel ? 240 : uint8_t(x * 255 / w);
+            b.Row24(y)[x] = PxRGB(v, uint8_t(panel ? 240 : y * 255 / h), uint8_t(text ? 30 : 200));
+        }
+    return b;
+}
+
+std::vector<uint8_t> Encode(const TPxBitmap &b, TIOParams &p)
+{
+    TPxMemoryStream s;
+    bool abort = false;
+    TPxProgressRec pr = PxSilentProgress(&abort);
+    WriteJPEGImage(s, b, p, pr);
+    return s.Data();
+}
+
+const TPxBitmap &Shot()
+{
+    static const TPxBitmap b = Screenshot(2560, 1440);
+    return b;
+}
+
+const std::vector<uint8_t> &ShotJpeg()
+{
+    static const std::vector<uint8_t> d = [] {
+        TIOParams p;
+        return Encode(Shot(), p);
+    }();
+    return d;
+}
+
+void BM_Encode(benchmark::State &state)
+{
+    TIOParams p;
+    p.JPEGQuality = 80;
+    p.JPEGOptimalHuffman = state.range(0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Encode(Shot(), p).size());
+}
+BENCHMARK(BM_Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Decode(benchmark::State &state)
+{
+    const std::vector<uint8_t> &d = ShotJpeg();
+    for (auto _ : state) {
+        TPxReadOnlyMemoryStream s(d.data(), d.size());
+        TIOParams p;
+        p.JPEGScale = uint8_t(state.range(0));
+        TPxBitmap b;
+        bool abort = false;
+        TPxProgressRec pr = PxSilentProgress(&abort);
+        JPEGReadStream(s, b, p, false, pr);
+        benchmark::DoNotOptimize(b.Bits());
+    }
+}
+// 1 full size, 2 half, 3 quarter, 4 eighth.
+BENCHMARK(BM_Decode)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_QualityEstimate(benchmark::State &state)
+{
+    const std::vector<uint8_t> &d = ShotJpeg();
+    for (auto _ : state) {
+        TPxReadOnlyMemoryStream s(d.data(), d.size());
+        std::vector<int> q;
+        benchmark::DoNotOptimize(EstimateDQTQualities(s, q));
+    }
+}
+BENCHMARK(BM_QualityEstimate)->Unit(benchmark::kMicrosecond);
+
+int MakeInputs(const std::string &dir)
+{
+    const TPxBitmap &b = Shot();
+    std::ofstream ppm(dir + "/shot.ppm", std::ios::binary);
+    ppm << "P6\n" << b.Width() << " " << b.Height() << "\n255\n";
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            const TRGB c = b.Row24(y)[x];
+            const char px[3] = {char(c.r), char(c.g), char(c.b)};
+            ppm.write(px, 3);
+        }
+    std::ofstream jpg(dir + "/shot.jpg", std::ios::binary);
+    jpg.write(reinterpret_cast<const char *>(ShotJpeg().data()), std::streamsize(ShotJpeg().size()));
+    return ppm && jpg ? 0 : 1;
+}
+
+// One file-level run as the reference tools do it: read a PPM and write a JPEG, or
+// decode a JPEG (at 1/scale).
+int Encode(const char *in, const char *out)
+{
+    std::ifstream f(in, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxv = 0;
+    f >> magic >> w >> h >> maxv;
+    f.get();
+    if (magic != "P6" || w <= 0 || h <= 0)
+        return 1;
+    TPxBitmap b(w, h);
+    std::vector<char> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        f.read(row.data(), std::streamsize(row.size()));
+        for (int x = 0; x < w; ++x)
+            b.Row24(y)[x] = PxRGB(uint8_t(row[size_t(x) * 3]), uint8_t(row[size_t(x) * 3 + 1]),
+                                  uint8_t(row[size_t(x) * 3 + 2]));
+    }
+    TPxFileStream s(out, TPxFileMode::Create);
+    TIOParams p;
+    p.JPEGQuality = 80;
+    bool abort = false;
+    TPxProgressRec pr = PxSilentProgress(&abort);
+    WriteJPEGImage(s, b, p, pr);
+    return abort ? 1 : 0;
+}
+
+int Decode(const char *in, int scale)
+{
+    TPxFileStream s(in, TPxFileMode::OpenRead);
+    TIOParams p;
+    p.JPEGScale = uint8_t(scale == 8 ? 4 : scale == 4 ? 3 : scale == 2 ? 2 : 1);
+    TPxBitmap b;
+    bool abort = false;
+    TPxProgressRec pr = PxSilentProgress(&abort);
+    JPEGReadStream(s, b, p, false, pr);
+    return abort ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--make-inputs") == 0)
+        return MakeInputs(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--encode") == 0)
+        return Encode(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--decode") == 0)
+        return Decode(argv[2], std::atoi(argv[3]));
+    Shot(); // the inputs are made before any timing
+    ShotJpeg();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
