@@ -166,6 +166,7 @@ TMainPanel::TMainPanel(const TProgramStart &start)
 
     BuildWindow();
     BuildMenus();
+    InitCaptureCommands();
     // 9: skin and button bar; 11: placement.
     ApplySkin();
     LayoutButtonBar();

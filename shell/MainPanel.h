@@ -6,6 +6,10 @@
 // notification sounds, custom cursors, capture resolution, the colour dialog, the
 // modal editor run and the idle timer that keeps the panel on top.
 
+#include "capture/CaptureEditor.h"
+#include "capture/ClipRegions.h"
+#include "capture/LastCaptureInfo.h"
+#include "capture/ShapedCapture.h"
 #include "shell/DropFileTarget.h"
 #include "shell/MyStringCollection30.h"
 #include "shell/PanelLayout.h"
@@ -177,6 +181,94 @@ public:
     int AppliedSkin() const { return CurrentSkin; }
     // True when the panel cannot hide into a notification area.
     bool TrayAvailable() const;
+
+
+    // ==== Capture road, grabs and drivers (capture/PanelCapture.cpp, PanelGrab.cpp) ====
+    // The last caption band stamped.
+    struct TCaptionBandState {
+        QString Text;
+        int HeightBefore = 0;
+        int HeightAfter = 0;
+        bool AtBottom = false;
+    };
+    bool PanelWasVisible = false;
+    bool CapturedWithoutOverlay = false;
+    uint32_t PrevForegroundWnd = 0; // X window id, 0: none
+    bool OutputFolderOpened = false;
+    QString OpenAfterOutput;
+    QString CaptionText;
+    TCaptionBandState CaptionBand;
+    TLastCaptureInfo LastCaptureInfo;
+    TClipRegions ClipRegions;
+    TRGB EffectKeyColor = kEffectKeyColor;
+    x11::TPoint CursorDrawnAt;
+    // The editor window of the capture on its way (EditorWin is its window).
+    std::unique_ptr<TCaptureEditor> CaptureEditor;
+    // Makes the editor window for a capture; tests put their own here.
+    std::function<std::unique_ptr<TCaptureEditor>()> MakeCaptureEditor = MakeEditorForCapture;
+    // Captures have an editor to go to; the capture commands are enabled only then.
+    bool CaptureEditorReady = CaptureEditorAvailable();
+    // Routing's re-entrance guard (the EditorTimer's Tag).
+    int EditorTimerTag = 0;
+    // Shows the capture road's error messages; tests read them here instead of a box.
+    std::function<void(const QString &)> CaptureMessageHook;
+    void ShowCaptureMessage(const QString &text);
+    QAction *CaptureActiveWindow1 = nullptr, *CaptureFullScreen1 = nullptr, *LastCapture1 = nullptr;
+
+    // Commands (panel button, tray item and hot key).
+    void BntActiveWindowClick(QObject *sender = nullptr);
+    void BntFullScreenClick(QObject *sender = nullptr);
+    void LastCapture1Click(QObject *sender = nullptr);
+    // The road every capture command takes: the editor's own command when the editor is
+    // up, else busy, hide, delay, driver, then AfterCapture. The overlay commands call
+    // it with their driver.
+    void RunCaptureCommand(TCaptureMode mode, QObject *sender, QAction *trayItem,
+                           const std::function<void()> &driver, bool withoutOverlay);
+    // Drivers: leave the result in CaptureEditor/EditorWin, null when nothing was captured.
+    void CaptureFullScreen();
+    void CaptureActiveWindow();
+    // The repeat command's grab, from the desktop grab to the loaded editor.
+    void RepeatLastCapture();
+
+    // Pipeline services.
+    bool IsEditorActive() const;
+    void WaitForMenuToClose();
+    void HidePanelForCapture(bool force, bool quick);
+    void WaitBeforeCapture();
+    void RememberForegroundWindow();
+    void RestoreForegroundWindow();
+    void ReassertPanelTopmost();
+    void ActivateByCornerClick();
+    void AfterCapture();
+    void EditorTimerTimer();
+    // A new editor window holding the finished picture (capture sound first); false,
+    // after telling the user, when it could not be made.
+    bool HandOverToEditor(TPxBitmap &&bitmap);
+    // Decoration steps; the decoration engine and the caption band plug in here.
+    void ApplyAutoEffects(TPxBitmap &bitmap, bool force);
+    void AskCaptionText(bool ownTaskbarButton, bool always, bool reuseLast);
+    void StampCaption(TPxBitmap &bitmap, bool force);
+    void ResetCaptionState() { CaptionBand = {}; }
+    // The commands that work now are enabled (buttons and tray items).
+    void UpdateCaptureCommands();
+    // The capture commands' connections; run once the window and menus exist.
+    void InitCaptureCommands();
+
+    // Grabs and shapes (desktop-relative device pixels). False on a failed grab.
+    bool GrabDesktop(TPxBitmap &bitmap, bool drawCursor);
+    bool GrabCurrentMonitor(TPxBitmap &bitmap, bool drawCursor, x11::TRect &monitorRect);
+    void DrawMouseCursor(TPxBitmap &bitmap, int offsetX, int offsetY);
+    void ClearClipRegions() { ClipRegions.Clear(); }
+    void RememberDesktopRect();
+    bool IsDesktopUnchanged() const;
+    bool LastWindowSetExists() const { return LastCaptureInfo.LastWindowSetExists(); }
+    // Fill colour of a shaped capture by the effect settings.
+    TRGB ShapeFillColor(bool fadeEdgeCounts) const;
+    bool RegrabLastWindow(TPxBitmap &bitmap);
+    bool RegrabWindowSet(TPxBitmap &bitmap);
+    bool RegrabFreehand(TPxBitmap &bitmap);
+    bool RegrabRectangle(TPxBitmap &bitmap);
+    // ==== end of the capture block ====
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,0 +1,46 @@
+#pragma once
+// One window and its visible shape, desktop-relative, as the window captures take it.
+
+#include "capture/PxRegion.h"
+#include "platform/x11/ScreenTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class TMyWinObject {
+public:
+    x11::TWindowHandle Handle = 0;
+    // Desktop-relative after clamping; Right and Bottom exclusive.
+    x11::TRect Rect;
+    // The visible shape, desktop-relative.
+    TPxRegion Region;
+    // (Right - Left + 1) x (Bottom - Top + 1) of the rectangle as first read, before
+    // clamping: the window overlay prefers the smaller of two windows by it.
+    int64_t Area = 0;
+    bool Selected = false;
+    bool Maximized = false;
+};
+
+// What a window object is made of, read from the server beforehand, so that the rules
+// below hold without a display. Rectangles in screen coordinates.
+struct TWindowObjectFacts {
+    x11::TWindowHandle Handle = 0;
+    x11::TRect Rect;        // with the manager's frame
+    x11::TRect ClientRect;  // without it
+    bool Maximized = false;
+    bool Shaped = false;    // the application shaped its window
+    std::vector<x11::TRect> Shape; // the application's shape, screen rectangles
+    x11::TRect Desktop;     // the virtual desktop
+    x11::TRect WorkArea;    // for a maximised window: its monitor less the taskbar
+};
+
+// A maximised window is cut to its monitor less the taskbar; a shaped one keeps its
+// shape (and the manager's frame around it), clamped to the desktop, and its rectangle
+// becomes the shape's bounding box; any other window is its rectangle clamped to the
+// desktop. Both results are made desktop-relative.
+TMyWinObject BuildWindowObject(const TWindowObjectFacts &facts);
+
+// Reads the window from the X server and builds its object. Throws std::runtime_error
+// when the window cannot be read (gone, no server): the callers run it inside their own
+// catch-all.
+TMyWinObject MakeWindowObject(x11::TWindowHandle handle);

@@ -1,0 +1,614 @@
+// The capture road of the panel: the commands, the drivers of the modes that need no
+// overlay, the repeat of the last capture, and the routing of the finished picture.
+
+#include "shell/MainPanel.h"
+
+#include "capture/AutoFileName.h"
+#include "capture/CaptureRouting.h"
+#include "capture/MyWinObject.h"
+#include "capture/Regrab.h"
+#include "capture/ScopedValue.h"
+#include "formats/PicIO.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
+#include "platform/sound/WaveSound.h"
+#include "platform/x11/Monitors.h"
+#include "platform/x11/WindowInfo.h"
+#include "shell/KorvexUtils.h"
+#include "shell/ProgramSettings.h"
+#include "shell/WindowUtils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QThread>
+#include <QToolButton>
+
+namespace {
+
+const QString kGrabFailedText = QStringLiteral("无法读取屏幕图像，本次捕捉已取消。");
+const QString kEditorFailedText = QStringLiteral("无法将捕捉的图像放入编辑器，本次捕捉已取消。");
+
+// Busy and the panel are put back on every way out of a capture, also when a step
+// throws: whatever the routing did not finish is finished here.
+class TCaptureRun {
+public:
+    explicit TCaptureRun(TMainPanel &panel) : Panel_(panel)
+    {
+        Panel_.Busy = true;
+        Panel_.PanelWasVisible = Panel_.PanelShown();
+    }
+    ~TCaptureRun()
+    {
+        if (!Panel_.Busy && !Panel_.CaptureEditor)
+            return;
+        try {
+            Panel_.EditorWin = nullptr;
+            Panel_.CaptureEditor.reset();
+        } catch (...) {
+        }
+        try {
+            if (Panel_.PanelWasVisible)
+                Panel_.ShowPanel();
+            Panel_.RestoreForegroundWindow();
+        } catch (...) {
+        }
+        Panel_.Busy = false;
+        try {
+            Panel_.LoadCustomCursors();
+            Panel_.RestartIdleTimer();
+        } catch (...) {
+        }
+    }
+    TCaptureRun(const TCaptureRun &) = delete;
+    TCaptureRun &operator=(const TCaptureRun &) = delete;
+
+private:
+    TMainPanel &Panel_;
+};
+
+void Sleep(int ms)
+{
+    QThread::msleep(unsigned(ms));
+}
+
+} // namespace
+
+// ---- Commands ---------------------------------------------------------------------
+
+void TMainPanel::BntActiveWindowClick(QObject *sender)
+{
+    RunCaptureCommand(TCaptureMode::ActiveWindow, sender, CaptureActiveWindow1, [this] { CaptureActiveWindow(); },
+                      true);
+}
+
+void TMainPanel::BntFullScreenClick(QObject *sender)
+{
+    RunCaptureCommand(TCaptureMode::FullScreen, sender, CaptureFullScreen1, [this] { CaptureFullScreen(); }, true);
+}
+
+void TMainPanel::LastCapture1Click(QObject *sender)
+{
+    RunCaptureCommand(TCaptureMode::Repeat, sender, LastCapture1, [this] { RepeatLastCapture(); }, true);
+}
+
+void TMainPanel::RunCaptureCommand(TCaptureMode mode, QObject *sender, QAction *trayItem,
+                                   const std::function<void()> &driver, bool withoutOverlay)
+{
+    try {
+        RefreshMonitorList();
+    } catch (...) {
+    }
+    const bool repeat = mode == TCaptureMode::Repeat;
+    if (!repeat && sender && sender == trayItem)
+        WaitForMenuToClose();
+    if (IsEditorActive()) {
+        RunEditorCaptureCommand(mode);
+        return;
+    }
+    if (Busy || !CaptureEditorReady)
+        return;
+    // The repeat does nothing at all unless the memo still fits the desktop and its windows.
+    if (repeat && !LastCaptureInfo.CanRepeat(x11::GetDesktopRect()))
+        return;
+    TCaptureRun run(*this);
+    try {
+        ClearClipRegions();
+        // A repeat keeps the caption state, so that the last caption can be offered again.
+        if (!repeat)
+            ResetCaptionState();
+        HidePanelForCapture(false, false);
+        WaitBeforeCapture();
+        RememberForegroundWindow();
+        driver();
+        CapturedWithoutOverlay = withoutOverlay;
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+    AfterCapture();
+}
+
+void TMainPanel::InitCaptureCommands()
+{
+    auto trayItem = [this](const QString &text) -> QAction * {
+        if (!TrayMenu)
+            return nullptr;
+        for (QAction *a : TrayMenu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    CaptureActiveWindow1 = trayItem(QStringLiteral("捕捉活动窗口"));
+    CaptureFullScreen1 = trayItem(QStringLiteral("捕捉整个屏幕"));
+    LastCapture1 = trayItem(QStringLiteral("重复上次捕捉"));
+    if (BntActiveWindow)
+        connect(BntActiveWindow, &QToolButton::clicked, this, [this] { BntActiveWindowClick(BntActiveWindow); });
+    if (BntFullScreen)
+        connect(BntFullScreen, &QToolButton::clicked, this, [this] { BntFullScreenClick(BntFullScreen); });
+    if (CaptureActiveWindow1)
+        connect(CaptureActiveWindow1, &QAction::triggered, this,
+                [this] { BntActiveWindowClick(CaptureActiveWindow1); });
+    if (CaptureFullScreen1)
+        connect(CaptureFullScreen1, &QAction::triggered, this, [this] { BntFullScreenClick(CaptureFullScreen1); });
+    if (LastCapture1)
+        connect(LastCapture1, &QAction::triggered, this, [this] { LastCapture1Click(LastCapture1); });
+    if (TrayMenu)
+        connect(TrayMenu, &QMenu::aboutToShow, this, [this] { UpdateCaptureCommands(); });
+    UpdateCaptureCommands();
+}
+
+void TMainPanel::UpdateCaptureCommands()
+{
+    const bool on = CaptureEditorReady;
+    for (QToolButton *b : {BntActiveWindow, BntFullScreen})
+        if (b)
+            b->setEnabled(on);
+    for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1})
+        if (a)
+            a->setEnabled(on);
+    if (LastCapture1) {
+        bool repeatable = false;
+        try {
+            repeatable = on && LastCaptureInfo.CanRepeat(x11::GetDesktopRect());
+        } catch (...) {
+        }
+        LastCapture1->setEnabled(repeatable);
+    }
+}
+
+void TMainPanel::ShowCaptureMessage(const QString &text)
+{
+    if (CaptureMessageHook) {
+        CaptureMessageHook(text);
+        return;
+    }
+    ShowMessageBox(text, QMessageBox::Warning);
+}
+
+// ---- Pipeline services ------------------------------------------------------------
+
+bool TMainPanel::IsEditorActive() const
+{
+    return EditorWin && EditorWin->isVisible() && !EditorHasModalDialog();
+}
+
+void TMainPanel::WaitForMenuToClose()
+{
+    QCoreApplication::processEvents();
+    Sleep(150);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void TMainPanel::HidePanelForCapture(bool force, bool quick)
+{
+    try {
+        const x11::TRect desk = x11::GetDesktopRect();
+        LargeDesktop = (WinVersion > 5 || WinVersion == -1) && int64_t(desk.Width()) * desk.Height() >= 1920000;
+    } catch (...) {
+    }
+    const bool shown = PanelShown();
+    if (shown || QApplication::activeWindow() || force) {
+        try {
+            if (shown) {
+                for (QToolButton *b : {OutputList, BntSettings, BntOpenFile})
+                    if (b && b->menu() && b->menu()->isVisible())
+                        b->menu()->close();
+            }
+            hide();
+            Sleep(50);
+            QCoreApplication::processEvents();
+            PumpMessages(5);
+            // The windows beneath repaint what the panel covered before the grab.
+            Sleep(quick ? 50 : 200);
+            PumpMessages(5);
+        } catch (...) {
+        }
+    } else {
+        PumpMessages(5);
+        Sleep(150);
+        PumpMessages(5);
+    }
+}
+
+void TMainPanel::WaitBeforeCapture()
+{
+    const int d = Settings()->DelayBeforeCapture;
+    if (d <= 0)
+        return;
+    if (d > 1 && Settings()->AudioNotification && HasWaveOutDevice()) {
+        for (int i = 1; i <= d; ++i) {
+            Sleep(600);
+            PlayNotifySound(i == d ? 2 : 1);
+            Sleep(350);
+        }
+        return;
+    }
+    Sleep(d * 1000);
+}
+
+void TMainPanel::RememberForegroundWindow()
+{
+    try {
+        PrevForegroundWnd = x11::GetForegroundWindow();
+    } catch (...) {
+        PrevForegroundWnd = 0;
+    }
+}
+
+void TMainPanel::RestoreForegroundWindow()
+{
+    try {
+        const auto own = x11::TWindowHandle(winId());
+        if (PrevForegroundWnd && PrevForegroundWnd != own && x11::IsWindow(PrevForegroundWnd))
+            x11::ActivateWindow(PrevForegroundWnd);
+    } catch (...) {
+    }
+    if (PanelShown())
+        ReassertPanelTopmost();
+}
+
+void TMainPanel::ReassertPanelTopmost()
+{
+    PlacePanelTopmost();
+}
+
+void TMainPanel::ActivateByCornerClick()
+{
+    try {
+        const std::vector<x11::TMonitorInfo> mons = x11::GetMonitors();
+        if (mons.empty())
+            return;
+        const x11::TRect m = mons.front().Bounds;
+        QWidget corner(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                    Qt::X11BypassWindowManagerHint);
+        corner.setGeometry(m.Right - 2, m.Bottom - 2, 2, 2);
+        corner.show();
+        corner.raise();
+        ClickToActivate(&corner, false);
+        corner.hide();
+    } catch (...) {
+    }
+}
+
+void TMainPanel::AfterCapture()
+{
+    if (CaptureEditor) {
+        if (NeedsCornerClick(CapturedWithoutOverlay, Settings()->CaptureDestination))
+            ActivateByCornerClick();
+        EditorTimerTimer();
+        return;
+    }
+    if (PanelWasVisible) {
+        ShowPanel();
+        RestoreForegroundWindow();
+    }
+    Busy = false;
+    LoadCustomCursors();
+    RestartIdleTimer();
+}
+
+namespace {
+
+bool CopyPictureToClipboard(const TPxBitmap &picture)
+{
+    QClipboard *c = QGuiApplication::clipboard();
+    const QImage image = PxToQImage(picture);
+    if (!c || image.isNull())
+        return false;
+    c->setImage(image);
+    return true;
+}
+
+// The automatic save: the template's file name in the output folder, in the chosen
+// format. Never overwrites a file; false (with the reason) when nothing was written.
+bool SavePictureAutomatically(const TPxBitmap &picture, TProgramSettings &s, QString &fileName, QString &error)
+{
+    const QString folder = AddTrailingBackslash(ExpandPathTemplate(s.AutoOutputFolder.trimmed()));
+    const QString name = MakeAutoFileName(s);
+    if (name.isEmpty()) {
+        error = QStringLiteral("无法生成文件名。");
+        return false;
+    }
+    const TAutoOutputFormat format = AutoOutputFormatOf(s.AutoOutputFormat);
+    fileName = folder + name + QString::fromLatin1(format.Ext);
+    if (QFileInfo::exists(fileName)) {
+        error = QStringLiteral("文件已存在：") + fileName;
+        return false;
+    }
+    try {
+        TPxBitmap copy = picture;
+        TPicIO io(&copy);
+        io.Params.JPEGQuality = s.AutoJPEGQuality;
+        io.SaveToFile(QFile::encodeName(fileName).toStdString());
+        if (io.Aborting || !QFileInfo::exists(fileName)) {
+            error = QStringLiteral("无法保存文件：") + fileName;
+            return false;
+        }
+    } catch (...) {
+        error = QStringLiteral("无法保存文件：") + fileName;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TMainPanel::EditorTimerTimer()
+{
+    if (!CaptureEditor)
+        return;
+    // A routing already under way (messages pumped during an output) finishes itself.
+    if (EditorTimerTag == 1)
+        return;
+    OutputFolderOpened = false;
+    OpenAfterOutput.clear();
+    TProgramSettings &s = *Settings();
+    int destination = s.CaptureDestination;
+    {
+        TScopedValue<int> guard(EditorTimerTag, 1);
+        try {
+            TCaptureEditor &ed = *CaptureEditor;
+            auto available = [&ed](TCaptureOutput o) {
+                // The clipboard and the automatic save are done here until the editor has them.
+                return ed.HasOutput(o) || o == TCaptureOutput::Clipboard || o == TCaptureOutput::AutoSave;
+            };
+            auto previewAvailable = [&ed](TCaptureOutput o) { return ed.HasOutput(o); };
+            const bool folderUsable = destination != 3 || AutoOutputFolderUsable(s.AutoOutputFolder);
+            TCaptureRoute r = RouteCapture(destination, s.PreviewInEditor, CapturedWithoutOverlay, folderUsable,
+                                           s.PreviewInEditor ? std::function<bool(TCaptureOutput)>(previewAvailable)
+                                                             : std::function<bool(TCaptureOutput)>(available));
+            if (r.SwitchToEditor) {
+                s.CaptureDestination = 0;
+                destination = 0;
+                SaveSettings();
+            }
+            if (r.BringForward)
+                BringApplicationToFront();
+            if (r.Preview)
+                ed.SetPreviewDestination(r.Preview);
+            switch (r.Output) {
+            case TCaptureOutput::Editor:
+                ShowEditorModal();
+                break;
+            case TCaptureOutput::Clipboard:
+                if (ed.HasOutput(r.Output))
+                    ed.RunOutput(r.Output, this);
+                else if (!ed.Picture() || !CopyPictureToClipboard(*ed.Picture())) {
+                    ShowCaptureMessage(QStringLiteral("无法将图像复制到剪贴板。"));
+                    ShowEditorModal();
+                }
+                break;
+            case TCaptureOutput::AutoSave:
+                if (ed.HasOutput(r.Output))
+                    ed.RunOutput(r.Output, this);
+                else {
+                    QString file, error;
+                    if (!ed.Picture() || !SavePictureAutomatically(*ed.Picture(), s, file, error)) {
+                        // The picture is not lost: it stays in the editor to be saved by hand.
+                        ShowCaptureMessage(error.isEmpty() ? QStringLiteral("无法保存文件。") : error);
+                        ShowEditorModal();
+                    }
+                }
+                break;
+            case TCaptureOutput::Email:
+                do {
+                    BringApplicationToFront();
+                    ed.RunOutput(r.Output, this);
+                } while (ed.EmailFailed());
+                break;
+            default:
+                ed.RunOutput(r.Output, this);
+                break;
+            }
+        } catch (...) {
+        }
+    }
+    bool outputDone = false;
+    try {
+        outputDone = CaptureEditor && CaptureEditor->OutputDone();
+    } catch (...) {
+    }
+    EditorWin = nullptr;
+    try {
+        CaptureEditor.reset();
+    } catch (...) {
+    }
+    if (PanelWasVisible) {
+        if (destination == 5 || OutputFolderOpened) {
+            try {
+                PrevForegroundWnd = x11::GetForegroundWindow();
+            } catch (...) {
+                PrevForegroundWnd = 0;
+            }
+        }
+        ShowPanel();
+    }
+    Busy = false;
+    LoadCustomCursors();
+    // Word and PowerPoint hand over their window here; it comes back when minimised.
+    if (outputDone && (destination == 6 || destination == 7) && PrevForegroundWnd &&
+        x11::IsWindowMinimized(PrevForegroundWnd))
+        x11::ActivateWindow(PrevForegroundWnd);
+    if (!(OutputFolderOpened && !PanelWasVisible))
+        RestoreForegroundWindow();
+    ClearClipRegions();
+    if (!OpenAfterOutput.isEmpty()) {
+        ShellOpen(nullptr, OpenAfterOutput);
+        OpenAfterOutput.clear();
+    }
+    RestartIdleTimer();
+}
+
+bool TMainPanel::HandOverToEditor(TPxBitmap &&bitmap)
+{
+    TPxBitmap picture = std::move(bitmap);
+    EditorWin = nullptr;
+    CaptureEditor.reset();
+    std::unique_ptr<TCaptureEditor> editor;
+    try {
+        editor = MakeCaptureEditor ? MakeCaptureEditor() : nullptr;
+        if (editor && !editor->LoadCapture(picture, GetCaptureDPI()))
+            editor.reset();
+    } catch (...) {
+        editor.reset();
+    }
+    picture.Free();
+    if (!editor) {
+        ShowCaptureMessage(kEditorFailedText);
+        return false;
+    }
+    CaptureEditor = std::move(editor);
+    EditorWin = CaptureEditor->Window();
+    PlayNotifySound(0);
+    return true;
+}
+
+// The decoration engine and the caption band are not part of this program yet: with
+// them the automatic edges, watermark and caption are applied here.
+void TMainPanel::ApplyAutoEffects(TPxBitmap &, bool) {}
+
+void TMainPanel::AskCaptionText(bool, bool, bool)
+{
+    CaptionText.clear();
+}
+
+void TMainPanel::StampCaption(TPxBitmap &, bool) {}
+
+// ---- Drivers ----------------------------------------------------------------------
+
+void TMainPanel::CaptureFullScreen()
+{
+    try {
+        TProgramSettings &s = *Settings();
+        const bool all = s.CaptureMultiScreens;
+        TPxBitmap bmp;
+        x11::TRect m;
+        const bool grabbed = all ? GrabDesktop(bmp, s.DisplayMouseCursor)
+                                 : GrabCurrentMonitor(bmp, s.DisplayMouseCursor, m);
+        if (!grabbed) {
+            ShowCaptureMessage(kGrabFailedText);
+            return;
+        }
+        const x11::TRect desk = x11::GetDesktopRect();
+        LastCaptureInfo.RememberDesktopRect(desk);
+        LastCaptureInfo.Kind = 2;
+        if (!all && !m.IsEmpty() && m.Left >= desk.Left && m.Top >= desk.Top)
+            LastCaptureInfo.Rect = {m.Left - desk.Left, m.Top - desk.Top, m.Right - desk.Left - 1,
+                                    m.Bottom - desk.Top - 1};
+        else
+            LastCaptureInfo.Rect = {0, 0, desk.Width() - 1, desk.Height() - 1};
+        LastCaptureInfo.Points.clear();
+        if (s.UseCaption)
+            AskCaptionText(true, false, false);
+        EffectKeyColor = kEffectKeyColor;
+        ApplyAutoEffects(bmp, false);
+        StampCaption(bmp, false);
+        HandOverToEditor(std::move(bmp));
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+}
+
+void TMainPanel::CaptureActiveWindow()
+{
+    try {
+        RefreshMonitorList();
+        FrameMetric = -1;
+        const x11::TWindowHandle w = x11::GetForegroundWindow();
+        if (!w || w == x11::TWindowHandle(winId())) {
+            CaptureFullScreen();
+            return;
+        }
+        TProgramSettings &s = *Settings();
+        LastCaptureInfo.RememberDesktopRect(x11::GetDesktopRect());
+        LastCaptureInfo.Kind = 1;
+        LastCaptureInfo.Window = x11::GetWindowIdentity(w);
+        LastCaptureInfo.Points.clear();
+        TPxBitmap bmp;
+        if (!GrabDesktop(bmp, s.DisplayMouseCursor)) {
+            ShowCaptureMessage(kGrabFailedText);
+            return;
+        }
+        bool composed = false;
+        try {
+            const TMyWinObject o = MakeWindowObject(w);
+            TRGB key = kEffectKeyColor;
+            composed = !o.Rect.IsEmpty() &&
+                       ComposeShapedCapture(bmp, o.Rect, {o.Region}, ShapeFillColor(true), ClipRegions, &key);
+            if (composed)
+                EffectKeyColor = key;
+        } catch (...) {
+            composed = false;
+        }
+        if (!composed) {
+            CaptureFullScreen();
+            return;
+        }
+        if (s.UseCaption)
+            AskCaptionText(true, false, false);
+        ApplyAutoEffects(bmp, false);
+        StampCaption(bmp, false);
+        HandOverToEditor(std::move(bmp));
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+}
+
+void TMainPanel::RepeatLastCapture()
+{
+    try {
+        TProgramSettings &s = *Settings();
+        TPxBitmap bmp;
+        if (!GrabDesktop(bmp, s.DisplayMouseCursor)) {
+            ShowCaptureMessage(kGrabFailedText);
+            return;
+        }
+        switch (LastCaptureInfo.Kind) {
+        case 1: RegrabLastWindow(bmp); break;
+        case 2: ::RegrabRectangle(bmp, LastCaptureInfo.Rect); break;
+        case 3: RegrabFreehand(bmp); break;
+        case 4: RegrabWindowSet(bmp); break;
+        case 5: RegrabRectangle(bmp); break;
+        default: return;
+        }
+        if (s.UseCaption)
+            AskCaptionText(true, false, true);
+        EffectKeyColor = kEffectKeyColor;
+        {
+            // A repeated freehand region never gets torn edges.
+            const bool freehand = LastCaptureInfo.Kind == 3;
+            TScopedValue<bool> tornEdge(s.UseTornEdge, freehand ? false : s.UseTornEdge);
+            ApplyAutoEffects(bmp, false);
+            StampCaption(bmp, false);
+        }
+        HandOverToEditor(std::move(bmp));
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+}
