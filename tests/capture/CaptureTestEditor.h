@@ -7,6 +7,7 @@
 #include "platform/view/PicView.h"
 #include "shell/MainPanel.h"
 
+#include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -48,22 +49,24 @@ class TCaptureTestEditor : public TCaptureEditor {
 public:
     explicit TCaptureTestEditor(std::shared_ptr<TCaptureTestRecord> rec, std::set<TCaptureOutput> outputs = {},
                                 bool failLoad = false)
-        : Rec_(rec), View_(rec), Outputs_(std::move(outputs)), FailLoad_(failLoad)
+        : Rec_(rec), View_(new TCaptureTestView(rec)), Outputs_(std::move(outputs)), FailLoad_(failLoad)
     {
         ++Rec_->Made;
     }
-    QWidget *Window() override { return &View_; }
+    // The panel may delete the window itself on its way out.
+    ~TCaptureTestEditor() override { delete View_.data(); }
+    QWidget *Window() override { return View_; }
     bool LoadCapture(const TPxBitmap &bitmap, int dpi) override
     {
         if (FailLoad_)
             return false;
         Rec_->Dpi = dpi;
-        if (!LoadCaptureIntoView(View_, bitmap, dpi))
+        if (!LoadCaptureIntoView(*View_, bitmap, dpi))
             return false;
-        Rec_->Picture = View_.Bitmap();
+        Rec_->Picture = View_->Bitmap();
         return true;
     }
-    const TPxBitmap *Picture() const override { return &View_.Bitmap(); }
+    const TPxBitmap *Picture() const override { return View_ ? &View_->Bitmap() : nullptr; }
     bool HasOutput(TCaptureOutput o) const override { return Outputs_.count(o) > 0; }
     void RunOutput(TCaptureOutput o, QObject *) override { Rec_->Outputs.push_back(o); }
     void SetPreviewDestination(int n) override { Rec_->Preview = n; }
@@ -72,7 +75,7 @@ public:
 
 private:
     std::shared_ptr<TCaptureTestRecord> Rec_;
-    TCaptureTestView View_;
+    QPointer<TCaptureTestView> View_;
     std::set<TCaptureOutput> Outputs_;
     bool FailLoad_;
 };
