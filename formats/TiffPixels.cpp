@@ -634,18 +634,19 @@ void DecodeTIFFTiles(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
     }
 }
 
-void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
+void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress, uint32_t length)
 {
     uint32_t off = v.JPEGIFOffset;
     if (off == 0 && !v.StripOffsets.empty())
         off = v.StripOffsets[0];
-    std::vector<uint8_t> data = off ? ReadBlock(v, off, 0, false) : std::vector<uint8_t>();
+    std::vector<uint8_t> data = off ? ReadBlock(v, off, length, length != 0) : std::vector<uint8_t>();
     TPxBitmap jpg;
-    if (data.empty() || !TIFFDecodeJPEG(data.data(), data.size(), {}, false, jpg)) {
+    if (data.empty() || !TIFFDecodeJPEG(data.data(), data.size(), {}, false, jpg) ||
+        int64_t(jpg.Width()) * jpg.Height() > (int64_t(1) << 28)) {
         progress.Abort();
         return;
     }
-    PasteJPEG(jpg, bmp, 0, 0);
+    bmp = std::move(jpg);
     progress.Report(1, 1);
 }
 

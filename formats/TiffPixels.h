@@ -46,7 +46,8 @@ bool TIFFLayoutSupported(const TTIFFVars &v, TPxPixelFormat format);
 // v.WantAlpha); failures set the progress record's abort flag and keep the rows done.
 void DecodeTIFFStrips(TTIFFVars &v, TPxBitmap &bitmap, TPxProgressRec &progress);
 void DecodeTIFFTiles(TTIFFVars &v, TPxBitmap &bitmap, TPxProgressRec &progress);
-void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bitmap, TPxProgressRec &progress);
+// The page's one JPEG stream (`length` from the file, 0 when not given) becomes the bitmap.
+void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bitmap, TPxProgressRec &progress, uint32_t length);
 
 // PackBits decoding of one row: stops at `want` bytes or the end of the input; returns the
 // input bytes used. Missing output stays as it was.

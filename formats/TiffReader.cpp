@@ -394,13 +394,29 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
     }
     if (paramsOnly)
         return count;
-    if (!bitmap || v.Width == 0 || v.Height == 0 || int64_t(v.Width) * v.Height > kPxMaxReadPixels ||
-        v.Width > INT32_MAX || v.Height > INT32_MAX) {
+    // An old-style JPEG page (EXIF thumbnails are) may carry no size: the JPEG stream has it.
+    const bool oldJPEG = (v.Compression == 6 || v.JPEGIFOffset != 0) && v.JPEGProc <= 1 && v.Compression != 7;
+    if (!bitmap || (!oldJPEG && (v.Width == 0 || v.Height == 0)) ||
+        int64_t(v.Width) * v.Height > kPxMaxReadPixels || v.Width > INT32_MAX || v.Height > INT32_MAX) {
         progress.Abort();
         return count;
     }
     if (thumbnail && (v.Width > 400 || v.Height > 400)) {
         progress.Abort();
+        return count;
+    }
+    if (oldJPEG) {
+        v.StripOffsets = dir.GetTIFFTagArray(273);
+        uint32_t len = dir.GetTIFFTagValue(514, 0);
+        DecodeTIFFOldJPEG(v, *bitmap, progress, len);
+        if (!progress.Aborted() && thumbnail && (bitmap->Width() > 400 || bitmap->Height() > 400))
+            progress.Abort();
+        if (!progress.Aborted()) {
+            p.Width = bitmap->Width();
+            p.Height = bitmap->Height();
+            if (p.TIFFApplyOrientation)
+                TIFFApplyOrientation(*bitmap, v.Orientation);
+        }
         return count;
     }
 
@@ -420,7 +436,6 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
         v.TileLength = tl;
     }
 
-    bool oldJPEG = (v.Compression == 6 || v.JPEGIFOffset != 0) && v.JPEGProc <= 1 && v.Compression != 7;
     const bool native = p.NativePixelFormat;
     const uint32_t P = v.Photometric, S = v.Samples, B = v.Bits;
     TPxPixelFormat fmt = px24bit;
@@ -439,15 +454,15 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
             fmt = pxRGB48;
     }
     // Pages that would load blank are refused rather than shown as read.
-    if (!oldJPEG && (!TIFFCompressionSupported(v.Compression) || !TIFFLayoutSupported(v, fmt))) {
+    if ((!TIFFCompressionSupported(v.Compression) || !TIFFLayoutSupported(v, fmt))) {
         progress.Abort();
         return count;
     }
-    if (!oldJPEG && v.Compression != 7 && P == 3 && v.Palette.empty()) {
+    if (v.Compression != 7 && P == 3 && v.Palette.empty()) {
         progress.Abort();
         return count;
     }
-    if (v.StripOffsets.empty() && v.TileOffsets.empty() && !oldJPEG) {
+    if (v.StripOffsets.empty() && v.TileOffsets.empty()) {
         progress.Abort();
         return count;
     }
@@ -461,15 +476,13 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
         bmp.Palette = v.Palette;
     if (fmt == px1bit)
         std::memset(bmp.Bits(), 0xFF, bmp.SizeInBytes());
-    if (!ignoreAlpha && !oldJPEG && v.Compression != 7 &&
+    if (!ignoreAlpha && v.Compression != 7 &&
         ((S == 4 && v.ExtraSamples == 2) || (S == 2 && B == 8) || (S == 4 && P == 2))) {
         bmp.AlphaChannel(255);
         v.WantAlpha = true;
     }
 
-    if (oldJPEG)
-        DecodeTIFFOldJPEG(v, bmp, progress);
-    else if (v.TileWidth > 0 && v.TileLength > 0 && (!v.TileOffsets.empty() || !v.StripOffsets.empty()))
+    if (v.TileWidth > 0 && v.TileLength > 0 && (!v.TileOffsets.empty() || !v.StripOffsets.empty()))
         DecodeTIFFTiles(v, bmp, progress);
     else
         DecodeTIFFStrips(v, bmp, progress);

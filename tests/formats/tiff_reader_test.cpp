@@ -4,6 +4,8 @@
 #include "tests/formats/TiffBuilder.h"
 
 #include "formats/CcittFax.h"
+#include "formats/TiffTags.h"
+#include "formats/TiffWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +325,72 @@ TEST(TiffReader, ExifDirectoryInAMotorolaStream)
     EXPECT_EQ(p.EXIFISOSpeedRatings[0], 400);
     EXPECT_DOUBLE_EQ(p.EXIFExposureTime, 0.004);
     EXPECT_EQ(p.DpiX, 72);
+}
+
+} // namespace
+
+namespace {
+
+// The JPEG stream of a page written with JPEG compression.
+std::vector<uint8_t> SomeJPEG(int w, int h)
+{
+    TPxBitmap pic(w, h, px24bit);
+    pic.Fill(PxRGB(200, 40, 40));
+    TIOParams p;
+    p.TIFFCompression = 7;
+    TPxMemoryStream s;
+    bool aborted = false;
+    TPxProgressRec pr = PxSilentProgress(&aborted);
+    WriteTIFFImage(s, false, &pic, p, pr);
+    TIFFTagDirectory d;
+    uint32_t first;
+    s.SetPosition(0);
+    ReadTIFFHeader(s, d.Intel, first);
+    d.Stream = &s;
+    d.ReadEntries(first);
+    uint32_t off = d.GetTIFFTagValue(273, 0), len = d.GetTIFFTagValue(279, 0);
+    return std::vector<uint8_t>(s.Data().begin() + off, s.Data().begin() + off + len);
+}
+
+TEST(TiffReader, ExifThumbnailAsOldStyleJPEG)
+{
+    struct Case {
+        const char *name;
+        int w, h;
+        bool aborts;
+    } cases[] = {{"small thumbnail", 160, 120, false}, {"too large for a thumbnail", 480, 120, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> jpg = SomeJPEG(c.w, c.h);
+        TTiffBuilder b(false);
+        uint32_t at = b.Here();
+        b.Append(jpg.data(), jpg.size());
+        b.Short(259, {6});
+        b.Long(513, {at});
+        b.Long(514, {uint32_t(jpg.size())});
+        size_t unused;
+        uint32_t thumb = b.Directory(&unused);
+        b.Ascii(271, "Maker");
+        size_t next;
+        uint32_t ifd0 = b.Directory(&next);
+        b.Set32(4, ifd0);
+        b.Set32(next, thumb);
+        TIOParams p;
+        p.TIFFImageIndex = 1;
+        TPxMemoryStream s(b.Bytes);
+        bool aborted = false;
+        TPxProgressRec pr = PxSilentProgress(&aborted);
+        TPxBitmap t;
+        EXPECT_EQ(ReadTIFFImage(&t, s, &p, pr, false, true, true, true), 2);
+        EXPECT_EQ(aborted, c.aborts);
+        if (!c.aborts) {
+            EXPECT_EQ(t.Width(), c.w);
+            EXPECT_EQ(t.Height(), c.h);
+            TRGB px = t.GetPixel(5, 5);
+            EXPECT_NEAR(px.r, 200, 6);
+            EXPECT_NEAR(px.g, 40, 6);
+        }
+    }
 }
 
 } // namespace
