@@ -137,17 +137,37 @@ int RunOf(int e)
     return -3;
 }
 
+// The next 32 bits at a bit position (inlined form of ReadCCITTWord).
+inline uint32_t Peek(const uint8_t *data, int64_t length, int64_t bitPos, int fillOrder)
+{
+    int64_t byte = bitPos >> 3;
+    int shift = int(bitPos & 7);
+    if (fillOrder == 1 && byte >= 0 && byte + 8 <= length) {
+        uint64_t v;
+        std::memcpy(&v, data + byte, 8);
+        v = __builtin_bswap64(v);
+        return uint32_t((v << shift) >> 32);
+    }
+    uint64_t w = 0;
+    const uint8_t *rev = fillOrder == 1 ? nullptr : T().Rev;
+    for (int i = 0; i < 5; ++i) {
+        uint8_t b = byte + i < length && byte + i >= 0 ? data[byte + i] : 0;
+        w = w << 8 | (rev ? rev[b] : b);
+    }
+    return uint32_t(w >> (8 - shift));
+}
+
 struct TDecoded {
     int Entry;
     int Len;
 };
 
 // The next run code of a colour at the bit position.
-TDecoded DecodeRun(const uint8_t *data, int64_t length, int fillOrder, int64_t pos, int colour)
+inline TDecoded DecodeRun(const uint8_t *data, int64_t length, int fillOrder, int64_t pos, int colour)
 {
     if (pos >= length * 8)
         return {kEntryEnd, 0};
-    uint32_t w = ReadCCITTWord(data, length, pos, fillOrder);
+    uint32_t w = Peek(data, length, pos, fillOrder);
     if ((w >> 24) == 0) {
         // Eight or more zeros: fill and end-of-line patterns, never a run code.
         int lz = w ? __builtin_clz(w) : 32;
@@ -170,21 +190,7 @@ TDecoded DecodeRun(const uint8_t *data, int64_t length, int fillOrder, int64_t p
 
 uint32_t ReadCCITTWord(const uint8_t *data, int64_t length, int64_t bitPos, int fillOrder)
 {
-    int64_t byte = bitPos >> 3;
-    int shift = int(bitPos & 7);
-    if (fillOrder == 1 && byte >= 0 && byte + 8 <= length) {
-        uint64_t v;
-        std::memcpy(&v, data + byte, 8);
-        v = __builtin_bswap64(v);
-        return uint32_t((v << shift) >> 32);
-    }
-    uint64_t w = 0;
-    const uint8_t *rev = fillOrder == 1 ? nullptr : T().Rev;
-    for (int i = 0; i < 5; ++i) {
-        uint8_t b = byte + i < length && byte + i >= 0 ? data[byte + i] : 0;
-        w = w << 8 | (rev ? rev[b] : b);
-    }
-    return uint32_t(w >> (8 - shift));
+    return Peek(data, length, bitPos, fillOrder);
 }
 
 int FindNextColorChange(const uint8_t *row, int from, int width, int bit)
@@ -310,7 +316,7 @@ namespace {
 
 // Reads one horizontal-mode run (make-up codes then a terminating code); -1 when a
 // special or unknown code comes instead.
-int64_t ReadHorizontalRun(const uint8_t *data, int64_t length, int fillOrder, int64_t &pos, int colour)
+inline int64_t ReadHorizontalRun(const uint8_t *data, int64_t length, int fillOrder, int64_t &pos, int colour)
 {
     int64_t total = 0;
     for (;;) {
@@ -350,9 +356,18 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         if (to > from)
             SetRowBitsBlack(row, int(from), int(to - from), width);
     };
+    // Where the reference row changes colour, with the row end repeated after the last.
+    thread_local std::vector<int> changes;
+    changes.clear();
+    for (int p = FindNextColorChange(refRow, 0, width, 0), bit = 1; p < width;
+         p = FindNextColorChange(refRow, p, width, bit), bit ^= 1)
+        changes.push_back(p);
+    const size_t nChanges = changes.size();
+    changes.insert(changes.end(), 3, width);
+    size_t k = 0;
     while (a0 < width && pos < endBit) {
         int64_t codeStart = pos;
-        uint32_t w = ReadCCITTWord(data, length, pos, fillOrder);
+        uint32_t w = Peek(data, length, pos, fillOrder);
         int m = t.ModeLook[w >> 20];
         pos += t.ModeLen[m];
         bool eol = m == kModeEOL;
@@ -360,7 +375,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             if (!eolMode)
                 continue;
             // Fill zeros up to and including the next one bit make an end of line.
-            while (pos < endBit && ((ReadCCITTWord(data, length, pos, fillOrder) >> 31) & 1) == 0)
+            while (pos < endBit && ((Peek(data, length, pos, fillOrder) >> 31) & 1) == 0)
                 ++pos;
             if (pos >= endBit)
                 break;
@@ -371,7 +386,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             if (first && eolMode) {
                 if (pos >= endBit)
                     break;
-                int tag = int(ReadCCITTWord(data, length, pos, fillOrder) >> 31);
+                int tag = int(Peek(data, length, pos, fillOrder) >> 31);
                 ++pos;
                 if (tag == 1) {
                     pos = DecodeMHRow(row, data, length, fillOrder, pos, width);
@@ -387,10 +402,16 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             break;
         }
         first = false;
-        int colBit = colour ? 0 : 1; // the colour's bit in decoder polarity
-        int b1 = FindNextColorChange(refRow, FindNextColorChange(refRow, int(a0), width, colBit) + 1, width,
-                                     1 - colBit);
-        int b2 = b1 >= width ? width : FindNextColorChange(refRow, b1 + 1, width, colBit);
+        // b1: the first change of the reference row right of a0 to the other colour (even
+        // entries of the change list turn black, odd ones white); b2 the change after it.
+        while (k > 0 && changes[k - 1] > a0)
+            --k;
+        while (k < nChanges && changes[k] <= a0)
+            ++k;
+        if (int(k & 1) != colour)
+            ++k;
+        int b1 = changes[k];
+        int b2 = changes[k + 1];
         if (m == kModePass) {
             if (colour == 1)
                 paint(a0, b2);
@@ -418,7 +439,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             // Uncompressed mode: pixels are passed over, none painted.
             int64_t s = std::max<int64_t>(a0, 0);
             while (pos < endBit && s < width) {
-                uint32_t u = ReadCCITTWord(data, length, pos, fillOrder);
+                uint32_t u = Peek(data, length, pos, fillOrder);
                 int len = u ? __builtin_clz(u) + 1 : 33;
                 if (len > 11) {
                     pos = std::min(pos + 11, endBit);
@@ -431,7 +452,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
                     s += 5;
                 } else {
                     s += len - 7;
-                    colour = pos < endBit ? int(ReadCCITTWord(data, length, pos, fillOrder) >> 31) : 0;
+                    colour = pos < endBit ? int(Peek(data, length, pos, fillOrder) >> 31) : 0;
                     ++pos;
                     break;
                 }
