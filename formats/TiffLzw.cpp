@@ -315,6 +315,8 @@ std::vector<uint8_t> TIFFLZWDecodeBuffer(const uint8_t *data, int64_t length, in
     std::vector<uint8_t> out;
     if (!data || length <= 0 || maxOut <= 0)
         return out;
+    // No strip gives more than 4,096 bytes a 9-bit code; a larger claim is never allocated.
+    maxOut = std::min<int64_t>(maxOut, (length * 8 / 9 + 1) * 4096);
     // Eight bytes of slack let strings be copied in whole words.
     out.resize(size_t(maxOut) + 8);
     uint8_t *o = out.data();

@@ -282,6 +282,8 @@ void Unpack(const uint8_t *in, uint8_t *out, int64_t count, uint32_t bits)
 
 bool Inflate(const uint8_t *in, size_t inLen, std::vector<uint8_t> &out, size_t expected)
 {
+    // Deflate expands at most about 1,032 times: a larger claim is never allocated.
+    expected = std::min<size_t>(expected, inLen * 1040 + 64);
     out.assign(expected, 0);
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -327,15 +329,11 @@ public:
         size_t expected = size_t(N_) * rows;
         if (v.Compression == 5) {
             Ok_ = v.LZW && v.LZW(data.data(), data.size(), Unpacked_, expected);
-            Available_ = Unpacked_.size() / size_t(N_ ? N_ : 1);
-            if (Ok_) {
-                Unpacked_.resize(expected, 0);
-                Available_ = rows;
-            }
         } else if (v.Compression == 8 || v.Compression == 32946) {
             Ok_ = Inflate(data.data(), data.size(), Unpacked_, expected);
-            Available_ = Ok_ ? rows : 0;
         }
+        // Rows the data ran out before are zero; after bad data only the rows decoded count.
+        Available_ = Ok_ ? rows : Unpacked_.size() / size_t(N_ ? N_ : 1);
     }
 
     // The next row's N bytes; null when the row cannot be decompressed.
@@ -373,6 +371,12 @@ public:
         case 32946:
             if (RowIndex_ >= Available_)
                 return nullptr;
+            if ((RowIndex_ + 1) * size_t(N_) > Unpacked_.size()) {
+                std::memset(row, 0, size_t(N_));
+                std::memcpy(row, Unpacked_.data() + std::min(Unpacked_.size(), RowIndex_ * size_t(N_)),
+                            Unpacked_.size() > RowIndex_ * size_t(N_) ? Unpacked_.size() - RowIndex_ * size_t(N_) : 0);
+                break;
+            }
             // Rows are used once: hand out the decompressed bytes in place.
             return Unpacked_.data() + (RowIndex_++) * size_t(N_);
         case 32773:

@@ -394,6 +394,12 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
     }
     if (paramsOnly)
         return count;
+    // Layouts beyond 16 samples of 16 bits exist in no picture we can show; refusing them
+    // also bounds every row buffer.
+    if (v.Samples == 0 || v.Samples > 16 || v.Bits == 0 || v.Bits > 16) {
+        progress.Abort();
+        return count;
+    }
     // An old-style JPEG page (EXIF thumbnails are) may carry no size: the JPEG stream has it.
     const bool oldJPEG = (v.Compression == 6 || v.JPEGIFOffset != 0) && v.JPEGProc <= 1 && v.Compression != 7;
     if (!bitmap || (!oldJPEG && (v.Width == 0 || v.Height == 0)) ||

@@ -145,7 +145,7 @@ TEST(TiffReader, PagesThatCannotBeShownAreRefused)
     struct Case {
         const char *name;
         TPage page;
-    } cases[5];
+    } cases[6];
     cases[0].name = "bits per sample 8,8,16";
     cases[0].page.Samples = 3;
     cases[0].page.Photometric = 2;
@@ -163,6 +163,10 @@ TEST(TiffReader, PagesThatCannotBeShownAreRefused)
     cases[3].page.Data.assign(24, 0);
     cases[4].name = "no strips";
     cases[4].page.NoStrips = true;
+    cases[5].name = "65535 samples a pixel";
+    cases[5].page.Samples = 65535;
+    cases[5].page.Width = 3000;
+    cases[5].page.Data.assign(8, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         bool aborted;
