@@ -382,3 +382,43 @@ TEST(TiffWriter, ThroughTheImageComponent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TiffWriter, MakerNoteTravelsThroughReadAndWrite)
+{
+    // A camera's note: a SHORT held in its entry and three LONGs stored after the entries.
+    TIOParams p;
+    p.EXIFPresent = true;
+    p.EXIFVersion = "0220";
+    std::vector<uint8_t> note(2 + 2 * 12 + 12, 0);
+    note[0] = 2;
+    auto entry = [&](size_t i, uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        uint8_t *e = &note[2 + i * 12];
+        PutLE16(e, tag);
+        PutLE16(e + 2, type);
+        PutLE32(e + 4, count);
+        PutLE32(e + 8, value);
+    };
+    entry(0, 1, tiffSHORT, 1, 77);
+    entry(1, 2, tiffLONG, 3, 2 + 2 * 12);
+    for (int i = 0; i < 3; ++i)
+        PutLE32(&note[26 + size_t(i) * 4], uint32_t(1000 + i));
+    p.EXIFMakerNote.Data.WriteBuffer(note.data(), int64_t(note.size()));
+    p.EXIFMakerNote.LoadTagDirectory();
+    ASSERT_EQ(p.EXIFMakerNote.GetIntegerAt(2, 2), 1002);
+
+    std::vector<uint8_t> t = BuildTIFFEXIFStream(p);
+    TIOParams q;
+    TPxMemoryStream s(t);
+    bool aborted = false;
+    TPxProgressRec pr = PxSilentProgress(&aborted);
+    ReadTIFFImage(nullptr, s, &q, pr, true, true, true, false);
+    EXPECT_TRUE(q.EXIFMakerNote.HasTag(1));
+    EXPECT_EQ(q.EXIFMakerNote.GetIntegerAt(1, 0), 77);
+    EXPECT_EQ(q.EXIFMakerNote.GetValueCount(2), 3);
+    EXPECT_EQ(q.EXIFMakerNote.GetIntegerAt(2, 0), 1000);
+    EXPECT_EQ(q.EXIFMakerNote.GetIntegerAt(2, 2), 1002);
+}
+
+} // namespace
