@@ -500,6 +500,7 @@ void ReadJPEGImage(TPxStream &stream, TPxStream *tables, TPxBitmap &bitmap, TIOP
             p.EXIFThumbnail.reset();
             p.SetUseEXIFThumbnail(false);
             const int64_t start = stream.Position();
+            const int wantW = p.Width, wantH = p.Height; // the automatic scale's target
             TPxBitmap scratch;
             bool a = false;
             TPxProgressRec silent = PxSilentProgress(&a);
@@ -512,6 +513,8 @@ void ReadJPEGImage(TPxStream &stream, TPxStream *tables, TPxBitmap &bitmap, TIOP
                 p.Height = bitmap.Height();
                 return;
             }
+            p.Width = wantW;
+            p.Height = wantH;
         }
         // 2.
         p.JPEGWarningCount = 0;

@@ -266,6 +266,16 @@ TEST(JpegCodec, AutomaticScalePicksTheLargestReductionThatStillCovers)
         EXPECT_EQ(p.Height, c.OutH);
         EXPECT_TRUE(none.Empty()); // parameters only
     }
+    // Asking for a thumbnail the file lacks still scales by the wanted size.
+    TIOParams tp;
+    tp.JPEGScale = 0;
+    tp.Width = 600;
+    tp.Height = 400;
+    tp.SetUseEXIFThumbnail(true);
+    TPxBitmap pic;
+    ASSERT_FALSE(Decode(data, pic, tp));
+    EXPECT_EQ(pic.Width(), 1000);
+    EXPECT_EQ(tp.JPEGScaleUsed, 4);
 }
 
 // The EXIF orientation turns the picture as ImageMagick's auto-orient does, and only
