@@ -788,10 +788,15 @@ void TimgFrame::UpdateCaptureButtons()
 
 void TimgFrame::CopyCaptureButtonHints()
 {
-    // The panel's buttons carry the hot-key texts; until they exist the captions serve.
-    for (QToolButton *b : CaptureButtons)
-        if (b && b->toolTip().isEmpty())
-            b->setToolTip(b->text());
+    // The panel's capture buttons carry the hot-key texts in their hints.
+    if (!MainPanel)
+        return;
+    QToolButton *const panel[7] = {MainPanel->BntActiveWindow, MainPanel->BntWindowObject, MainPanel->BntRectangle,
+                                   MainPanel->BntFreehand, MainPanel->BntFullScreen, MainPanel->BntWeb,
+                                   MainPanel->BntFixed};
+    for (int i = 0; i < 7; ++i)
+        if (panel[i] && CaptureButtons[i])
+            CaptureButtons[i]->setToolTip(panel[i]->toolTip());
 }
 
 // ---- Undo model ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the big-button bar, the status bar and the editor's state. Every editor command is a
 // method of this frame; commands not yet built are shown disabled.
 
+#include "editor/DrawingList.h"
 #include "editor/EditorStatusBar.h"
 
 #include <QMessageBox>
@@ -25,9 +26,6 @@ class QToolButton;
 class TMainWin;
 class TPicView;
 class TProgramSettings;
-
-// A stored, re-editable drawing (the drawing board fills it in).
-class TDrawBoardObject;
 
 class TimgFrame : public QWidget {
     Q_OBJECT
@@ -132,7 +130,7 @@ public:
     bool OutputDone = false;
     QString PrintHeaderText;
     // Drawing tag -> stored drawing, owned here.
-    std::map<QString, std::shared_ptr<TDrawBoardObject>> Drawings;
+    TDrawingList Drawings;
     QString EditFile;
     int64_t EditFileTime = 0;
     bool EditWithMenuBuilt = false;

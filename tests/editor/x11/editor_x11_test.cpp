@@ -6,7 +6,11 @@
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -84,6 +88,46 @@ TEST_F(EditorDesktop, APictureShowsAtHundredPercentAndAChangedOneStaysWhenTheSav
     };
     win.close();
     Pump(200);
+    EXPECT_FALSE(win.isVisible());
+}
+
+TEST_F(EditorDesktop, RealQuestionAnsweredYesAndAChooserClosedKeepTheWindow)
+{
+    TProgramSettings s;
+    s.Maximized = false;
+    TMainWin win(s);
+    TimgFrame *f = win.EditorFrame;
+    f->Pic->SetBitmap(TPxBitmap(64, 48, px24bit));
+    win.show();
+    Pump(300);
+    ASSERT_TRUE(f->Pic->Proc().SaveUndo("Del"));
+
+    // What the user sees: the question, then the file chooser; Yes, then Esc-like cancel.
+    QStringList seen;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            seen << box->text();
+            EXPECT_TRUE(win.ModalDialogUp);
+            box->button(QMessageBox::Yes)->click();
+        } else if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+            seen << QStringLiteral("chooser");
+            chooser->reject();
+        }
+    });
+    driver.start(200);
+    win.close();
+    driver.stop();
+    Pump(200);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], QStringLiteral("图像已被更改。\n\n您需要在关闭编辑器前保存它吗？"));
+    EXPECT_EQ(seen[1], QStringLiteral("chooser"));
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_FALSE(win.ModalDialogUp);
+    EXPECT_TRUE(f->ImageChanged());
+    f->Pic->Proc().ClearAllUndo();
+    win.close();
     EXPECT_FALSE(win.isVisible());
 }
 
