@@ -2,6 +2,7 @@
 
 #include "platform/bitmap/PxBitmap.h"
 #include "formats/PicIO.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,25 @@ QStringList FindWindows(const QString &name)
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Asks the window manager to close the window, as its close button does.
+void CloseThroughWindowManager(uint32_t window)
+{
+    using namespace x11::detail;
+    xcb_connection_t *c = Conn();
+    if (!c)
+        return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = Atom("_NET_CLOSE_WINDOW");
+    ev.data.data32[0] = XCB_CURRENT_TIME;
+    ev.data.data32[1] = 2; // from a pager
+    xcb_send_event(c, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
+}
+
 bool WaitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
@@ -34,7 +54,7 @@ bool WaitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
-TEST(EditorProgram, APictureOnTheCommandLineOpensInTheEditorAndEscEndsTheProgram)
+TEST(EditorProgram, APictureOnTheCommandLineOpensInTheEditorAndClosingItEndsTheProgram)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -68,9 +88,9 @@ TEST(EditorProgram, APictureOnTheCommandLineOpensInTheEditorAndEscEndsTheProgram
     EXPECT_TRUE(WaitFor([&] { return !(ids = FindWindows(title)).isEmpty(); }, 20000)) << "no editor window";
     if (!ids.isEmpty()) {
         // An unchanged picture closes without a question, and the program ends with it.
-        QThread::msleep(500);
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), ids.front()});
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), ids.front(), QStringLiteral("Escape")});
+        QThread::msleep(300);
+        for (const QString &id : ids)
+            CloseThroughWindowManager(id.toUInt());
     }
     EXPECT_TRUE(program.waitForFinished(20000)) << program.readAllStandardError().constData();
     if (program.state() != QProcess::NotRunning) {
