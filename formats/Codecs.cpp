@@ -7,6 +7,7 @@
 #include "formats/Exif.h"
 #include "formats/JpegCodec.h"
 #include "formats/GifCodec.h"
+#include "formats/PcxCodec.h"
 #include "formats/PdfDocument.h"
 #include "formats/PngCodec.h"
 #include "formats/TgaCodec.h"
@@ -56,6 +57,8 @@ void PxRegisterBuiltInCodecs()
         PxRegisterCodec(pxftGIF, {GIFReadStream, GIFWriteStream});
         RegisterPDFCodec();
         PxRegisterCodec(pxftTGA, {TGAReadStream, TGAWriteStream});
+        PxRegisterCodec(pxftPCX, {PCXReadStream, PCXWriteStream});
+        PxRegisterCodec(pxftDCX, {DCXReadStream, DCXWriteStream});
         InBuiltIns = false;
     });
 }

@@ -22,7 +22,7 @@ PACKAGES=(
   xvfb xauth x11-xserver-utils x11-utils openbox trayer xdotool xdg-utils
   fonts-wqy-zenhei
   imagemagick libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs libimage-exiftool-perl
-  poppler-utils qpdf python3-pyftpdlib libvips-tools pngcheck img2pdf
+  poppler-utils qpdf python3-pyftpdlib libvips-tools pngcheck img2pdf netpbm
   # capture benchmark references
   scrot maim
 )
