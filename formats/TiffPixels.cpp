@@ -1,14 +1,14 @@
 #include "formats/TiffPixels.h"
 
 #include "formats/CcittFax.h"
+#include "formats/IOParams.h"
+#include "formats/JpegCodec.h"
 #include "formats/PixelHelpers.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 namespace {
@@ -462,13 +462,34 @@ void PasteJPEG(const TPxBitmap &jpg, TPxBitmap &page, int x0, int y0)
     }
 }
 
-// One strip or tile of a JPEG page.
+// One strip or tile of a JPEG page, through the JPEG codec: the page's tables are read
+// first; RGB pages with tables keep their stored components (then red and blue swap).
 bool DecodeJPEGBlock(TTIFFVars &v, TPxBitmap &bmp, const std::vector<uint8_t> &data, int x0, int y0)
 {
     TPxBitmap jpg;
     bool raw = !v.JPEGTables.empty() && v.Photometric == 2;
-    if (!TIFFDecodeJPEG(data.data(), data.size(), v.JPEGTables, raw, jpg))
+    TPxReadOnlyMemoryStream ds(data.data(), data.size());
+    TPxReadOnlyMemoryStream ts(v.JPEGTables.data(), v.JPEGTables.size());
+    TIOParams fresh;
+    bool aborted = false;
+    TPxProgressRec silent = PxSilentProgress(&aborted);
+    ReadJPEGImage(ds, v.JPEGTables.empty() ? nullptr : &ts, jpg, fresh, silent, false, raw, false, true, false);
+    if (raw && (aborted || jpg.Empty())) {
+        // The stream says its components are RGB itself: let the reader take them so.
+        raw = false;
+        aborted = false;
+        ds.SetPosition(0);
+        ts.SetPosition(0);
+        TIOParams again;
+        ReadJPEGImage(ds, v.JPEGTables.empty() ? nullptr : &ts, jpg, again, silent, false, false, false, true, false);
+    }
+    if (aborted || jpg.Empty())
         return false;
+    if (jpg.PixelFormat() != px24bit && !jpg.ConvertTo24Bit())
+        return false;
+    if (raw)
+        for (int y = 0; y < jpg.Height(); ++y)
+            SwapRedBlue(jpg.Scanline(y), size_t(jpg.Width()));
     PasteJPEG(jpg, bmp, x0, y0);
     return true;
 }
@@ -645,103 +666,16 @@ void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress, u
         off = v.StripOffsets[0];
     std::vector<uint8_t> data = off ? ReadBlock(v, off, length, length != 0) : std::vector<uint8_t>();
     TPxBitmap jpg;
-    if (data.empty() || !TIFFDecodeJPEG(data.data(), data.size(), {}, false, jpg) ||
-        int64_t(jpg.Width()) * jpg.Height() > (int64_t(1) << 28)) {
+    TPxReadOnlyMemoryStream ds(data.data(), data.size());
+    TIOParams fresh;
+    bool aborted = false;
+    TPxProgressRec silent = PxSilentProgress(&aborted);
+    if (!data.empty())
+        ReadJPEGImage(ds, nullptr, jpg, fresh, silent, false, false, false, false, false);
+    if (data.empty() || aborted || jpg.Empty() || (jpg.PixelFormat() != px24bit && !jpg.ConvertTo24Bit())) {
         progress.Abort();
         return;
     }
     bmp = std::move(jpg);
     progress.Report(1, 1);
-}
-
-// ---- JPEG blocks through libjpeg ----
-
-namespace {
-
-struct TJpegErr {
-    jpeg_error_mgr Mgr;
-    std::jmp_buf Jump;
-};
-
-void JpegErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<TJpegErr *>(cinfo->err)->Jump, 1);
-}
-
-void JpegSilence(j_common_ptr, int) {}
-
-} // namespace
-
-bool TIFFDecodeJPEG(const uint8_t *data, size_t size, const std::vector<uint8_t> &tables, bool raw, TPxBitmap &out)
-{
-    // Tables and data as one stream: the tables without their end marker, the data
-    // without its start marker.
-    std::vector<uint8_t> joined;
-    const uint8_t *src = data;
-    size_t len = size;
-    if (tables.size() >= 4 && size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-        size_t tl = tables.size();
-        if (tables[tl - 2] == 0xFF && tables[tl - 1] == 0xD9)
-            tl -= 2;
-        joined.assign(tables.begin(), tables.begin() + long(tl));
-        joined.insert(joined.end(), data + 2, data + size);
-        src = joined.data();
-        len = joined.size();
-    }
-    jpeg_decompress_struct cinfo;
-    TJpegErr err;
-    cinfo.err = jpeg_std_error(&err.Mgr);
-    err.Mgr.error_exit = JpegErrorExit;
-    err.Mgr.emit_message = JpegSilence;
-    // Nothing with a destructor is made or changed between here and the last libjpeg call.
-    if (setjmp(err.Jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, const_cast<unsigned char *>(src), static_cast<unsigned long>(len));
-    jpeg_read_header(&cinfo, TRUE);
-    if (raw && cinfo.num_components == 3) {
-        cinfo.jpeg_color_space = JCS_RGB;
-        cinfo.out_color_space = JCS_RGB;
-    } else if (cinfo.num_components == 3) {
-        cinfo.out_color_space = JCS_RGB;
-    } else if (cinfo.num_components == 4) {
-        cinfo.out_color_space = JCS_CMYK;
-    } else if (cinfo.num_components == 1) {
-        cinfo.out_color_space = JCS_GRAYSCALE;
-    }
-    jpeg_start_decompress(&cinfo);
-    if (int64_t(cinfo.output_width) * cinfo.output_height > (int64_t(1) << 28) ||
-        !out.Allocate(int(cinfo.output_width), int(cinfo.output_height), px24bit)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    JSAMPARRAY lines = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                  cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
-    uint8_t *line = lines[0];
-    const bool adobe = cinfo.saw_Adobe_marker;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rp = line;
-        int y = int(cinfo.output_scanline);
-        jpeg_read_scanlines(&cinfo, &rp, 1);
-        TRGB *d = out.Row24(y);
-        int w = int(cinfo.output_width);
-        if (cinfo.output_components == 3) {
-            for (int x = 0; x < w; ++x)
-                d[x] = PxRGB(line[size_t(x) * 3], line[size_t(x) * 3 + 1], line[size_t(x) * 3 + 2]);
-        } else if (cinfo.output_components == 1) {
-            for (int x = 0; x < w; ++x)
-                d[x] = TRGB{line[size_t(x)], line[size_t(x)], line[size_t(x)]};
-        } else if (cinfo.output_components == 4) {
-            // Adobe's files store inverted CMYK; plain CMYK is inverted here to match.
-            if (!adobe)
-                for (int i = 0; i < w * 4; ++i)
-                    line[i] = uint8_t(255 - line[i]);
-            PxConvertColors(line, pxlInvCMYK, reinterpret_cast<uint8_t *>(d), nullptr, w, pxlBGR);
-        }
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
 }

@@ -52,8 +52,3 @@ void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bitmap, TPxProgressRec &progress
 // PackBits decoding of one row: stops at `want` bytes or the end of the input; returns the
 // input bytes used. Missing output stays as it was.
 int64_t DecodePackBits(const uint8_t *in, int64_t inLen, uint8_t *out, int64_t want);
-
-// Decodes one JPEG stream (with the page's tables when given) into a 24-bit bitmap; `raw`
-// keeps the stored components (RGB data without colour transform). False on bad data.
-bool TIFFDecodeJPEG(const uint8_t *data, size_t size, const std::vector<uint8_t> &tables, bool raw,
-                    TPxBitmap &out);

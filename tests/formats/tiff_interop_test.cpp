@@ -54,6 +54,8 @@ TEST_F(TiffInterop, ReadsWhatTheToolsWrite)
         {"Deflate with predictor", {"tiffcp", "-c", "zip:2", "IN", "OUT"}, "rgb.tif", 0, 0},
         {"JPEG", {"tiffcp", "-r", "16", "-c", "jpeg", "IN", "OUT"}, "rgb.tif", 0, 12},
         {"JPEG, RGB colour", {"tiffcp", "-r", "16", "-c", "jpeg:r", "IN", "OUT"}, "rgb.tif", 0, 12},
+        {"CMYK JPEG", {"convert", "IN", "-colorspace", "CMYK", "-compress", "jpeg", "OUT"}, "rgb.tif", 0, 16},
+        {"grey JPEG", {"convert", "IN", "-colorspace", "gray", "-compress", "jpeg", "OUT"}, "rgb.tif", 0, 16},
         {"small strips", {"tiffcp", "-s", "-r", "7", "-c", "lzw", "IN", "OUT"}, "rgb.tif", 0, 0},
         {"tiles 64 x 48", {"tiffcp", "-t", "-w", "64", "-l", "48", "-c", "lzw", "IN", "OUT"}, "rgb.tif", 0, 0},
         {"JPEG tiles", {"tiffcp", "-t", "-w", "64", "-l", "64", "-c", "jpeg", "IN", "OUT"}, "rgb.tif", 0, 12},
