@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,16 @@ std::string gOut;
 
 int CaptureToPng(const char *file)
 {
+    // BLC_CAPTURE_BENCH_TRACE set: the time of each step on stderr.
+    const bool trace = std::getenv("BLC_CAPTURE_BENCH_TRACE") != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
+    auto step = [&](const char *what) {
+        if (!trace)
+            return;
+        const auto t = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "%-8s %7.1f ms\n", what, std::chrono::duration<double, std::milli>(t - t0).count());
+        t0 = t;
+    };
     TPxBitmap bmp;
     x11::TRect monitor;
     x11::TPoint drawnAt;
@@ -34,8 +45,10 @@ int CaptureToPng(const char *file)
         std::fprintf(stderr, "capture_bench: no screen to grab\n");
         return 2;
     }
+    step("grab");
     TPicIO io(&bmp);
     io.SaveToFile(file);
+    step("png");
     return io.Aborting ? 3 : 0;
 }
 

@@ -18,15 +18,21 @@ nice cmake --build "$build" --target capture_bench -j12 >/dev/null
 
 # The pointer on the monitor at 0,0, which is 1920 x 1080 on the test desktop.
 xdotool mousemove 200 200
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 BLC_CAPTURE_BENCH_OUT="$work" "$build/bench/capture_bench" \
   --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   2>/dev/null >"$work/times.csv"
 
-# Median real time in milliseconds of a benchmark.
-median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$work/times.csv"; }
+# Median real time in milliseconds of a benchmark (its name carries its options).
+median() {
+  awk -F, -v n="\"$1/" 'index($1, n) == 1 && $1 ~ /_median"$/ { print $3 }' "$work/times.csv"
+}
 ours=$(median BM_OursFullScreenPng)
 scrot=$(median BM_ScrotFullScreenPng)
 maim=$(median BM_MaimFullScreenPng)
+for v in "$ours" "$scrot" "$maim"; do
+  [ -n "$v" ] || { echo "capture_compare: a benchmark did not run"; cat "$work/times.csv"; exit 1; }
+done
 size=$(identify -format '%wx%h' "$work/ours.png" 2>/dev/null || echo "?")
 printf '%-10s %10s %8s\n' tool "ms" "ours/it"
 printf '%-10s %10.1f %8s\n' ours "$ours" "1.00"
