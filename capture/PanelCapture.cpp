@@ -73,6 +73,13 @@ void Sleep(int ms)
     QThread::msleep(unsigned(ms));
 }
 
+// The panel is on an X desktop (not on an off-screen test platform): only then are the
+// desktop's windows its business.
+bool OnDesktop()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 } // namespace
 
 // ---- Commands ---------------------------------------------------------------------
@@ -252,7 +259,7 @@ void TMainPanel::WaitBeforeCapture()
 void TMainPanel::RememberForegroundWindow()
 {
     try {
-        PrevForegroundWnd = x11::GetForegroundWindow();
+        PrevForegroundWnd = OnDesktop() ? x11::GetForegroundWindow() : 0;
     } catch (...) {
         PrevForegroundWnd = 0;
     }
@@ -277,6 +284,8 @@ void TMainPanel::ReassertPanelTopmost()
 
 void TMainPanel::ActivateByCornerClick()
 {
+    if (!OnDesktop())
+        return;
     try {
         const std::vector<x11::TMonitorInfo> mons = x11::GetMonitors();
         if (mons.empty())
@@ -439,7 +448,7 @@ void TMainPanel::EditorTimerTimer()
     if (PanelWasVisible) {
         if (destination == 5 || OutputFolderOpened) {
             try {
-                PrevForegroundWnd = x11::GetForegroundWindow();
+                PrevForegroundWnd = OnDesktop() ? x11::GetForegroundWindow() : 0;
             } catch (...) {
                 PrevForegroundWnd = 0;
             }
