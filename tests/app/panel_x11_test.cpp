@@ -102,6 +102,18 @@ protected:
         }
         return 0;
     }
+    // A visible window of the program whose rectangle passes the test; 0 when none.
+    template <class Pred> x11::TWindowHandle WindowWhere(Pred pred)
+    {
+        const QStringList ids = RunTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Program.processId())})
+                                    .split('\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            x11::TRect r;
+            if (x11::GetWindowRect(id.toUInt(), r) && pred(r))
+                return id.toUInt();
+        }
+        return 0;
+    }
     QString State(x11::TWindowHandle w) { return RunTool("xprop", {"-id", QString::number(w), "_NET_WM_STATE"}); }
     std::unique_ptr<TProgramSettings> SavedSettings()
     {
@@ -133,6 +145,8 @@ TEST_F(ProgramOnDesktop, PanelStaysAboveWithoutFocusHidesToTrayAndSavesItsPlace)
     user.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return user.isActiveWindow(); }));
     const auto userId = x11::TWindowHandle(user.winId());
+    ASSERT_TRUE(WaitFor([&] { return x11::GetForegroundWindow() == userId; }))
+        << "the window manager did not make the user's window active";
 
     Start();
     x11::TWindowHandle panel = 0;
@@ -199,8 +213,26 @@ TEST_F(ProgramOnDesktop, PanelStaysAboveWithoutFocusHidesToTrayAndSavesItsPlace)
     x11::TRect again;
     ASSERT_TRUE(WaitFor([&] { return x11::GetWindowRectNoFrame(panel, again) && again.Left == moved.Left; }));
     EXPECT_EQ(again.Top, moved.Top);
-    SendToPanelWindow("BLQuitNow");
-    EXPECT_TRUE(Program.waitForFinished(15000));
+
+    // The notification-area menu's last item ends the program, which saves again.
+    // The icon is small; the balloon tip of the first minimise may still be up beside it.
+    const x11::TWindowHandle icon = WindowWhere([](const x11::TRect &r) { return r.Width() <= 64 && r.Height() <= 64; });
+    ASSERT_NE(icon, 0u) << "no notification-area icon";
+    x11::TRect ir;
+    ASSERT_TRUE(x11::GetWindowRect(icon, ir));
+    RunTool("xdotool", {"mousemove", QString::number(ir.Left + ir.Width() / 2), QString::number(ir.Top + ir.Height() / 2),
+                        "click", "3"});
+    x11::TWindowHandle menu = 0;
+    ASSERT_TRUE(WaitFor([&] { return (menu = WindowWhere([](const x11::TRect &r) { return r.Height() > 300; })) != 0; }))
+        << "no menu";
+    x11::TRect mr;
+    ASSERT_TRUE(x11::GetWindowRect(menu, mr));
+    RunTool("xdotool", {"mousemove", QString::number(mr.Left + 30), QString::number(mr.Bottom - 12), "click", "1"});
+    ASSERT_TRUE(Program.waitForFinished(15000)) << "the exit item did not end the program";
+    EXPECT_EQ(Program.exitCode(), 0);
+    const auto last = SavedSettings();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->LastMainX, moved.Left);
 }
 
 } // namespace
