@@ -730,6 +730,12 @@ void TimgFrame::LoadImageFile(const QString &path)
 void TimgFrame::ReleaseResources()
 {
     try {
+        // The drawing board's tool settings are written when its editor goes.
+        if (MainPanel)
+            MainPanel->Store.SaveTextBoardSettings();
+    } catch (...) {
+    }
+    try {
         PrintHeaderText.clear();
         ClearDrawings();
     } catch (...) {
