@@ -26,8 +26,10 @@ int64_t SafeSize(TPxStream &s)
 // Reads at an absolute position; returns bytes read, the rest of `out` zeroed.
 int64_t ReadAbs(TPxStream &s, int64_t pos, void *out, int64_t size)
 {
+    if (size <= 0)
+        return 0; // also keeps an empty buffer's null pointer away from memset
     std::memset(out, 0, size_t(size));
-    if (pos < 0 || size <= 0)
+    if (pos < 0)
         return 0;
     int64_t total = SafeSize(s);
     if (pos >= total)
