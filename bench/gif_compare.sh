@@ -45,3 +45,6 @@ our_recode=$(ours BM_GifFileRecode)
 "$build/bench/gif_bench" --benchmark_filter='Lzw' 2>/dev/null | grep BM_ || true
 printf 'read:   ours %.1f ms, gif2rgb %d ms, ratio %.2f\n' "$our_read" "$g2r" "$(echo "$our_read / ($g2r + 0.001)" | bc -l)"
 printf 'recode: ours %.1f ms, gifsicle %d ms, ratio %.2f\n' "$our_recode" "$gsi" "$(echo "$our_recode / ($gsi + 0.001)" | bc -l)"
+# Slower than the reference tools is a failure.
+awk -v a="$our_read" -v b="$g2r" -v c="$our_recode" -v d="$gsi" 'BEGIN { exit !(a <= b && c <= d) }' || {
+  echo "gif_compare: slower than giflib or gifsicle"; exit 1; }

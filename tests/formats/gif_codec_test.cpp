@@ -591,3 +591,50 @@ TEST(GifWrite, ComponentSavesAndLoadsAFile)
     ASSERT_FALSE(in.Aborting);
     EXPECT_EQ(MaxDiff(back, src), 0);
 }
+
+TEST(GifCodec, AbortFromProgressAndReplacedCodersAreHonoured)
+{
+    TPxBitmap src = Picture(16, 8, 10);
+    TIOParams w;
+    std::vector<uint8_t> d = WriteGif(src, w);
+    // A handler that aborts at each progress point in turn ends the read with no image.
+    for (int at : {0, 30, 70}) {
+        bool ab = false;
+        TPxProgressRec pr;
+        pr.Aborting = &ab;
+        pr.Fn = [&](TPicIO *, int percent) {
+            if (percent == at)
+                ab = true;
+        };
+        TPxReadOnlyMemoryStream s(d.data(), d.size());
+        TPxBitmap b;
+        TIOParams p;
+        int frames = 0;
+        ReadGIFImage(s, b, frames, p, pr, false, false);
+        EXPECT_TRUE(ab) << at;
+        EXPECT_TRUE(b.Empty()) << at;
+    }
+    // The coders in the parameters are the ones used.
+    TIOParams p;
+    int calls = 0;
+    p.GIFLZWEncoder = [&](TPxStream &, int, const uint8_t *, size_t, TPxProgressRec &) {
+        ++calls;
+        return false;
+    };
+    bool ab = false;
+    WriteGif(src, p, &ab);
+    EXPECT_TRUE(ab);
+    EXPECT_EQ(calls, 1);
+    TIOParams q;
+    q.GIFLZWDecoder = [&](TPxStream &, int, uint8_t *, size_t, TPxProgressRec &) {
+        ++calls;
+        return false;
+    };
+    TReadResult r = ReadGif(d, 0, &q);
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_EQ(calls, 2);
+    // A fresh parameter set carries the built-in coders.
+    TIOParams fresh;
+    EXPECT_TRUE(bool(fresh.GIFLZWDecoder));
+    EXPECT_TRUE(bool(fresh.GIFLZWEncoder));
+}
