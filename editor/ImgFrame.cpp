@@ -117,6 +117,8 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
             BntCaption->setVisible(false);
             BntMSOffice->setVisible(false);
         }
+        // 11. Printing starts with all pages again.
+        s.Print_CurrentPageOnly = false;
         CopyCaptureButtonHints();
         UpdateCaptureButtons();
     } catch (...) {
