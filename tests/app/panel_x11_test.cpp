@@ -188,6 +188,21 @@ TEST_F(ProgramOnDesktop, PanelStaysAboveWithoutFocusHidesToTrayAndSavesItsPlace)
     EXPECT_TRUE(WaitFor([&] { return State(panel).contains("_NET_WM_STATE_ABOVE"); }, 6000));
     EXPECT_EQ(x11::GetForegroundWindow(), userId);
 
+    // The title icon opens the notification-area menu 30 px under the title strip; the
+    // press that closes it does not open it again.
+    ASSERT_TRUE(x11::GetWindowRectNoFrame(panel, r));
+    RunTool("xdotool", {"mousemove", QString::number(r.Left + 9), QString::number(r.Top + 11), "click", "1"});
+    x11::TWindowHandle titleMenu = 0;
+    ASSERT_TRUE(WaitFor([&] { return (titleMenu = WindowWhere([](const x11::TRect &m) { return m.Height() > 300; })) != 0; }))
+        << "the title icon opened no menu";
+    x11::TRect tm;
+    ASSERT_TRUE(x11::GetWindowRect(titleMenu, tm));
+    EXPECT_EQ(tm.Left, r.Left);
+    EXPECT_EQ(tm.Top, r.Top + 23 + 30);
+    RunTool("xdotool", {"click", "1"});
+    Pump(800);
+    EXPECT_EQ(WindowWhere([](const x11::TRect &m) { return m.Height() > 300; }), 0u) << "the menu opened again";
+
     // Dragged by its title to a new place, then told to quit: the place is saved.
     ASSERT_TRUE(x11::GetWindowRectNoFrame(panel, r));
     RunTool("xdotool", {"mousemove", QString::number(r.Left + 60), QString::number(r.Top + 10), "mousedown", "1"});
