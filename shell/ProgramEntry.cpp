@@ -106,8 +106,9 @@ int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
         }
         return 0;
     }
+    // No display name: Qt would append it to every window title, and the editor's
+    // caption is the file name and "Brisklane 编辑器" alone.
     QApplication::setApplicationName(QStringLiteral("Brisklane Capture"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brisklane Capture"));
 
     try {
         std::unique_ptr<TPanelHost> panel = createPanel ? createPanel(start) : nullptr;
