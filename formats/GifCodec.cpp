@@ -98,6 +98,7 @@ void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p
     p.SamplesPerPixel = 1;
     p.GIFComments.clear();
     std::vector<TRGB> global;
+    p.GIFBackground = TRGB{};
     if (h[10] & 0x80) {
         if (!ReadTable(s, 2 << (h[10] & 7), global)) {
             progress.Abort();
