@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts a test desktop on display ${BLC_TEST_DISPLAY:-:99} unless one answers there:
 # Xvfb with two monitors (A 1920x1080 at 0,0 and B 1280x1024 at 1920,0), the openbox
-# window manager (EWMH) and a trayer system tray. Prints the display name.
+# window manager (EWMH) and a trayer system tray at the bottom left of monitor A (the bottom
+# right of the screen lies below monitor B, outside every monitor). Prints the display name.
 set -euo pipefail
 disp=${BLC_TEST_DISPLAY:-:99}
 logdir=${TMPDIR:-/tmp}/blc-desktop${disp#:}
@@ -36,8 +37,10 @@ if ! DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'w
   done
 fi
 
-if ! pgrep -f "trayer.*--SetDockType" >/dev/null 2>&1; then
-  DISPLAY=$disp setsid trayer --SetDockType true --edge bottom --align right </dev/null >"$logdir/trayer.log" 2>&1 &
+# One tray per display, remembered by its process id.
+if ! { [ -f "$logdir/trayer.pid" ] && kill -0 "$(cat "$logdir/trayer.pid")" 2>/dev/null; }; then
+  DISPLAY=$disp setsid trayer --SetDockType true --edge bottom --align left </dev/null >"$logdir/trayer.log" 2>&1 &
+  echo $! >"$logdir/trayer.pid"
   sleep 0.3
 fi
 echo "$disp"
