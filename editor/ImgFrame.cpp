@@ -41,20 +41,6 @@ namespace {
 
 const char *const kBuilt = "blcBuilt";
 
-// The extensions the editor opens and saves, upper case with the dot.
-bool IsImageOrPdfExt(const QString &ext)
-{
-    static const QStringList exts = {".JPG", ".JPEG", ".PNG", ".GIF", ".BMP", ".TIF", ".TIFF",
-                                     ".PCX", ".TGA", ".PDF"};
-    return exts.contains(ext.toUpper());
-}
-
-QString ExtOf(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-}
-
 } // namespace
 
 TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
@@ -270,8 +256,9 @@ void TimgFrame::BuildMenus()
     using K = QKeySequence;
     MenuFile = MenuBar->addMenu(QStringLiteral("文件"));
     Later(MenuFile, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O));
-    MenuSave = Item(MenuFile, QStringLiteral("另存为"), K(Qt::CTRL | Qt::Key_S), [this] { BntSaveClick(nullptr); });
-    MenuSaveSelection = Later(MenuFile, QStringLiteral("选择区域另存为"), K(Qt::ALT | Qt::Key_S));
+    MenuSave = Item(MenuFile, QStringLiteral("另存为"), K(Qt::CTRL | Qt::Key_S), [this] { MenuSaveClick(); });
+    MenuSaveSelection = Item(MenuFile, QStringLiteral("选择区域另存为"), K(Qt::ALT | Qt::Key_S),
+                             [this] { MenuSaveSelectionClick(); });
     MenuRecent = Later(MenuFile, QStringLiteral("近期文件"));
     MenuFile->addSeparator();
     Later(MenuFile, QStringLiteral("电子邮件"));
@@ -356,8 +343,8 @@ void TimgFrame::BuildMenus()
     // Pop-up of the image and of a selection; the mouse work opens them.
     PopupMenu1 = new QMenu(this);
     Later(PopupMenu1, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O));
-    Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { BntSaveClick(nullptr); });
-    PopSaveSelection = Later(PopupMenu1, QStringLiteral("选择区域另存为"));
+    Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { PopSaveClick(); });
+    PopSaveSelection = Item(PopupMenu1, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectionAs1Click(); });
     Later(PopupMenu1, QStringLiteral("使用外部编辑器编辑"));
     PopCrop = Later(PopupMenu1, QStringLiteral("裁剪"));
     PopCut = Later(PopupMenu1, QStringLiteral("剪切"));
@@ -370,8 +357,9 @@ void TimgFrame::BuildMenus()
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
 
     SelectionPopUpMenu = new QMenu(this);
-    for (const char *t : {"裁剪", "模糊选择区域", "选择区域另存为"})
+    for (const char *t : {"裁剪", "模糊选择区域"})
         Later(SelectionPopUpMenu, QString::fromUtf8(t));
+    Item(SelectionPopUpMenu, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectiontoFile1Click(); });
     Item(SelectionPopUpMenu, QStringLiteral("缩放选择区域"), K(), [this] { MenuZoomSelectionClick(); });
     Later(SelectionPopUpMenu, QStringLiteral("剪切"));
     Later(SelectionPopUpMenu, QStringLiteral("复制"));
@@ -521,139 +509,7 @@ int TimgFrame::ShowMessageDialog(const QString &text, QMessageBox::Icon type,
 
 // ---- Saving --------------------------------------------------------------------------
 
-bool TimgFrame::SaveImage(const QString &fileName)
-{
-    try {
-        TPicIO &io = Pic->GetIO();
-        io.Aborting = false;
-        io.SaveToFile(fileName.toStdString());
-        return !io.Aborting && QFileInfo(fileName).isFile();
-    } catch (...) {
-        return false;
-    }
-}
-
-void TimgFrame::BntSaveClick(QObject *sender)
-{
-    (void)sender;
-    SaveSucceeded = false;
-    // The panel's own commands wait while a save runs.
-    struct TBusy {
-        bool Was = MainPanel ? MainPanel->Busy : false;
-        TBusy()
-        {
-            if (MainPanel)
-                MainPanel->Busy = true;
-        }
-        ~TBusy()
-        {
-            if (MainPanel)
-                MainPanel->Busy = Was;
-        }
-    } busy;
-    TProgramSettings &s = Settings();
-    if (Pic->IsEmpty()) {
-        ShowMessageDialog(QStringLiteral("无法保存空白图像。"), QMessageBox::Information, QMessageBox::Ok);
-        return;
-    }
-    QString start = s.lastSaveAsPath;
-    if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = GetDefaultDialogFolder();
-    QString suggested;
-    if (!FileName.isEmpty()) {
-        suggested = QDir(start).filePath(QFileInfo(FileName).fileName());
-    } else {
-        QString ext = s.NewImageSaveFormat;
-        if (!IsImageOrPdfExt(ext))
-            ext = QStringLiteral(".jpg");
-        s.NewImageSaveFormat = ext;
-        QString name = MakeAutoFileName(s);
-        if (name.isEmpty())
-            name = QStringLiteral("Untitled");
-        suggested = QDir(start).filePath(name + ext);
-    }
-
-    QString file;
-    {
-        const bool prev = Owner_ ? Owner_->ModalDialogUp : false;
-        if (Owner_)
-            Owner_->ModalDialogUp = true;
-        try {
-            if (SaveDialogHook) {
-                file = SaveDialogHook(Owner_, suggested);
-            } else {
-                const QString filter = QStringLiteral(
-                    "PNG 格式 (*.png);;BMP 格式 (*.bmp);;GIF 格式 (*.gif);;JPEG 格式 (*.jpg);;"
-                    "PCX 格式 (*.pcx);;TGA 格式 (*.tga);;TIFF 格式 (*.tif *.tiff);;Adobe PDF 格式 (*.pdf)");
-                QFileDialog::Options opts;
-                if (!s.ConfirmOverwrite)
-                    opts |= QFileDialog::DontConfirmOverwrite;
-                file = QFileDialog::getSaveFileName(Owner_, QStringLiteral("另存为"), suggested, filter,
-                                                    nullptr, opts);
-            }
-        } catch (...) {
-            file.clear();
-        }
-        if (Owner_)
-            Owner_->ModalDialogUp = prev;
-    }
-    file = file.trimmed();
-    if (file.isEmpty())
-        return;
-    s.lastSaveAsPath = QFileInfo(file).absolutePath();
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = SaveImage(file);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        ShowMessageDialog(QStringLiteral("保存文件失败！它也许是只读的或已被其他程序使用。"),
-                          QMessageBox::Critical, QMessageBox::Ok);
-        return;
-    }
-    SavedFileName = file;
-    // The editor shows the picture as it was written (lossy formats, reduced colours).
-    try {
-        TPxBitmap before = Pic->Bitmap();
-        TPicIO &io = Pic->GetIO();
-        io.Aborting = false;
-        io.Params.JPEGApplyOrientation = true;
-        io.Params.TIFFApplyOrientation = true;
-        io.LoadFromFileAutoDetect(file.toStdString());
-        if (io.Aborting || Pic->IsEmpty())
-            Pic->SetBitmap(std::move(before));
-    } catch (...) {
-    }
-    FileName = file;
-    ReadFileSize(file);
-    UpdateWindowTitle();
-    QString ext = ExtOf(file);
-    if (!IsImageOrPdfExt(ext))
-        ext = QStringLiteral(".jpg");
-    if (!FromFile)
-        s.NewImageSaveFormat = ext;
-    Pic->Proc().ClearAllUndo();
-    Pic->Proc().ClearAllRedo();
-    SaveSucceeded = true;
-    UpdateStatusBar();
-}
-
-void TimgFrame::ReadFileSize(const QString &fileName)
-{
-    const int64_t size = GetFileSizeByName(fileName);
-    FileSize = size > 0 ? size : 0;
-}
-
-void TimgFrame::UpdateWindowTitle()
-{
-    if (!Owner_)
-        return;
-    const QString name = FileName.trimmed();
-    if (name.isEmpty())
-        Owner_->setWindowTitle(Owner_->BaseCaption);
-    else
-        Owner_->setWindowTitle((Settings().ShowFullPath ? name : QFileInfo(name).fileName()) +
-                               QStringLiteral(" - ") + Owner_->BaseCaption);
-}
+// Save, save as, auto-save and save selection: EditorFileCommands.cpp.
 
 bool TimgFrame::AskSaveBeforeNewImage()
 {

@@ -24,7 +24,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TMainWin;
+class TIOParams;
+class TPicIO;
 class TPicView;
+class TPxBitmap;
 class TProgramSettings;
 
 class TimgFrame : public QWidget {
@@ -59,6 +62,33 @@ public:
     void UpdateWindowTitle();
     // Reminder before a new capture replaces the image: true to go on.
     bool AskSaveBeforeNewImage();
+
+    // ---- File commands (EditorFileCommands.cpp) --------------------------------------
+    // What the save chooser was last set up with.
+    struct TSaveDialogSetup {
+        QString Title;
+        QStringList Filters;
+        QString StartFolder;
+        bool ConfirmOverwrite = true;
+    };
+    TSaveDialogSetup LastSaveDialog;
+    // Sets the chooser's type list and brings `params` to the remembered defaults.
+    void PrepareSaveDialog(const QString &title, bool includeBMP, TIOParams &params, const TPxBitmap &image,
+                           int dpiX, int dpiY);
+    // Every parameter back to the defaults of a new image I/O component.
+    static void ResetIOParams(TPicIO &io);
+    // The quality estimated from a JPEG file's tables; -1 when it is not a JPEG file.
+    static int GetJPEGFileQuality(const QString &fileName);
+    // Starts the program set to run after an automatic save, with the file as argument.
+    void OpenWithAutoProgram(const QString &file);
+    void MenuSaveClick() { BntSaveClick(nullptr); }
+    void PopSaveClick() { BntSaveClick(nullptr); }
+    // Saves only the selected area (white outside a shaped selection).
+    void SaveSelectiontoFile1Click();
+    void MenuSaveSelectionClick() { SaveSelectiontoFile1Click(); }
+    void SaveSelectionAs1Click() { SaveSelectiontoFile1Click(); }
+    // Reminder before another file replaces the image: true to go on.
+    bool AskSaveBeforeOpen();
 
     // ---- Loading ----------------------------------------------------------------------
     // Reads a file into the view (content first, else by extension) at 100 %.
@@ -182,6 +212,9 @@ public:
     QAction *SelInvert = nullptr, *SelPaste = nullptr;
 
 private:
+    // The save chooser (or the test's hook) on LastSaveDialog; empty when cancelled.
+    QString RunSaveDialog(const QString &suggested);
+
     void BuildWindow();
     void BuildMenus();
     void BuildToolbar();
