@@ -410,8 +410,13 @@ void TimgFrame::PrepareSaveDialog(const QString &title, bool includeBMP, TIOPara
     LastSaveDialog.Filters = SaveDialogFilters(SupportBMP() || includeBMP, CodecWrites(pxftPCX));
     LastSaveDialog.ConfirmOverwrite = s.ConfirmOverwrite;
 
-    if (params.FileType == pxftJPEG && params.OwnerIO)
+    if (params.FileType == pxftJPEG && params.OwnerIO) {
+        // A fresh start for a JPEG's parameters, but the picture keeps its resolution.
+        const int dx = params.DpiX, dy = params.DpiY;
         ResetIOParams(*params.OwnerIO);
+        params.SetDpiX(dx);
+        params.SetDpiY(dy);
+    }
     if (params.BitsPerSample == 8 && params.SamplesPerPixel == 4 && !image.HasAlphaChannel())
         params.SamplesPerPixel = 3;
     if (s.JPEGQuality < 10 || s.JPEGQuality > 100)
@@ -498,6 +503,9 @@ void TimgFrame::BntSaveClick(QObject *sender)
     TIOParams &p = io.Params;
     const bool includeBMP = !SupportBMP() && !FileName.isEmpty() &&
                             ExtOf(FileName).toUpper() == QLatin1String(".BMP") && !automatic;
+    // The dialog's preparation resets a JPEG's parameters; the file's own quality is
+    // still offered below.
+    const bool wasJpeg = p.FileType == pxftJPEG;
     PrepareSaveDialog(QStringLiteral("另存为"), includeBMP, p, Pic->Bitmap(), Pic->DpiX(), Pic->DpiY());
 
     QString file;
@@ -515,7 +523,7 @@ void TimgFrame::BntSaveClick(QObject *sender)
         QString suggested;
         if (!FileName.isEmpty()) {
             p.FileName = FileName.toStdString();
-            if (QFileInfo(FileName).isFile() && p.FileType == pxftJPEG) {
+            if (QFileInfo(FileName).isFile() && wasJpeg) {
                 const int q = GetJPEGFileQuality(FileName);
                 if (q >= 1 && q <= 100) {
                     p.JPEGQuality = q;
