@@ -4,6 +4,7 @@
 #include "editor/EditorFileCommands.h"
 
 #include "capture/AutoFileName.h"
+#include "capture/CaptureRouting.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "formats/Codecs.h"
@@ -291,18 +292,6 @@ void RememberSaveDefaults(TProgramSettings &s, int type, const TIOParams &p, int
 
 // ---- Free rules ----------------------------------------------------------------------
 
-TAutoOutputFormat AutoOutputFormatOf(int code)
-{
-    switch (code) {
-    case 0: return {QStringLiteral(".bmp"), pxftBMP};
-    case 1: return {QStringLiteral(".gif"), pxftGIF};
-    case 2: return {QStringLiteral(".jpg"), pxftJPEG};
-    case 4: return {QStringLiteral(".tif"), pxftTIFF};
-    case 5: return {QStringLiteral(".pdf"), pxftPDF};
-    default: return {QStringLiteral(".png"), pxftPNG};
-    }
-}
-
 int SaveFileTypeOfExt(const QString &path)
 {
     const QString e = ExtOf(path).toLower();
@@ -558,17 +547,18 @@ void TimgFrame::BntSaveClick(QObject *sender)
             return;
         }
         const TAutoOutputFormat f = AutoOutputFormatOf(format);
+        const QString fext = QString::fromLatin1(f.Ext);
         type = f.FileType;
-        s.NewImageSaveFormat = f.Ext;
+        s.NewImageSaveFormat = fext;
         autoParams.Assign(p);
         wp = &autoParams;
         TIOParams &a = autoParams;
         a.FileType = type;
-        QString target = folder + QLatin1Char('/') + AutoName(s) + f.Ext;
+        QString target = folder + QLatin1Char('/') + AutoName(s) + fext;
         for (int guard = 0; s.FilenameTemplate.contains(QLatin1Char('#')) && QFileInfo::exists(target) &&
                             guard < 100000;
              ++guard)
-            target = folder + QLatin1Char('/') + AutoName(s) + f.Ext;
+            target = folder + QLatin1Char('/') + AutoName(s) + fext;
         file = FreeFileName(target);
         switch (type) {
         case pxftTIFF:
@@ -664,6 +654,8 @@ void TimgFrame::BntSaveClick(QObject *sender)
                     OpenFolderAndSelectFile(file);
                 else
                     ShellOpen(Owner_, QFileInfo(file).absolutePath());
+                if (MainPanel)
+                    MainPanel->OutputFolderOpened = true;
             }
             OpenWithAutoProgram(file);
         } else {

@@ -5,14 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-// The automatic output format (settings code) as extension and file type code; any
-// unknown code is PNG.
-struct TAutoOutputFormat {
-    QString Ext;
-    int FileType;
-};
-TAutoOutputFormat AutoOutputFormatOf(int code);
-
 // The file type a save writes for the file's extension (0 when none is known).
 int SaveFileTypeOfExt(const QString &path);
 

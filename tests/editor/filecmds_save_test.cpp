@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -143,24 +146,6 @@ protected:
 };
 
 // ---- The fixed rules --------------------------------------------------------------------
-
-TEST(FileCmdRules, AutomaticFormatCodes)
-{
-    struct Case {
-        int Code;
-        const char *Ext;
-        int Type;
-    };
-    const Case cases[] = {{0, ".bmp", pxftBMP}, {1, ".gif", pxftGIF}, {2, ".jpg", pxftJPEG},
-                          {3, ".png", pxftPNG}, {4, ".tif", pxftTIFF}, {5, ".pdf", pxftPDF},
-                          {6, ".png", pxftPNG}, {9, ".png", pxftPNG},  {-1, ".png", pxftPNG}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Code);
-        const TAutoOutputFormat f = AutoOutputFormatOf(c.Code);
-        EXPECT_EQ(f.Ext, QString::fromLatin1(c.Ext));
-        EXPECT_EQ(f.FileType, c.Type);
-    }
-}
 
 TEST(FileCmdRules, TypeListOrderAndTheBmpAndPcxLines)
 {
@@ -510,6 +495,262 @@ TEST_F(FileCmds, OpenReminderAsksOnlyForUnsavedWork)
             EXPECT_TRUE(Asked.empty());
         }
     }
+}
+
+// ---- Automatic save ------------------------------------------------------------------------
+
+TEST_F(FileCmds, AutoSaveWritesEveryFormatIntoTheOutputFolder)
+{
+    struct Case {
+        int Code;
+        const char *Ext;
+        const char *Format;
+    };
+    const Case cases[] = {{0, ".bmp", "BMP3"}, {1, ".gif", "GIF"}, {2, ".jpg", "JPEG"},
+                          {3, ".png", "PNG"},  {4, ".tif", "TIFF"}, {9, ".png", "PNG"}};
+    Settings.FilenameTemplate = QStringLiteral("auto");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Code);
+        const QString folder = Dir.filePath(QStringLiteral("out%1").arg(c.Code));
+        Settings.AutoOutputFormat = c.Code;
+        Asked.clear();
+        Suggested.clear();
+        AutoSave(folder);
+        ASSERT_TRUE(Frame->SaveSucceeded);
+        EXPECT_TRUE(Suggested.empty()) << "no chooser for the automatic save";
+        EXPECT_TRUE(Asked.empty());
+        const QString file = folder + QStringLiteral("/auto") + QString::fromLatin1(c.Ext);
+        EXPECT_EQ(Frame->SavedFileName, file);
+        EXPECT_EQ(FilesIn(folder), QStringList{QFileInfo(file).fileName()});
+        const QString seen = Identify(file);
+        EXPECT_TRUE(seen.startsWith(QString::fromLatin1(c.Format) + QStringLiteral(" 40 30"))) << seen.toStdString();
+        if (c.Code == 4) {
+            EXPECT_EQ(TiffPages(file), 1);
+        }
+        EXPECT_EQ(Settings.NewImageSaveFormat, QString::fromLatin1(c.Ext));
+        // The editor's picture stays unnamed: an automatic save is a copy.
+        EXPECT_TRUE(Frame->FileName.isEmpty());
+    }
+}
+
+TEST_F(FileCmds, AutoSaveNeverOverwritesAndTheSerialRunSkipsTakenNames)
+{
+    Settings.AutoOutputFormat = 3;
+    const QString folder = Dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    const QByteArray old("someone's earlier picture");
+    WriteBytes(folder + QStringLiteral("/fixed.png"), old);
+    Settings.FilenameTemplate = QStringLiteral("fixed");
+    AutoSave(folder);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    EXPECT_EQ(Frame->SavedFileName, folder + QStringLiteral("/fixed(2).png"));
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("/fixed.png")), old);
+    AutoSave(folder);
+    EXPECT_EQ(Frame->SavedFileName, folder + QStringLiteral("/fixed(3).png"));
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("/fixed.png")), old);
+
+    // A template with a serial run takes the next free number instead.
+    Settings.FilenameTemplate = QStringLiteral("run##");
+    Settings.AutoSerial = 1;
+    WriteBytes(folder + QStringLiteral("/run01.png"), old);
+    AutoSave(folder);
+    EXPECT_EQ(Frame->SavedFileName, folder + QStringLiteral("/run02.png"));
+    EXPECT_EQ(Settings.AutoSerial, 3);
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("/run01.png")), old);
+}
+
+TEST_F(FileCmds, AutoSaveFailuresWriteNothingAndGiveTheSerialBack)
+{
+    Settings.FilenameTemplate = QStringLiteral("f###");
+    struct Case {
+        const char *Name;
+        int Format;
+        bool MissingFolder;
+        bool SizeLimit;
+        const QString *Message;
+    };
+    const Case cases[] = {
+        {"missing output folder", 3, true, false, &kNoFolder},
+        {"write fails", 3, false, true, &kSaveFailed},
+        {"pdf has no page composer yet", 5, false, false, &kSaveFailed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.AutoSerial = 7;
+        Settings.AutoDaTeOfSerial = QStringLiteral("20260101");
+        Settings.AutoOutputFormat = c.Format;
+        Frame->Pic->SetBitmap(Noise(200, 200));
+        Asked.clear();
+        const QString folder = Dir.filePath(QString::fromUtf8(c.Name));
+        Settings.CaptureDestination = 3;
+        if (c.MissingFolder) {
+            Settings.AutoOutputFolder = folder;
+            Frame->BntSaveClick(&ThePanel());
+        } else if (c.SizeLimit) {
+            QDir().mkpath(folder);
+            Settings.AutoOutputFolder = folder;
+            TFileSizeLimit limit(4096);
+            Frame->BntSaveClick(&ThePanel());
+        } else {
+            AutoSave(folder);
+        }
+        EXPECT_FALSE(Frame->SaveSucceeded);
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].Text, *c.Message);
+        EXPECT_EQ(Settings.AutoSerial, 7);
+        EXPECT_EQ(Settings.AutoDaTeOfSerial, QStringLiteral("20260101"));
+        EXPECT_TRUE(FilesIn(folder).isEmpty());
+    }
+}
+
+TEST_F(FileCmds, GreyAutoSaveGreysTheFileNotThePicture)
+{
+    Settings.AutoGray = true;
+    Settings.FilenameTemplate = QStringLiteral("grey");
+    const TPxBitmap before = Frame->Pic->Bitmap();
+    for (int code : {3, 2, 4}) {
+        SCOPED_TRACE(code);
+        Settings.AutoOutputFormat = code;
+        const QString folder = Dir.filePath(QStringLiteral("grey%1").arg(code));
+        AutoSave(folder);
+        ASSERT_TRUE(Frame->SaveSucceeded);
+        const TPxBitmap back = ReadBack(Frame->SavedFileName);
+        ASSERT_EQ(back.Width(), 40);
+        for (int y = 0; y < back.Height(); ++y)
+            for (int x = 0; x < back.Width(); ++x) {
+                const TRGB c = back.GetPixel(x, y);
+                ASSERT_LE(std::abs(int(c.r) - int(c.g)) + std::abs(int(c.g) - int(c.b)), 2) << x << "," << y;
+            }
+        EXPECT_FALSE(Frame->ImageChanged()) << "no undo step for the grey copy";
+        for (int y = 0; y < 30; ++y)
+            ASSERT_EQ(0, memcmp(before.Scanline(y), Frame->Pic->Bitmap().Scanline(y), 40 * 3));
+    }
+}
+
+TEST_F(FileCmds, AfterTheAutoSaveMessageClipboardAndProgram)
+{
+    // The program gets the file's path as one argument, whatever characters it holds.
+    const QString script = Dir.filePath(QStringLiteral("after.sh"));
+    const QString record = Dir.filePath(QStringLiteral("argument.txt"));
+    WriteBytes(script, QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1'\n").arg(record).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings.AutoToExE = true;
+    Settings.AutoExeFile = script;
+    Settings.AutoDisplayMessage = true;
+    Settings.AutoToClipboard = true;
+    Settings.AutoOutputFormat = 3;
+    Settings.FilenameTemplate = QStringLiteral("shot");
+    const QString folder = Dir.filePath(QStringLiteral("out $(touch pwned) 'q'"));
+    AutoSave(folder);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    const QString file = folder + QStringLiteral("/shot.png");
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, QStringLiteral("图像已被成功保存为：\r\r\"") + file + QLatin1Char('"'));
+    EXPECT_EQ(Asked[0].Type, QMessageBox::Information);
+    const QImage clip = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(clip.size(), QSize(40, 30));
+    for (int i = 0; i < 100 && !QFileInfo::exists(record); ++i)
+        QThread::msleep(50);
+    QThread::msleep(100);
+    EXPECT_EQ(QString::fromUtf8(FileBytes(record)), QStringLiteral("1|") + file);
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("pwned"))));
+}
+
+TEST_F(FileCmds, MultiPageTiffRewritesEveryPageOrNone)
+{
+    // Five pages of noise, told apart by one marked pixel; noise keeps the file big enough
+    // for the size limit below to stop its rewrite half-way.
+    const QString tif = Dir.filePath(QStringLiteral("pages.tif"));
+    const TRGB colours[5] = {PxRGB(200, 0, 0), PxRGB(0, 200, 0), PxRGB(0, 0, 200), PxRGB(200, 200, 0), PxRGB(0, 200, 200)};
+    for (int i = 0; i < 5; ++i) {
+        TPxBitmap b = Noise(64, 64);
+        b.SetPixel(5, 5, colours[i]);
+        TPicIO io(&b);
+        io.Params.SetImageIndex(i);
+        if (i == 0)
+            io.SaveToFileTIFF(tif.toStdString());
+        else
+            ASSERT_EQ(io.InsertPageToFileTIFF(tif.toStdString()), i + 1);
+    }
+    ASSERT_EQ(TiffPages(tif), 5);
+    auto openPage3 = [&] {
+        Frame->LoadImageFile(tif);
+        TPicIO &io = Frame->Pic->GetIO();
+        io.Params.TIFFImageIndex = 3;
+        io.LoadFromFileTIFF(tif.toStdString());
+        ASSERT_FALSE(io.Aborting);
+        ASSERT_EQ(std::max(io.Params.ImageCount, io.Params.TIFFImageCount), 5);
+        ASSERT_TRUE(Frame->Pic->Proc().SaveUndo("Del"));
+        Frame->Pic->Bitmap().Fill(PxRGB(255, 255, 255));
+    };
+
+    // A failed rewrite leaves the original file as it was.
+    openPage3();
+    const QByteArray original = FileBytes(tif);
+    SaveAnswer = tif;
+    Asked.clear();
+    {
+        TFileSizeLimit limit(original.size() / 2);
+        Frame->BntSaveClick(nullptr);
+    }
+    EXPECT_FALSE(Frame->SaveSucceeded);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, kSaveFailed);
+    EXPECT_EQ(FileBytes(tif), original);
+    EXPECT_EQ(FilesIn(Dir.path()), QStringList{QStringLiteral("pages.tif")});
+
+    // Saved under its own name: all five pages, page 3 the edited one.
+    Asked.clear();
+    Frame->BntSaveClick(nullptr);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(TiffPages(tif), 5);
+    EXPECT_EQ(FilesIn(Dir.path()), QStringList{QStringLiteral("pages.tif")});
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        TPxBitmap b;
+        TPicIO io(&b);
+        io.Params.TIFFImageIndex = i;
+        io.LoadFromFileTIFF(tif.toStdString());
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_EQ(b.GetPixel(5, 5), i == 3 ? PxRGB(255, 255, 255) : colours[i]);
+    }
+    EXPECT_TRUE(Win->isVisible() || !Settings.AutoCloseEditor);
+}
+
+// ---- Save selection -----------------------------------------------------------------------
+
+TEST_F(FileCmds, SaveSelectionWritesOnlyTheSelectedAreaAndTouchesNothingElse)
+{
+    Frame->Pic->SetBitmap(Picture(60, 50));
+    ASSERT_TRUE(Frame->Pic->Proc().SaveUndo("Del"));
+    Frame->FileName = Dir.filePath(QStringLiteral("whole.png"));
+    Frame->SavedFileName = QStringLiteral("earlier");
+    const QString title = Win->windowTitle();
+    Frame->Pic->SelectEllipse(10, 10, 29, 19);
+    ASSERT_TRUE(Frame->Pic->Selected());
+    SaveAnswer = Dir.filePath(QStringLiteral("part.png"));
+    Frame->SaveSelectiontoFile1Click();
+    EXPECT_EQ(Frame->LastSaveDialog.Title, QStringLiteral("保存选择区域为"));
+    EXPECT_TRUE(Asked.empty());
+    const TPxBitmap part = ReadBack(SaveAnswer);
+    ASSERT_EQ(part.Width(), Frame->Pic->SelX2() - Frame->Pic->SelX1() + 1);
+    ASSERT_EQ(part.Height(), Frame->Pic->SelY2() - Frame->Pic->SelY1() + 1);
+    EXPECT_EQ(part.GetPixel(0, 0), PxRGB(255, 255, 255)) << "outside the ellipse is white";
+    const int cx = part.Width() / 2, cy = part.Height() / 2;
+    EXPECT_EQ(part.GetPixel(cx, cy), Frame->Pic->Bitmap().GetPixel(Frame->Pic->SelX1() + cx, Frame->Pic->SelY1() + cy));
+    EXPECT_EQ(Frame->FileName, Dir.filePath(QStringLiteral("whole.png")));
+    EXPECT_EQ(Frame->SavedFileName, QStringLiteral("earlier"));
+    EXPECT_EQ(Win->windowTitle(), title);
+    EXPECT_TRUE(Frame->ImageChanged());
+    EXPECT_EQ(Frame->Pic->ImageWidth(), 60);
+
+    // A failure has its own wording.
+    Asked.clear();
+    SaveAnswer = Dir.filePath(QStringLiteral("part.png/x.png"));
+    Frame->SaveSelectiontoFile1Click();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, kSelectionFailed);
 }
 
 } // namespace
