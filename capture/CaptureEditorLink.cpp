@@ -1,22 +1,68 @@
 #include "capture/CaptureEditor.h"
 
-// The editor window for captures. Until the program has its editor, there is none: the
-// capture commands stay disabled.
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
+#include "platform/view/PicView.h"
+#include "shell/MainPanel.h"
+
+#include <QPointer>
+
+namespace {
+
+// A new editor window (no owner) receiving one capture. The panel may delete the window
+// itself on its way out, hence the guarded pointer.
+class TEditorForCapture : public TCaptureEditor {
+public:
+    explicit TEditorForCapture(TProgramSettings &settings) : Win_(new TMainWin(settings)) {}
+    ~TEditorForCapture() override { delete Win_.data(); }
+
+    QWidget *Window() override { return Win_; }
+    bool LoadCapture(const TPxBitmap &bitmap, int dpi) override
+    {
+        if (!Win_ || !Win_->EditorFrame || !Win_->EditorFrame->Pic)
+            return false;
+        TimgFrame &frame = *Win_->EditorFrame;
+        frame.Pic->Clear();
+        if (!LoadCaptureIntoView(*frame.Pic, bitmap, dpi))
+            return false;
+        frame.ResetForNewImage(false);
+        return true;
+    }
+    const TPxBitmap *Picture() const override
+    {
+        return Win_ && Win_->EditorFrame && Win_->EditorFrame->Pic ? &Win_->EditorFrame->Pic->Bitmap() : nullptr;
+    }
+    // The editor's output commands come with their own issue.
+    bool HasOutput(TCaptureOutput) const override { return false; }
+    void RunOutput(TCaptureOutput, QObject *) override {}
+    void SetPreviewDestination(int) override {}
+    bool OutputDone() const override { return Win_ && Win_->EditorFrame && Win_->EditorFrame->OutputDone; }
+    bool EmailFailed() const override { return Win_ && Win_->EditorFrame && Win_->EditorFrame->EmailFailed; }
+
+private:
+    QPointer<TMainWin> Win_;
+};
+
+} // namespace
+
 std::unique_ptr<TCaptureEditor> MakeEditorForCapture()
 {
-    return nullptr;
+    if (!MainPanel || !MainPanel->Settings())
+        return nullptr;
+    return std::make_unique<TEditorForCapture>(*MainPanel->Settings());
 }
 
 bool CaptureEditorAvailable()
 {
-    return false;
+    return true;
 }
 
 bool EditorHasModalDialog()
 {
-    return false;
+    return MainWin && MainWin->ModalDialogUp;
 }
 
+// The editor's own capture commands come with their own issue.
 bool RunEditorCaptureCommand(TCaptureMode)
 {
     return false;

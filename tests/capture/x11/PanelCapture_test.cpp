@@ -9,6 +9,8 @@
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowInfo.h"
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 
@@ -17,6 +19,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QAction>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +346,45 @@ TEST_F(PanelCapture, RepeatGrabsTheSameAreaAgain)
     Panel->LastCapture1Click(nullptr);
     EXPECT_EQ(Rec->Shown, 3) << "the window is gone";
     EXPECT_FALSE(Panel->Busy);
+}
+
+TEST_F(PanelCapture, FullScreenButtonIntoTheEditor)
+{
+    // The program's own editor window, shown modally until the user closes it.
+    Panel->MakeCaptureEditor = MakeEditorForCapture;
+    Panel->CaptureEditorReady = CaptureEditorAvailable();
+    Panel->UpdateCaptureCommands();
+    ASSERT_TRUE(Panel->BntFullScreen->isEnabled());
+    TProgramSettings &s = *Panel->Settings();
+    s.DisplayMouseCursor = false;
+    s.CaptureMultiScreens = false;
+    Override(RectFromSize(2100, 300, 300, 200), 71);
+    PointerAt(3150, 900);
+    Panel->ShowPanel();
+    Pump(100);
+
+    TPxBitmap seen;
+    bool wasModal = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (MainWin && MainWin->isVisible() && seen.Empty()) {
+            seen = MainWin->EditorFrame->Pic->Bitmap();
+            wasModal = MainWin->isModal();
+            MainWin->close();
+        }
+    });
+    poll.start(50);
+    Panel->BntFullScreen->click();
+    poll.stop();
+    ASSERT_EQ(seen.Width(), 1280);
+    ASSERT_EQ(seen.Height(), 1024);
+    EXPECT_TRUE(wasModal);
+    std::string first;
+    EXPECT_EQ(CountPatternMismatches(seen, 180, 300, 300, 200, 71, 0, 0, &first), 0) << first;
+    EXPECT_FALSE(Panel->Busy);
+    EXPECT_FALSE(Panel->EditorWin);
+    EXPECT_TRUE(Panel->PanelShown());
+    EXPECT_TRUE(Panel->LastCapture1 && Panel->LastCapture1->text() == QStringLiteral("重复上次捕捉"));
 }
 
 } // namespace
