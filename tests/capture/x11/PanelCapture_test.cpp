@@ -355,6 +355,9 @@ TEST_F(PanelCapture, FullScreenButtonIntoTheEditor)
     Panel->CaptureEditorReady = CaptureEditorAvailable();
     Panel->UpdateCaptureCommands();
     ASSERT_TRUE(Panel->BntFullScreen->isEnabled());
+    EXPECT_TRUE(Panel->BntActiveWindow->isEnabled());
+    ASSERT_TRUE(Panel->LastCapture1);
+    EXPECT_FALSE(Panel->LastCapture1->isEnabled()) << "nothing to repeat yet";
     TProgramSettings &s = *Panel->Settings();
     s.DisplayMouseCursor = false;
     s.CaptureMultiScreens = false;
@@ -384,7 +387,8 @@ TEST_F(PanelCapture, FullScreenButtonIntoTheEditor)
     EXPECT_FALSE(Panel->Busy);
     EXPECT_FALSE(Panel->EditorWin);
     EXPECT_TRUE(Panel->PanelShown());
-    EXPECT_TRUE(Panel->LastCapture1 && Panel->LastCapture1->text() == QStringLiteral("重复上次捕捉"));
+    Panel->UpdateCaptureCommands();
+    EXPECT_TRUE(Panel->LastCapture1->isEnabled()) << "the full screen can be repeated";
 }
 
 } // namespace
