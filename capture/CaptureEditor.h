@@ -26,8 +26,10 @@ public:
     virtual const TPxBitmap *Picture() const = 0;
     // The editor has this output command (commands not built yet answer false).
     virtual bool HasOutput(TCaptureOutput output) const = 0;
-    // Runs an output command with the panel as sender (only when HasOutput).
-    virtual void RunOutput(TCaptureOutput output, QObject *sender) = 0;
+    // Runs an output command with the panel as sender (only when HasOutput). False when
+    // the output failed and the picture was not handed on (a cancel by the user is no
+    // failure).
+    virtual bool RunOutput(TCaptureOutput output, QObject *sender) = 0;
     // Shows the single done button of preview destination n when next shown.
     virtual void SetPreviewDestination(int n) = 0;
     virtual bool OutputDone() const = 0;

@@ -32,9 +32,20 @@ public:
     {
         return Win_ && Win_->EditorFrame && Win_->EditorFrame->Pic ? &Win_->EditorFrame->Pic->Bitmap() : nullptr;
     }
-    // The editor's output commands come with their own issue.
-    bool HasOutput(TCaptureOutput) const override { return false; }
-    void RunOutput(TCaptureOutput, QObject *) override {}
+    // The editor's save command; its other output commands come later.
+    bool HasOutput(TCaptureOutput o) const override
+    {
+        return o == TCaptureOutput::SaveAs || o == TCaptureOutput::AutoSave;
+    }
+    bool RunOutput(TCaptureOutput o, QObject *sender) override
+    {
+        if (!Win_ || !Win_->EditorFrame || !HasOutput(o))
+            return false;
+        TimgFrame &frame = *Win_->EditorFrame;
+        frame.BntSaveClick(sender);
+        // The file chooser may be cancelled; the automatic save has no such way out.
+        return o != TCaptureOutput::AutoSave || frame.SaveSucceeded;
+    }
     void SetPreviewDestination(int) override {}
     bool OutputDone() const override { return Win_ && Win_->EditorFrame && Win_->EditorFrame->OutputDone; }
     bool EmailFailed() const override { return Win_ && Win_->EditorFrame && Win_->EditorFrame->EmailFailed; }

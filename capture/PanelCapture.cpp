@@ -3,24 +3,19 @@
 
 #include "shell/MainPanel.h"
 
-#include "capture/AutoFileName.h"
 #include "capture/CaptureRouting.h"
 #include "capture/MyWinObject.h"
 #include "capture/Regrab.h"
 #include "capture/ScopedValue.h"
-#include "formats/PicIO.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/sound/WaveSound.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/WindowInfo.h"
-#include "shell/KorvexUtils.h"
 #include "shell/ProgramSettings.h"
 #include "shell/WindowUtils.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QThread>
 #include <QToolButton>
@@ -331,38 +326,6 @@ bool CopyPictureToClipboard(const TPxBitmap &picture)
     return true;
 }
 
-// The automatic save: the template's file name in the output folder, in the chosen
-// format. Never overwrites a file; false (with the reason) when nothing was written.
-bool SavePictureAutomatically(const TPxBitmap &picture, TProgramSettings &s, QString &fileName, QString &error)
-{
-    const QString folder = AddTrailingBackslash(ExpandPathTemplate(s.AutoOutputFolder.trimmed()));
-    const QString name = MakeAutoFileName(s);
-    if (name.isEmpty()) {
-        error = QStringLiteral("无法生成文件名。");
-        return false;
-    }
-    const TAutoOutputFormat format = AutoOutputFormatOf(s.AutoOutputFormat);
-    fileName = folder + name + QString::fromLatin1(format.Ext);
-    if (QFileInfo::exists(fileName)) {
-        error = QStringLiteral("文件已存在：") + fileName;
-        return false;
-    }
-    try {
-        TPxBitmap copy = picture;
-        TPicIO io(&copy);
-        io.Params.JPEGQuality = s.AutoJPEGQuality;
-        io.SaveToFile(QFile::encodeName(fileName).toStdString());
-        if (io.Aborting || !QFileInfo::exists(fileName)) {
-            error = QStringLiteral("无法保存文件：") + fileName;
-            return false;
-        }
-    } catch (...) {
-        error = QStringLiteral("无法保存文件：") + fileName;
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void TMainPanel::EditorTimerTimer()
@@ -381,8 +344,8 @@ void TMainPanel::EditorTimerTimer()
         try {
             TCaptureEditor &ed = *CaptureEditor;
             auto available = [&ed](TCaptureOutput o) {
-                // The clipboard and the automatic save are done here until the editor has them.
-                return ed.HasOutput(o) || o == TCaptureOutput::Clipboard || o == TCaptureOutput::AutoSave;
+                // The clipboard is done here until the editor has its command.
+                return ed.HasOutput(o) || o == TCaptureOutput::Clipboard;
             };
             auto previewAvailable = [&ed](TCaptureOutput o) { return ed.HasOutput(o); };
             const bool folderUsable = destination != 3 || AutoOutputFolderUsable(s.AutoOutputFolder);
@@ -411,16 +374,10 @@ void TMainPanel::EditorTimerTimer()
                 }
                 break;
             case TCaptureOutput::AutoSave:
-                if (ed.HasOutput(r.Output))
-                    ed.RunOutput(r.Output, this);
-                else {
-                    QString file, error;
-                    if (!ed.Picture() || !SavePictureAutomatically(*ed.Picture(), s, file, error)) {
-                        // The picture is not lost: it stays in the editor to be saved by hand.
-                        ShowCaptureMessage(error.isEmpty() ? QStringLiteral("无法保存文件。") : error);
-                        ShowEditorModal();
-                    }
-                }
+                // A failed automatic save does not lose the picture: it stays in the
+                // editor to be saved by hand (the save has told why).
+                if (!ed.RunOutput(r.Output, this))
+                    ShowEditorModal();
                 break;
             case TCaptureOutput::Email:
                 do {

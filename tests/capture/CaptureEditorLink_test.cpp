@@ -63,4 +63,39 @@ TEST_F(CaptureEditorLink, TheEditorHoldsThePictureExactly)
     EXPECT_FALSE(Panel->EditorWin);
 }
 
+TEST_F(CaptureEditorLink, AutomaticSaveThroughTheEditorsSaveCommand)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    TProgramSettings &s = *Panel->Settings();
+    s.CaptureDestination = 3;
+    s.AutoOutputFolder = out.path();
+    s.AutoOutputFormat = 0; // BMP, read back exactly
+    s.AutoBMP16M = true;
+    s.AutoDisplayMessage = false;
+    s.AutoOutputOpen = false;
+    s.AutoToClipboard = false;
+    s.FilenameTemplate = "shot_###";
+    s.AutoSerial = 4;
+    TPxBitmap bmp(21, 13, px24bit);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 21; ++x)
+            bmp.Row24(y)[x] = PxRGB(uint8_t(x * 11), uint8_t(y * 17), uint8_t(200 - x));
+    Panel->RunCaptureCommand(TCaptureMode::Rectangle, nullptr, nullptr,
+                             [&] { Panel->HandOverToEditor(TPxBitmap(bmp)); }, false);
+    EXPECT_FALSE(Panel->Busy);
+    EXPECT_FALSE(Panel->EditorWin);
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{"shot_004.bmp"});
+    TPxBitmap back;
+    TPicIO io(&back);
+    io.LoadFromFile(QFile::encodeName(out.filePath(files[0])).toStdString());
+    ASSERT_FALSE(io.Aborting);
+    ASSERT_EQ(back.Width(), 21);
+    ASSERT_EQ(back.Height(), 13);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 21; ++x)
+            ASSERT_EQ(back.GetPixel(x, y), bmp.Row24(y)[x]) << x << "," << y;
+}
+
 } // namespace

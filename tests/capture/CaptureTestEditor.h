@@ -24,6 +24,7 @@ struct TCaptureTestRecord {
     TPxBitmap Picture;
     std::vector<TCaptureOutput> Outputs;
     bool PanelBusyWhileShown = false;
+    bool OutputFails = false; // the outputs report a failure
 };
 
 class TCaptureTestView : public TPicView {
@@ -68,7 +69,11 @@ public:
     }
     const TPxBitmap *Picture() const override { return View_ ? &View_->Bitmap() : nullptr; }
     bool HasOutput(TCaptureOutput o) const override { return Outputs_.count(o) > 0; }
-    void RunOutput(TCaptureOutput o, QObject *) override { Rec_->Outputs.push_back(o); }
+    bool RunOutput(TCaptureOutput o, QObject *) override
+    {
+        Rec_->Outputs.push_back(o);
+        return !Rec_->OutputFails;
+    }
     void SetPreviewDestination(int n) override { Rec_->Preview = n; }
     bool OutputDone() const override { return !Rec_->Outputs.empty(); }
     bool EmailFailed() const override { return false; }

@@ -161,41 +161,33 @@ TEST_F(CaptureRoad, ToTheClipboard)
     ExpectRestored();
 }
 
-TEST_F(CaptureRoad, AutomaticSaveIntoTheFolderElseTheEditorForGood)
+TEST_F(CaptureRoad, AutomaticSaveKeepsThePictureWhenItFails)
 {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     TProgramSettings &s = *Panel->Settings();
     s.CaptureDestination = 3;
     s.AutoOutputFolder = out.path();
-    s.AutoOutputFormat = 0; // BMP: read back exactly
-    s.FilenameTemplate = "shot_###";
-    s.AutoSerial = 7;
-    const TPxBitmap bmp = Picture(20, 10);
-    RunHandingOver(bmp);
-    EXPECT_EQ(Rec->Shown, 0);
-    const QString file = out.filePath("shot_007.bmp");
-    ASSERT_TRUE(QFile::exists(file)) << QDir(out.path()).entryList().join(",").toStdString();
-    EXPECT_TRUE(SamePixels(PxFromQImage(QImage(file)), bmp));
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+    Outputs = {TCaptureOutput::AutoSave};
+    RunHandingOver(Picture(3, 3));
+    ASSERT_EQ(Rec->Outputs.size(), 1u);
+    EXPECT_EQ(Rec->Outputs[0], TCaptureOutput::AutoSave);
+    EXPECT_EQ(Rec->Shown, 0) << "saved, nothing shown";
     ExpectRestored();
 
-    // The same name again (the serial put back): the old file is not overwritten and the
-    // picture goes to the editor instead.
-    s.AutoSerial = 7;
-    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // The save failed: the picture stays in the editor for the user to save.
+    Rec->OutputFails = true;
     RunHandingOver(Picture(3, 3));
+    EXPECT_EQ(Rec->Outputs.size(), 2u);
     EXPECT_EQ(Rec->Shown, 1);
-    EXPECT_EQ(Messages.size(), 1);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
-    f.close();
+    ExpectRestored();
 
     // The folder gone: the editor, and the destination switched for good.
+    Rec->OutputFails = false;
     Rec->Shown = 0;
     s.AutoOutputFolder = out.filePath("gone");
     RunHandingOver(Picture(3, 3));
+    EXPECT_EQ(Rec->Outputs.size(), 2u) << "no save tried";
     EXPECT_EQ(Rec->Shown, 1);
     EXPECT_EQ(s.CaptureDestination, 0);
     ExpectRestored();
