@@ -6,6 +6,7 @@
 // notification sounds, custom cursors, capture resolution, the colour dialog, the
 // modal editor run and the idle timer that keeps the panel on top.
 
+#include "capture/AutoFileName.h"
 #include "capture/CaptureEditor.h"
 #include "capture/ClipRegions.h"
 #include "capture/LastCaptureInfo.h"
@@ -120,6 +121,8 @@ public:
     static QCursor CustomCursor(int number);
     // The resolution given to new captures.
     int GetCaptureDPI() const;
+    // The template's automatic file name from the panel's settings (advances the serial).
+    QString MakeAutoFileName() { return ::MakeAutoFileName(*Settings()); }
     // Runs a colour dialog with the user's custom colours (CustomeColors); true when a
     // colour was chosen.
     bool ExecuteColorDialog(QColorDialog &dialog);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QFileDialog>
+#include <QTimer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QThread>
@@ -184,7 +186,7 @@ TEST_F(FileCmds, EveryOfferedFormatOpensInTheIndependentTools)
         const char *Format; // identify's name for it
     };
     const Case cases[] = {{"s.bmp", "BMP3"}, {"s.gif", "GIF"}, {"s.jpg", "JPEG"}, {"s.png", "PNG"},
-                          {"s.tga", "TGA"}, {"s.tif", "TIFF"}, {"s.tiff", "TIFF"}};
+                          {"s.tga", "TGA"}, {"s.tif", "TIFF"}, {"s.tiff", "TIFF"}, {"s.pcx", "PCX"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Frame->Pic->SetBitmap(Picture(40, 30));
@@ -314,6 +316,69 @@ TEST_F(FileCmds, WithoutBmpSupportANewPictureIsOfferedAsPng)
     Frame->BntSaveClick(nullptr);
     EXPECT_EQ(Frame->LastSaveDialog.Filters.value(0), QStringLiteral("BMP 格式 (*.bmp)"));
     EXPECT_EQ(Suggested.back(), bmp);
+}
+
+TEST_F(FileCmds, TheRealChooserOffersTheTypeListAndAddsTheSuffix)
+{
+    TimgFrame::SaveDialogHook = nullptr;
+    Settings.NewImageSaveFormat = QStringLiteral(".jpg");
+    Settings.FilenameTemplate = QStringLiteral("cap");
+    struct Seen {
+        QStringList Filters;
+        QString Selected, Title, Folder;
+        bool Up = false;
+        bool FlagUp = false;
+    };
+    // Answers the chooser once it is up: a name without extension, or cancel.
+    auto answer = [this](const QString &name, Seen &seen) {
+        auto *poll = new QTimer(Win.get());
+        int tries = 0;
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, name, &seen, tries]() mutable {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                    seen.Up = true;
+                    seen.Filters = d->nameFilters();
+                    seen.Selected = d->selectedNameFilter();
+                    seen.Title = d->windowTitle();
+                    seen.Folder = d->directory().absolutePath();
+                    seen.FlagUp = Win->ModalDialogUp;
+                    if (name.isEmpty()) {
+                        d->reject();
+                    } else {
+                        d->selectFile(name);
+                        static_cast<QDialog *>(d)->accept();
+                    }
+                    poll->deleteLater();
+                    return;
+                }
+            if (++tries > 200) {
+                poll->deleteLater();
+                ADD_FAILURE() << "no chooser came up";
+            }
+        });
+        poll->start(20);
+    };
+    Seen cancelled;
+    answer(QString(), cancelled);
+    Frame->BntSaveClick(nullptr);
+    ASSERT_TRUE(cancelled.Up);
+    EXPECT_FALSE(Frame->SaveSucceeded);
+    EXPECT_EQ(cancelled.Filters, Frame->LastSaveDialog.Filters);
+    EXPECT_EQ(cancelled.Filters.value(0), QStringLiteral("BMP 格式 (*.bmp)"));
+    EXPECT_TRUE(cancelled.Filters.contains(QStringLiteral("PCX 格式 (*.pcx)"))) << "the PCX codec is there";
+    EXPECT_EQ(cancelled.Selected, QStringLiteral("JPEG 格式 (*.jpg)"));
+    EXPECT_EQ(cancelled.Title, QStringLiteral("另存为"));
+    EXPECT_EQ(cancelled.Folder, QDir(Dir.path()).absolutePath());
+    EXPECT_TRUE(cancelled.FlagUp);
+    EXPECT_FALSE(Win->ModalDialogUp);
+
+    Seen saved;
+    answer(Dir.filePath(QStringLiteral("plain")), saved);
+    Frame->BntSaveClick(nullptr);
+    ASSERT_TRUE(saved.Up);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    EXPECT_EQ(Frame->FileName, Dir.filePath(QStringLiteral("plain.jpg")));
+    EXPECT_TRUE(Identify(Frame->FileName).startsWith(QStringLiteral("JPEG 40 30")));
 }
 
 // ---- Serial numbers and failures ---------------------------------------------------------
