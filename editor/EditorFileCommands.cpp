@@ -10,6 +10,7 @@
 #include "formats/Codecs.h"
 #include "formats/FileTypes.h"
 #include "formats/PicIO.h"
+#include "formats/Quantizer.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/ColorOps.h"
 #include "platform/view/PicView.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -343,6 +345,23 @@ QString FreeFileName(const QString &path)
     }
 }
 
+void ReduceTo256Colours(TPxBitmap &image)
+{
+    if (image.Empty())
+        return;
+    image.ConvertTo24Bit();
+    std::vector<TRGB> palette(256);
+    const TPxQuantizer q(image, palette.data(), 256, 256);
+    for (int y = 0; y < image.Height(); ++y) {
+        TRGB *row = image.Row24(y);
+        for (int x = 0; x < image.Width(); ++x) {
+            const int i = q.ColorToIndex(row[x]);
+            if (i >= 0 && i < 256)
+                row[x] = palette[size_t(i)];
+        }
+    }
+}
+
 // ---- Frame commands ------------------------------------------------------------------
 
 void TimgFrame::ResetIOParams(TPicIO &io)
@@ -641,9 +660,12 @@ void TimgFrame::BntSaveClick(QObject *sender)
                 TPxBitmap back;
                 TPicIO rd(&back);
                 rd.LoadFromFileAutoDetect(file.toStdString());
-                if (!rd.Aborting && !back.Empty())
+                if (!rd.Aborting && !back.Empty()) {
+                    if (s.ConvertTo256)
+                        ReduceTo256Colours(back);
                     if (QClipboard *cb = QGuiApplication::clipboard())
                         cb->setImage(PxToQImage(back));
+                }
             }
             if (s.AutoDisplayMessage && QFileInfo(file).isFile())
                 ShowMessageDialog(QStringLiteral("图像已被成功保存为：\r\r\"") + QDir::toNativeSeparators(file) +

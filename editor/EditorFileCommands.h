@@ -16,3 +16,8 @@ QStringList SaveDialogFilters(bool includeBMP, bool includePCX);
 // `path` itself when no file of that name exists, else the first free "name(n).ext"
 // with n = 2, 3, ...
 QString FreeFileName(const QString &path);
+
+class TPxBitmap;
+// The picture in at most 256 colours (still 24-bit): what the clipboard gets when the
+// 256-colour switch is on.
+void ReduceTo256Colours(TPxBitmap &image);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QFileDialog>
 #include <QTimer>
 #include <QClipboard>
@@ -719,6 +720,32 @@ TEST_F(FileCmds, AfterTheAutoSaveMessageClipboardAndProgram)
     QThread::msleep(100);
     EXPECT_EQ(QString::fromUtf8(FileBytes(record)), QStringLiteral("1|") + file);
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("pwned"))));
+}
+
+TEST_F(FileCmds, AutoSaveClipboardCopyKeepsToTheColourSwitch)
+{
+    Settings.AutoToClipboard = true;
+    Settings.AutoOutputFormat = 3;
+    Settings.FilenameTemplate = QStringLiteral("clip");
+    Frame->Pic->SetBitmap(Noise(64, 64));
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce);
+        Settings.ConvertTo256 = reduce;
+        AutoSave(Dir.filePath(reduce ? QStringLiteral("few") : QStringLiteral("all")));
+        ASSERT_TRUE(Frame->SaveSucceeded);
+        const QImage clip = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(clip.size(), QSize(64, 64));
+        QSet<QRgb> colours;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                colours.insert(clip.pixel(x, y));
+        if (reduce)
+            EXPECT_LE(colours.size(), 256);
+        else
+            EXPECT_GT(colours.size(), 256);
+    }
+    // The editor's picture keeps all its colours.
+    EXPECT_EQ(Frame->Pic->Bitmap().GetPixel(3, 3), Noise(64, 64).GetPixel(3, 3));
 }
 
 TEST_F(FileCmds, MultiPageTiffRewritesEveryPageOrNone)
