@@ -145,6 +145,7 @@ void TMainPanel::InitCaptureCommands()
     CaptureActiveWindow1 = trayItem(QStringLiteral("捕捉活动窗口"));
     CaptureFullScreen1 = trayItem(QStringLiteral("捕捉整个屏幕"));
     LastCapture1 = trayItem(QStringLiteral("重复上次捕捉"));
+    CaptureRectangleRegion1 = trayItem(QStringLiteral("捕捉矩形区域"));
     if (BntActiveWindow)
         connect(BntActiveWindow, &QToolButton::clicked, this, [this] { BntActiveWindowClick(BntActiveWindow); });
     if (BntFullScreen)
@@ -156,6 +157,11 @@ void TMainPanel::InitCaptureCommands()
         connect(CaptureFullScreen1, &QAction::triggered, this, [this] { BntFullScreenClick(CaptureFullScreen1); });
     if (LastCapture1)
         connect(LastCapture1, &QAction::triggered, this, [this] { LastCapture1Click(LastCapture1); });
+    if (BntRectangle)
+        connect(BntRectangle, &QToolButton::clicked, this, [this] { BntRectangleClick(BntRectangle); });
+    if (CaptureRectangleRegion1)
+        connect(CaptureRectangleRegion1, &QAction::triggered, this,
+                [this] { BntRectangleClick(CaptureRectangleRegion1); });
     if (TrayMenu)
         connect(TrayMenu, &QMenu::aboutToShow, this, [this] { UpdateCaptureCommands(); });
     UpdateCaptureCommands();
@@ -164,10 +170,10 @@ void TMainPanel::InitCaptureCommands()
 void TMainPanel::UpdateCaptureCommands()
 {
     const bool on = CaptureEditorReady;
-    for (QToolButton *b : {BntActiveWindow, BntFullScreen})
+    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle})
         if (b)
             b->setEnabled(on);
-    for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1})
+    for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1, CaptureRectangleRegion1})
         if (a)
             a->setEnabled(on);
     if (LastCapture1) {

@@ -217,11 +217,13 @@ public:
     std::function<void(const QString &)> CaptureMessageHook;
     void ShowCaptureMessage(const QString &text);
     QAction *CaptureActiveWindow1 = nullptr, *CaptureFullScreen1 = nullptr, *LastCapture1 = nullptr;
+    QAction *CaptureRectangleRegion1 = nullptr;
 
     // Commands (panel button, tray item and hot key).
     void BntActiveWindowClick(QObject *sender = nullptr);
     void BntFullScreenClick(QObject *sender = nullptr);
     void LastCapture1Click(QObject *sender = nullptr);
+    void BntRectangleClick(QObject *sender = nullptr);
     // The road every capture command takes: the editor's own command when the editor is
     // up, else busy, hide, delay, driver, then AfterCapture. The overlay commands call
     // it with their driver.
@@ -230,6 +232,8 @@ public:
     // Drivers: leave the result in CaptureEditor/EditorWin, null when nothing was captured.
     void CaptureFullScreen();
     void CaptureActiveWindow();
+    // The overlay drivers (capture/PanelOverlayCapture.cpp).
+    void CaptureRectangle();
     // The repeat command's grab, from the desktop grab to the loaded editor.
     void RepeatLastCapture();
 

@@ -1,0 +1,514 @@
+#include "capture/OverlayBase.h"
+
+#include "capture/ShapedCapture.h"
+#include "platform/x11/CursorImage.h"
+#include "platform/x11/Monitors.h"
+#include "shell/KorvexUtils.h"
+#include "shell/MainPanel.h"
+#include "shell/ProgramSettings.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kXorPen = 0x0000FFFFu; // RGB(0,255,255)
+constexpr int kZoomW = 240, kZoomH = 200, kZoomFactor = 5;
+
+QFont PixelFont(const char *family, int px, bool bold = false)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+// The zoom pane: five times the 48 x 40 pixels of the canvas around the zoom point.
+class TZoomPane : public QWidget {
+public:
+    TZoomPane(TOverlayBase &overlay, QWidget *parent) : QWidget(parent), Overlay_(overlay)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        const QImage &img = Overlay_.Canvas();
+        const QPoint z = Overlay_.ZoomPoint();
+        if (img.isNull() || z.x() < 0)
+            return;
+        const QRect src(z.x() - kZoomW / kZoomFactor / 2, z.y() - kZoomH / kZoomFactor / 2, kZoomW / kZoomFactor,
+                        kZoomH / kZoomFactor);
+        const QRect have = src.intersected(img.rect());
+        if (have.isEmpty())
+            return;
+        const QRect target((have.x() - src.x()) * kZoomFactor, (have.y() - src.y()) * kZoomFactor,
+                           have.width() * kZoomFactor, have.height() * kZoomFactor);
+        p.drawImage(target, img, have);
+    }
+
+private:
+    TOverlayBase &Overlay_;
+};
+
+void Bevel(QPainter &p, const QRect &r, bool raised)
+{
+    const QColor light(255, 255, 255), dark(128, 128, 128);
+    p.setPen(raised ? light : dark);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(raised ? dark : light);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+} // namespace
+
+// ---- Tips panel ---------------------------------------------------------------------
+
+TTipsPanel::TTipsPanel(TOverlayBase &overlay, const TTipsLayout &layout, const std::vector<TTipsLine> &lines)
+    : QWidget(&overlay)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setEnabled(false);
+    resize(layout.Width, layout.Height);
+    QWidget *text = this;
+    if (layout.ZoomPane) {
+        Zoom_ = new TZoomPane(overlay, this);
+        Zoom_->setGeometry(2, 2, kZoomW, kZoomH);
+        TextTop_ = 2 + kZoomH;
+    }
+    auto *area = new QWidget(this);
+    area->setAttribute(Qt::WA_TransparentForMouseEvents);
+    area->setGeometry(2, TextTop_ ? TextTop_ : 2, layout.Width - 4, layout.Height - (TextTop_ ? TextTop_ : 2) - 2);
+    text = area;
+    if (layout.CoordinateLine) {
+        XYValue_ = new QLabel(text);
+        XYValue_->setGeometry(2, 2, 236, 18);
+        XYValue_->setFont(PixelFont("Tahoma", 11, true));
+        XYValue_->setStyleSheet(QStringLiteral("QLabel { background: rgb(200,200,200); color: navy; }"));
+        XYValue_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    for (const TTipsLine &line : lines) {
+        auto *l = new QLabel(line.Text, text);
+        l->setGeometry(layout.LabelX, line.Y, layout.LabelWidth, line.Height);
+        l->setWordWrap(true);
+        l->setFont(PixelFont("Tahoma", 11));
+        l->setStyleSheet(QStringLiteral("QLabel { background: transparent; color: white; }"));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    hide();
+}
+
+void TTipsPanel::SetCoordinateLine(const QString &text)
+{
+    if (XYValue_)
+        XYValue_->setText(text);
+}
+
+QString TTipsPanel::CoordinateLineText() const
+{
+    return XYValue_ ? XYValue_->text() : QString();
+}
+
+void TTipsPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QColor blue(51, 103, 155);
+    p.fillRect(rect(), Zoom_ ? QColor(Qt::white) : blue);
+    Bevel(p, rect(), false);
+    if (Zoom_) {
+        const QRect text(2, TextTop_, width() - 4, height() - TextTop_ - 2);
+        p.fillRect(text, blue);
+        Bevel(p, text, true);
+    }
+}
+
+// ---- Overlay ------------------------------------------------------------------------
+
+TOverlayBase::TOverlayBase(TMainPanel &panel)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint),
+      Panel(panel)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(PixelFont("Arial", 11));
+    try {
+        Desktop_ = x11::GetDesktopRect();
+    } catch (...) {
+        Desktop_ = {};
+    }
+    if (Desktop_.IsEmpty() && QGuiApplication::primaryScreen())
+        Desktop_ = x11::FromQRect(QGuiApplication::primaryScreen()->virtualGeometry());
+    setGeometry(x11::ToQRect(Desktop_));
+}
+
+TOverlayBase::~TOverlayBase()
+{
+    ReleaseGrabs();
+}
+
+void TOverlayBase::PrepareCanvas()
+{
+    TPxBitmap copy;
+    const TPxBitmap *src = &Snapshot;
+    if (Snapshot.PixelFormat() != px24bit) {
+        copy = Snapshot;
+        copy.ConvertTo24Bit();
+        src = &copy;
+    }
+    Canvas_ = QImage(src->Width(), src->Height(), QImage::Format_RGB32);
+    if (Canvas_.isNull())
+        return;
+    for (int y = 0; y < src->Height(); ++y) {
+        const TRGB *s = src->Row24(y);
+        auto *d = reinterpret_cast<uint32_t *>(Canvas_.scanLine(y));
+        for (int x = 0; x < src->Width(); ++x)
+            d[x] = 0xFF000000u | uint32_t(s[x].r) << 16 | uint32_t(s[x].g) << 8 | s[x].b;
+    }
+}
+
+bool TOverlayBase::RunModal()
+{
+    Result.reset();
+    if (Snapshot.Empty())
+        return false;
+    PrepareCanvas();
+    if (Canvas_.isNull())
+        return false;
+    Closing_ = false;
+    Active_ = false;
+    setGeometry(x11::ToQRect(Desktop_));
+    show();
+    raise();
+    QEventLoop loop;
+    Loop_ = &loop;
+    if (!Closing_)
+        loop.exec();
+    Loop_ = nullptr;
+    ReleaseGrabs();
+    hide();
+    return Result.has_value();
+}
+
+void TOverlayBase::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    GrabTries_ = 0;
+    QTimer::singleShot(0, this, [this] { TryGrabs(); });
+}
+
+// An override-redirect window gets no focus from the window manager: the grabs bring it
+// every key and click. They succeed only once the server has mapped the window.
+void TOverlayBase::TryGrabs()
+{
+    if (Closing_ || Active_ || !isVisible())
+        return;
+    QWindow *w = windowHandle();
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (w && x11) {
+        const bool keys = w->setKeyboardGrabEnabled(true);
+        const bool mouse = w->setMouseGrabEnabled(true);
+        if (!(keys && mouse) && ++GrabTries_ < 200) {
+            QTimer::singleShot(10, this, [this] { TryGrabs(); });
+            return;
+        }
+        Grabbed_ = keys && mouse;
+    }
+    grabKeyboard();
+    grabMouse();
+    Grabbed_ = true;
+    Activate();
+}
+
+void TOverlayBase::Activate()
+{
+    if (Active_ || Closing_)
+        return;
+    DiscardPendingInput();
+    if (Closing_)
+        return;
+    Active_ = true;
+    Guarded([&] { OverlayActivated(CursorPoint()); });
+}
+
+void TOverlayBase::ReleaseGrabs()
+{
+    if (!Grabbed_)
+        return;
+    Grabbed_ = false;
+    releaseKeyboard();
+    releaseMouse();
+    if (QWindow *w = windowHandle()) {
+        w->setKeyboardGrabEnabled(false);
+        w->setMouseGrabEnabled(false);
+    }
+}
+
+void TOverlayBase::EndLoop()
+{
+    Closing_ = true;
+    Active_ = false;
+    ReleaseGrabs();
+    hide();
+    if (Loop_)
+        Loop_->quit();
+}
+
+void TOverlayBase::Cancel()
+{
+    Result.reset();
+    EndLoop();
+}
+
+template <class F> void TOverlayBase::Guarded(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        // A failing step never leaves the desktop covered and held.
+        Cancel();
+    }
+}
+
+void TOverlayBase::FinishWithCapture(TPxBitmap &&picture)
+{
+    Active_ = false;
+    TPxBitmap pic = std::move(picture);
+    TProgramSettings *s = Panel.Settings();
+    if (s && s->UseCaption) {
+        HideTips();
+        // The caption dialog needs the keyboard and the pointer the overlay holds.
+        ReleaseGrabs();
+        SetFormZOrder(this, nullptr);
+        Panel.AskCaptionText(false, false, false);
+    }
+    Panel.EffectKeyColor = kEffectKeyColor;
+    Panel.ApplyAutoEffects(pic, false);
+    Panel.StampCaption(pic, false);
+    Result = std::move(pic);
+    EndLoop();
+}
+
+void TOverlayBase::closeEvent(QCloseEvent *e)
+{
+    if (!Closing_)
+        Cancel();
+    e->accept();
+}
+
+QPoint TOverlayBase::LocalPoint(const QMouseEvent *e) const
+{
+    return e->position().toPoint();
+}
+
+QPoint TOverlayBase::CursorPoint() const
+{
+    x11::TPoint p;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11::GetCursorPos(p))
+        return {p.X - Desktop_.Left, p.Y - Desktop_.Top};
+    return QCursor::pos() - QPoint(Desktop_.Left, Desktop_.Top);
+}
+
+void TOverlayBase::MoveCursorTo(QPoint p)
+{
+    const x11::TPoint at{p.x() + Desktop_.Left, p.y() + Desktop_.Top};
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11::SetCursorPos(at))
+        return;
+    QCursor::setPos(at.X, at.Y);
+}
+
+void TOverlayBase::mouseMoveEvent(QMouseEvent *e)
+{
+    if (Active_)
+        Guarded([&] { OverlayMouseMove(LocalPoint(e)); });
+}
+
+void TOverlayBase::mousePressEvent(QMouseEvent *e)
+{
+    if (Active_)
+        Guarded([&] { OverlayMouseDown(e->button(), LocalPoint(e)); });
+}
+
+void TOverlayBase::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (Active_)
+        Guarded([&] { OverlayMouseUp(e->button(), LocalPoint(e)); });
+}
+
+void TOverlayBase::keyPressEvent(QKeyEvent *e)
+{
+    if (!Closing_)
+        Guarded([&] { OverlayKeyDown(e); });
+}
+
+void TOverlayBase::paintEvent(QPaintEvent *e)
+{
+    QPainter p(this);
+    for (const QRect &r : e->region())
+        p.drawImage(r.topLeft(), Canvas_, r);
+    PaintOverSnapshot(p, e->rect());
+}
+
+// ---- Tips ---------------------------------------------------------------------------
+
+void TOverlayBase::SetTipsLayout(const TTipsLayout &layout)
+{
+    delete Panel1_;
+    delete Panel2_;
+    Panel1_ = new TTipsPanel(*this, layout, layout.Lines);
+    Panel2_ = new TTipsPanel(*this, layout, layout.Lines2.empty() ? layout.Lines : layout.Lines2);
+    Shown_ = TTipsShown::None;
+    // The monitor that shows the capture panel, desktop-relative.
+    x11::TRect mon;
+    try {
+        const std::vector<x11::TMonitorInfo> mons = x11::GetMonitors();
+        const QPoint c = Panel.geometry().center();
+        const int i = x11::MonitorIndexAt(mons, {c.x(), c.y()});
+        if (i >= 0)
+            mon = mons[size_t(i)].Bounds;
+        else if (!mons.empty())
+            mon = mons.front().Bounds;
+    } catch (...) {
+    }
+    if (mon.IsEmpty())
+        mon = Desktop_;
+    mon = mon.Translated(-Desktop_.Left, -Desktop_.Top);
+    const int m = layout.CornerMargin;
+    Panel1_->move(mon.Left + m, mon.Top + m);
+    Panel2_->move(mon.Right - m - layout.Width, mon.Bottom - m - layout.Height);
+}
+
+void TOverlayBase::UpdateTips(QPoint pointer, bool tipsOn)
+{
+    if (!Panel1_ || !Panel2_)
+        return;
+    const TTipsShown next = NextTipsShown(tipsOn, Shown_, x11::FromQRect(Panel1_->geometry()),
+                                          x11::FromQRect(Panel2_->geometry()), {pointer.x(), pointer.y()});
+    if (next == Shown_)
+        return;
+    Shown_ = next;
+    Panel1_->setVisible(next == TTipsShown::First);
+    Panel2_->setVisible(next == TTipsShown::Second);
+    if (TTipsPanel *p = next == TTipsShown::First ? Panel1_ : next == TTipsShown::Second ? Panel2_ : nullptr)
+        p->raise();
+}
+
+void TOverlayBase::HideTips()
+{
+    if (Panel1_)
+        Panel1_->hide();
+    if (Panel2_)
+        Panel2_->hide();
+    Shown_ = TTipsShown::None;
+}
+
+void TOverlayBase::SetCoordinateLine(const QString &text)
+{
+    for (TTipsPanel *p : {Panel1_, Panel2_})
+        if (p)
+            p->SetCoordinateLine(text);
+}
+
+void TOverlayBase::SetZoomPoint(QPoint p)
+{
+    ZoomPoint_ = p;
+    TTipsPanel *shown = Shown_ == TTipsShown::First ? Panel1_ : Shown_ == TTipsShown::Second ? Panel2_ : nullptr;
+    if (shown && shown->ZoomPane())
+        shown->ZoomPane()->update();
+}
+
+// ---- XOR figures --------------------------------------------------------------------
+
+namespace {
+
+inline void XorAt(QImage &img, int x, int y)
+{
+    if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
+        reinterpret_cast<uint32_t *>(img.scanLine(y))[x] ^= kXorPen;
+}
+
+void XorRow(QImage &img, int y, int x0, int x1)
+{
+    if (y < 0 || y >= img.height())
+        return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, img.width() - 1);
+    auto *row = reinterpret_cast<uint32_t *>(img.scanLine(y));
+    for (int x = x0; x <= x1; ++x)
+        row[x] ^= kXorPen;
+}
+
+void XorColumn(QImage &img, int x, int y0, int y1)
+{
+    if (x < 0 || x >= img.width())
+        return;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, img.height() - 1);
+    for (int y = y0; y <= y1; ++y)
+        reinterpret_cast<uint32_t *>(img.scanLine(y))[x] ^= kXorPen;
+}
+
+} // namespace
+
+void TOverlayBase::XorPixels(const std::vector<QPoint> &points)
+{
+    QRect dirty;
+    for (const QPoint &p : points) {
+        XorAt(Canvas_, p.x(), p.y());
+        dirty |= QRect(p, QSize(1, 1));
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void TOverlayBase::XorCrossHair(QPoint p)
+{
+    const int w = Canvas_.width(), h = Canvas_.height();
+    XorRow(Canvas_, p.y(), 0, w - 1);
+    XorColumn(Canvas_, p.x(), 0, p.y() - 1);
+    XorColumn(Canvas_, p.x(), p.y() + 1, h - 1);
+    update(QRect(0, p.y(), w, 1));
+    update(QRect(p.x(), 0, 1, h));
+}
+
+void TOverlayBase::XorFrame(QPoint a, QPoint b)
+{
+    const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    const int t = std::min(a.y(), b.y()), bo = std::max(a.y(), b.y());
+    XorRow(Canvas_, t, l, r);
+    if (bo != t)
+        XorRow(Canvas_, bo, l, r);
+    XorColumn(Canvas_, l, t + 1, bo - 1);
+    if (r != l)
+        XorColumn(Canvas_, r, t + 1, bo - 1);
+    update(QRect(l, t, r - l + 1, 1));
+    update(QRect(l, bo, r - l + 1, 1));
+    update(QRect(l, t, 1, bo - t + 1));
+    update(QRect(r, t, 1, bo - t + 1));
+}
+
+void TOverlayBase::RepaintArea(const QRect &r)
+{
+    if (!r.isEmpty())
+        update(r);
+}

@@ -1,0 +1,38 @@
+// The panel's drivers of the capture modes that select on an overlay: the overlay is
+// made, given the desktop grab, run until the user chooses or cancels, and its picture
+// (already recorded, captioned and decorated by the overlay) goes to the editor.
+
+#include "shell/MainPanel.h"
+
+#include "capture/RectangleCapture.h"
+#include "shell/KorvexUtils.h"
+#include "shell/ProgramSettings.h"
+
+namespace {
+
+const QString kGrabFailedText = QStringLiteral("无法读取屏幕图像，本次捕捉已取消。");
+
+} // namespace
+
+void TMainPanel::BntRectangleClick(QObject *sender)
+{
+    RunCaptureCommand(TCaptureMode::Rectangle, sender, CaptureRectangleRegion1, [this] { CaptureRectangle(); },
+                      false);
+}
+
+void TMainPanel::CaptureRectangle()
+{
+    try {
+        TRectangleCapture form(*this);
+        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
+            ShowCaptureMessage(kGrabFailedText);
+            return;
+        }
+        DiscardPendingInput();
+        if (form.RunModal() && form.Result)
+            HandOverToEditor(std::move(*form.Result));
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+}
