@@ -215,6 +215,8 @@ TEST_F(RectangleCapture, ChosenRectangleArrivesInTheEditor)
             ASSERT_TRUE(XDoTool(c.Input));
         });
         EXPECT_EQ(Rec->Shown, shownBefore + 1) << "the capture went to the editor";
+        const TRect &got = Panel->LastCaptureInfo.Rect;
+        EXPECT_EQ(got, c.Rect) << "chose " << got.Left << "," << got.Top << " - " << got.Right << "," << got.Bottom;
         const TPxBitmap &p = Rec->Picture;
         const int w = c.Rect.Right - c.Rect.Left + 1, h = c.Rect.Bottom - c.Rect.Top + 1;
         ASSERT_EQ(p.Width(), w);
@@ -237,7 +239,6 @@ TEST_F(RectangleCapture, ChosenRectangleArrivesInTheEditor)
             }
         EXPECT_EQ(bad, 0) << "first at " << first;
         EXPECT_EQ(Panel->LastCaptureInfo.Kind, 2);
-        EXPECT_EQ(Panel->LastCaptureInfo.Rect, c.Rect);
         EXPECT_TRUE(Panel->LastCaptureInfo.Points.empty());
         EXPECT_EQ(Panel->EffectKeyColor, kEffectKeyColor);
         EXPECT_FALSE(Panel->Busy);
