@@ -90,6 +90,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
         QDir().mkpath(Home.filePath("config"));
         QDir().mkpath(Home.filePath("data"));
+        ReleaseButtons();
         Panel = std::make_unique<TMainPanel>();
         Panel->CaptureEditorReady = true;
         Panel->UpdateCaptureCommands();
@@ -111,9 +112,12 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseButtons();
         Panel.reset();
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
     }
+    // A button a script left down would turn the next press into nothing.
+    static void ReleaseButtons() { XDoTool({"mouseup", "1", "mouseup", "3"}); }
     xcb_window_t Override(const TRect &r, int seed)
     {
         xcb_window_t w = Other.Create(r, seed, true);
@@ -273,7 +277,7 @@ TEST_F(RectangleCapture, CancelLeavesThePanelAsItWas)
             Pump(50);
             ASSERT_TRUE(XDoTool(c.Input));
         });
-        XDoTool({"mouseup", "1"});
+        ReleaseButtons();
         EXPECT_EQ(Rec->Made, 0) << "no editor";
         EXPECT_EQ(Panel->LastCaptureInfo.Kind, -1) << "the memo is untouched";
         EXPECT_FALSE(Panel->Busy);
