@@ -333,11 +333,54 @@ TEST_F(RectangleCapture, OverlayShowsTheFrozenDesktopWithItsFigures)
         EXPECT_EQ(bad, 0) << "the band replaced the cross-hair";
         EXPECT_EQ(screen.Row24(o.LabelRect().top() + 2 - 100)[o.LabelRect().left() + 1 - 100], PxRGB(255, 255, 255))
             << "the label's white ground";
-        // The zoom pane shows the canvas around the pointer, five times.
+        // The zoom pane shows the 48 x 40 pixels around the pointer five times, figures included.
         EXPECT_EQ(o.ZoomPoint(), QPoint(260, 190));
+        ASSERT_NE(o.TipsShown(), TTipsShown::None);
+        QWidget *pane = o.TipsPanel(o.TipsShown() == TTipsShown::First ? 1 : 2)->ZoomPane();
+        ASSERT_TRUE(pane && pane->isVisible());
+        const QPoint at = pane->mapToGlobal(QPoint(0, 0));
+        TPxBitmap zoom;
+        ASSERT_TRUE(x11::GrabScreenRect(RectFromSize(at.x(), at.y(), 240, 200), zoom));
+        bad = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const QRgb c = o.Canvas().pixel(260 - 24 + x / 5, 190 - 20 + y / 5);
+                bad += !(zoom.Row24(y)[x] == PxRGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))));
+            }
+        EXPECT_EQ(bad, 0) << "zoom pane at " << at.x() << "," << at.y();
         ASSERT_TRUE(XDoTool({"key", "Escape"}));
     });
     EXPECT_EQ(Rec->Made, 0);
+}
+
+TEST_F(RectangleCapture, GrabbedPointerShowsAtOnce)
+{
+    Panel->Settings()->DisplayMouseCursor = true;
+    ASSERT_TRUE(x11::SetCursorPos({300, 250}));
+    x11::TCursorImage cursor;
+    ASSERT_TRUE(x11::GetCursorImage(cursor));
+    RunCommand([&](TRectangleCapture &) {
+        // The overlay shows the pointer as it was grabbed, where the grab drew it.
+        const x11::TPoint drawn = Panel->CursorDrawnAt;
+        EXPECT_EQ(drawn, (x11::TPoint{300 - cursor.HotSpot.X, 250 - cursor.HotSpot.Y}));
+        ASSERT_TRUE(MovePointer(1500, 900));
+        Pump(100);
+        TPxBitmap screen;
+        ASSERT_TRUE(x11::GrabScreenRect(RectFromSize(drawn.X, drawn.Y, cursor.Width, cursor.Height), screen));
+        int opaque = 0;
+        long bad = 0;
+        for (int y = 0; y < cursor.Height; ++y)
+            for (int x = 0; x < cursor.Width; ++x) {
+                const uint32_t px = cursor.Pixels[size_t(y) * size_t(cursor.Width) + size_t(x)];
+                if (px >> 24 != 255)
+                    continue;
+                ++opaque;
+                bad += !(screen.Row24(y)[x] == PxRGB(uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)));
+            }
+        EXPECT_GT(opaque, 0);
+        EXPECT_EQ(bad, 0);
+        ASSERT_TRUE(XDoTool({"key", "Escape"}));
+    });
 }
 
 TEST_F(RectangleCapture, TipsPanelKeepsAwayFromThePointerAndF1HidesIt)
