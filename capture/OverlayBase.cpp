@@ -233,6 +233,12 @@ void TOverlayBase::TryGrabs()
             return;
         }
         Grabbed_ = keys && mouse;
+        if (!Grabbed_) {
+            // Another program holds the keyboard or the pointer: at least ask for the focus,
+            // so that Esc can still reach the overlay.
+            activateWindow();
+            setFocus(Qt::OtherFocusReason);
+        }
     }
     grabKeyboard();
     grabMouse();
