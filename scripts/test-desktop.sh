@@ -7,20 +7,22 @@ set -euo pipefail
 disp=${BLC_TEST_DISPLAY:-:99}
 logdir=${TMPDIR:-/tmp}/blc-desktop${disp#:}
 mkdir -p "$logdir"
-# Two callers at once must not both start a server.
+# Two callers at once must not both start a server. The servers started here must not
+# inherit the lock (8>&-), or it would be held for as long as they run.
 exec 8>"$logdir/start.lock"
 flock 8
 
 if ! xdpyinfo -display "$disp" >/dev/null 2>&1; then
   rm -f "/tmp/.X${disp#:}-lock"
-  setsid Xvfb "$disp" -screen 0 3200x1080x24 -nolisten tcp +extension XTEST </dev/null >"$logdir/xvfb.log" 2>&1 &
+  setsid Xvfb "$disp" -screen 0 3200x1080x24 -nolisten tcp -noreset +extension XTEST 8>&- </dev/null >"$logdir/xvfb.log" 2>&1 &
   for _ in $(seq 1 100); do
     xdpyinfo -display "$disp" >/dev/null 2>&1 && break
     sleep 0.1
   done
   xdpyinfo -display "$disp" >/dev/null 2>&1 || { echo "Xvfb did not start on $disp" >&2; cat "$logdir/xvfb.log" >&2; exit 1; }
 fi
-# Two monitors, checked: a monitor set too early after the server starts can be lost.
+# Two monitors, checked. Without -noreset the server would reset (and forget the monitors)
+# each time its last client left, and the xrandr calls here are such clients.
 for _ in $(seq 1 20); do
   mons=$(DISPLAY=$disp xrandr --listmonitors 2>/dev/null)
   if grep -q ' A 1920/' <<<"$mons" && grep -q ' B 1280/' <<<"$mons"; then break; fi
@@ -30,7 +32,7 @@ for _ in $(seq 1 20); do
 done
 
 if ! DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  DISPLAY=$disp setsid openbox </dev/null >"$logdir/openbox.log" 2>&1 &
+  DISPLAY=$disp setsid openbox 8>&- </dev/null >"$logdir/openbox.log" 2>&1 &
   for _ in $(seq 1 50); do
     DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
@@ -39,7 +41,7 @@ fi
 
 # One tray per display, remembered by its process id.
 if ! { [ -f "$logdir/trayer.pid" ] && kill -0 "$(cat "$logdir/trayer.pid")" 2>/dev/null; }; then
-  DISPLAY=$disp setsid trayer --SetDockType true --edge bottom --align left </dev/null >"$logdir/trayer.log" 2>&1 &
+  DISPLAY=$disp setsid trayer --SetDockType true --edge bottom --align left 8>&- </dev/null >"$logdir/trayer.log" 2>&1 &
   echo $! >"$logdir/trayer.pid"
   sleep 0.3
 fi
