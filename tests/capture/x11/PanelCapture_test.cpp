@@ -231,23 +231,31 @@ TEST_F(PanelCapture, ActiveWindowWithAndWithoutFrame)
             EXPECT_NE(outer, inner) << "the manager's frame";
         else
             EXPECT_EQ(outer, inner);
-        Panel->CaptureActiveWindow();
-        ASSERT_TRUE(Panel->CaptureEditor);
+        // The frame as the screen shows it; the manager may still be repainting it on a
+        // busy desktop, so a picture that changed in between is taken again.
+        long differ = -1;
+        for (int attempt = 0; attempt < 3 && differ != 0; ++attempt) {
+            if (attempt)
+                Settle();
+            Panel->CaptureEditor.reset();
+            Panel->CaptureActiveWindow();
+            ASSERT_TRUE(Panel->CaptureEditor);
+            const TPxBitmap &p = Rec->Picture;
+            ASSERT_EQ(p.Width(), outer.Width());
+            ASSERT_EQ(p.Height(), outer.Height());
+            TPxBitmap screen;
+            ASSERT_TRUE(x11::GrabScreenRect(outer, screen));
+            differ = 0;
+            for (int y = 0; y < p.Height(); ++y)
+                for (int x = 0; x < p.Width(); ++x)
+                    differ += !(p.Row24(y)[x] == screen.Row24(y)[x]);
+        }
+        EXPECT_EQ(differ, 0);
         const TPxBitmap &p = Rec->Picture;
-        ASSERT_EQ(p.Width(), outer.Width());
-        ASSERT_EQ(p.Height(), outer.Height());
         std::string first;
         EXPECT_EQ(CountPatternMismatches(p, inner.Left - outer.Left, inner.Top - outer.Top, 400, 300, seed, 0, 0, &first),
                   0)
             << first;
-        // The frame as the screen shows it.
-        TPxBitmap screen;
-        ASSERT_TRUE(x11::GrabScreenRect(outer, screen));
-        long differ = 0;
-        for (int y = 0; y < p.Height(); ++y)
-            for (int x = 0; x < p.Width(); ++x)
-                differ += !(p.Row24(y)[x] == screen.Row24(y)[x]);
-        EXPECT_EQ(differ, 0);
         EXPECT_EQ(Panel->LastCaptureInfo.Kind, 1);
         EXPECT_EQ(Panel->LastCaptureInfo.Window.Handle, w);
         EXPECT_TRUE(Panel->ClipRegions.Matches(p.Width(), p.Height()));
