@@ -482,6 +482,16 @@ QString TimgFrame::RunSaveDialog(const QString &suggested)
                     break;
                 }
             dlg.setDefaultSuffix(ext.isEmpty() ? QStringLiteral("png") : ext);
+            // A name typed without extension gets the one of the type chosen last.
+            QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString &filter) {
+                const int star = filter.indexOf(QStringLiteral("*."));
+                if (star < 0)
+                    return;
+                int end = star + 2;
+                while (end < filter.size() && filter[end] != QLatin1Char(' ') && filter[end] != QLatin1Char(')'))
+                    ++end;
+                dlg.setDefaultSuffix(filter.mid(star + 2, end - star - 2));
+            });
             dlg.selectFile(suggested);
             if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
                 file = dlg.selectedFiles().first();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QComboBox>
 #include <QSet>
 #include <QFileDialog>
 #include <QTimer>
@@ -346,6 +347,13 @@ TEST_F(FileCmds, TheRealChooserOffersTheTypeListAndAddsTheSuffix)
                     if (name.isEmpty()) {
                         d->reject();
                     } else {
+                        // The user picks the PNG type.
+                        if (auto *combo = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+                            const int i = combo->findText(QStringLiteral("PNG 格式 (*.png)"));
+                            combo->setCurrentIndex(i);
+                            emit combo->activated(i);
+                            emit combo->textActivated(combo->itemText(i));
+                        }
                         d->selectFile(name);
                         static_cast<QDialog *>(d)->accept();
                     }
@@ -378,8 +386,8 @@ TEST_F(FileCmds, TheRealChooserOffersTheTypeListAndAddsTheSuffix)
     Frame->BntSaveClick(nullptr);
     ASSERT_TRUE(saved.Up);
     ASSERT_TRUE(Frame->SaveSucceeded);
-    EXPECT_EQ(Frame->FileName, Dir.filePath(QStringLiteral("plain.jpg")));
-    EXPECT_TRUE(Identify(Frame->FileName).startsWith(QStringLiteral("JPEG 40 30")));
+    EXPECT_EQ(Frame->FileName, Dir.filePath(QStringLiteral("plain.png")));
+    EXPECT_TRUE(Identify(Frame->FileName).startsWith(QStringLiteral("PNG 40 30")));
 }
 
 // ---- Serial numbers and failures ---------------------------------------------------------
