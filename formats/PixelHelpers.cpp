@@ -1,6 +1,7 @@
 #include "formats/PixelHelpers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -257,7 +258,32 @@ void Invert1BitBitmap(TPxBitmap &bitmap)
 
 void CopySwapRedBlue(uint8_t *dst, const uint8_t *src, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
+    // Four pixels are three 32-bit words; each block is read whole before it is written, so
+    // dst may equal src.
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint32_t w[3];
+        std::memcpy(&w[0], src + i * 3, 4);
+        std::memcpy(&w[1], src + i * 3 + 4, 4);
+        std::memcpy(&w[2], src + i * 3 + 8, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            // Bytes, lowest first: w0 = a0 b0 c0 a1, w1 = b1 c1 a2 b2, w2 = c2 a3 b3 c3.
+            uint32_t o0 = ((w[0] >> 16) & 0xFF) | (w[0] & 0xFF00) | ((w[0] & 0xFF) << 16) | ((w[1] & 0xFF00) << 16);
+            uint32_t o1 = (w[1] & 0xFF) | ((w[0] >> 24) << 8) | ((w[2] & 0xFF) << 16) | (w[1] & 0xFF000000u);
+            uint32_t o2 = ((w[1] >> 16) & 0xFF) | ((w[2] >> 24) << 8) | (w[2] & 0xFF0000) | ((w[2] & 0xFF00) << 16);
+            // Word by word: one 12-byte copy from a stack array stalls on store forwarding.
+            std::memcpy(dst + i * 3, &o0, 4);
+            std::memcpy(dst + i * 3 + 4, &o1, 4);
+            std::memcpy(dst + i * 3 + 8, &o2, 4);
+        } else {
+            uint8_t b[12];
+            std::memcpy(b, w, 12);
+            for (int k = 0; k < 12; k += 3)
+                std::swap(b[k], b[k + 2]);
+            std::memcpy(dst + i * 3, b, 12);
+        }
+    }
+    for (; i < count; ++i) {
         uint8_t a = src[i * 3], b = src[i * 3 + 1], c = src[i * 3 + 2];
         dst[i * 3] = c;
         dst[i * 3 + 1] = b;

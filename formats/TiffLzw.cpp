@@ -9,8 +9,6 @@ constexpr int kClear = 256;
 constexpr int kEOI = 257;
 constexpr int kFirstFree = 258;
 constexpr int kTableSize = 4096;
-// Open hashing of (prefix, byte) pairs; more slots than the classic 5,003 keep probes short.
-constexpr int kHashSize = 9001;
 } // namespace
 
 // Strings are kept as (prefix code, last byte) chains with their length and first byte,
@@ -165,22 +163,40 @@ const uint8_t *TIFFLZWDecode(const uint8_t *data, int64_t stripLength, int64_t r
     return state->Out.data();
 }
 
+namespace {
+// The encoder's dictionary: open addressing with linear probing over a table four times the
+// number of codes. A slot packs the (byte << 12 | prefix) key above the 12-bit code; all ones
+// is empty (no key reaches it: codes stop at 4,093).
+constexpr int kSlotBits = 14;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+constexpr int kOutBuf = 4096;
+
+// The byte's part is known before the prefix is, so a shift and one xor is all the lookup
+// waits for; low prefix bits stay apart, the rest mix with the byte.
+inline uint32_t SlotOf(uint32_t c, uint32_t ent) { return ((c << 12 | ent) * 2654435761u) >> (32 - kSlotBits); }
+
+inline void PutBE32(uint8_t *p, uint32_t v)
+{
+    uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    std::memcpy(p, b, 4);
+}
+} // namespace
+
 struct TIFFLZWEncodeState {
     TPxStream *Stream = nullptr;
     bool *Aborting = nullptr;
     int Width = 9;
     int MaxCode = 511;
     int Next = kFirstFree;
-    bool ClearPending = false;
-    uint32_t Acc = 0;
+    uint64_t Acc = 0; // the low AccBits bits are pending, most significant first
     int AccBits = 0;
-    uint8_t Buf[254];
     int BufFill = 0;
     int Ent = -1;
-    int32_t HashKey[kHashSize];
-    uint16_t HashCode[kHashSize];
+    uint8_t Buf[kOutBuf + 8];
+    uint32_t Slots[1u << kSlotBits];
 
-    void ClearHash() { std::fill(std::begin(HashKey), std::end(HashKey), -1); }
+    void ClearHash() { std::memset(Slots, 0xFF, sizeof Slots); }
 
     void FlushBuf()
     {
@@ -189,62 +205,84 @@ struct TIFFLZWEncodeState {
         BufFill = 0;
     }
 
-    void Output(int code)
+    // Writes one code at the current width, then moves the width: back to 9 after Clear,
+    // one up when the next code would not fit.
+    static inline void Put(uint32_t code, uint64_t &acc, int &bits, int &width, int &maxCode, int next,
+                           uint8_t *buf, int &fill)
     {
-        Acc = (Acc << Width) | uint32_t(code);
-        AccBits += Width;
-        while (AccBits >= 8) {
-            AccBits -= 8;
-            Buf[BufFill++] = uint8_t(Acc >> AccBits);
-            if (BufFill == int(sizeof Buf))
-                FlushBuf();
+        acc = (acc << width) | code;
+        bits += width;
+        if (bits >= 32) {
+            bits -= 32;
+            PutBE32(buf + fill, uint32_t(acc >> bits));
+            fill += 4;
         }
-        Acc &= (1u << AccBits) - 1;
-        if (ClearPending) {
-            Width = 9;
-            MaxCode = 511;
-            ClearPending = false;
-        } else if (Next >= MaxCode && Width < 12) {
-            ++Width;
-            MaxCode = Width == 12 ? 4095 : (1 << Width) - 1;
+        if (code == uint32_t(kClear)) {
+            width = 9;
+            maxCode = 511;
+        } else if (next >= maxCode && width < 12) {
+            ++width;
+            maxCode = width == 12 ? 4095 : (1 << width) - 1;
         }
     }
 
-    void Byte(int c)
+    void Output(int code)
     {
-        if (Ent < 0) {
-            Ent = c;
+        Put(uint32_t(code), Acc, AccBits, Width, MaxCode, Next, Buf, BufFill);
+        if (BufFill >= kOutBuf)
+            FlushBuf();
+    }
+
+    // The coding loop keeps everything in locals: stores to the byte buffer would otherwise
+    // make the compiler reload the members after every byte.
+    void Bytes(const uint8_t *p, const uint8_t *end)
+    {
+        if (p == end)
             return;
+        int ent = Ent;
+        if (ent < 0)
+            ent = *p++;
+        uint64_t acc = Acc;
+        int bits = AccBits, width = Width, maxCode = MaxCode, next = Next, fill = BufFill;
+        uint8_t *buf = Buf;
+        uint32_t *slots = Slots;
+        while (p < end) {
+            uint32_t c = *p++;
+            uint32_t key = (c << 12) | uint32_t(ent);
+            uint32_t i = SlotOf(c, uint32_t(ent));
+            uint32_t e;
+            for (;;) {
+                e = slots[i];
+                if (e == kEmptySlot || (e >> 12) == key)
+                    break;
+                i = (i + 1) & kSlotMask;
+            }
+            if (e != kEmptySlot) {
+                ent = int(e & 0xFFF);
+                continue;
+            }
+            Put(uint32_t(ent), acc, bits, width, maxCode, next, buf, fill);
+            ent = int(c);
+            if (next > 4093) {
+                ClearHash();
+                next = kFirstFree;
+                Put(uint32_t(kClear), acc, bits, width, maxCode, next, buf, fill);
+            } else {
+                slots[i] = key << 12 | uint32_t(next++);
+            }
+            if (fill >= kOutBuf) {
+                BufFill = fill;
+                FlushBuf();
+                fill = 0;
+            }
         }
-        int32_t key = (int32_t(c) << 12) + Ent;
-        int i = (c << 5) ^ Ent;
-        if (HashKey[i] == key) {
-            Ent = HashCode[i];
-            return;
-        }
-        if (HashKey[i] >= 0) {
-            int step = i == 0 ? 1 : kHashSize - i;
-            do {
-                i -= step;
-                if (i < 0)
-                    i += kHashSize;
-                if (HashKey[i] == key) {
-                    Ent = HashCode[i];
-                    return;
-                }
-            } while (HashKey[i] >= 0);
-        }
-        Output(Ent);
-        Ent = c;
-        if (Next > 4093) {
-            ClearHash();
-            Next = kFirstFree;
-            ClearPending = true;
-            Output(kClear);
-        } else {
-            HashCode[i] = uint16_t(Next++);
-            HashKey[i] = key;
-        }
+        Ent = ent;
+        Acc = acc;
+        AccBits = bits;
+        Width = width;
+        MaxCode = maxCode;
+        Next = next;
+        BufFill = fill;
     }
 
     void Finish()
@@ -252,11 +290,13 @@ struct TIFFLZWEncodeState {
         if (Ent >= 0)
             Output(Ent);
         Output(kEOI);
+        while (AccBits >= 8) {
+            AccBits -= 8;
+            Buf[BufFill++] = uint8_t(Acc >> AccBits);
+        }
         if (AccBits > 0) {
             Buf[BufFill++] = uint8_t(Acc << (8 - AccBits));
             AccBits = 0;
-            if (BufFill == int(sizeof Buf))
-                FlushBuf();
         }
         FlushBuf();
     }
@@ -289,8 +329,8 @@ void TIFFLZWEncode(const uint8_t *row, int64_t length, TPxStream &stream, TIFFLZ
     }
     state->Aborting = &aborting;
     state->Stream = &stream;
-    for (int64_t i = 0; i < length; ++i)
-        state->Byte(row[i]);
+    if (length > 0)
+        state->Bytes(row, row + length);
 }
 
 namespace {
@@ -321,22 +361,32 @@ std::vector<uint8_t> TIFFLZWDecodeBuffer(const uint8_t *data, int64_t length, in
     out.resize(size_t(maxOut) + 8);
     uint8_t *o = out.data();
     size_t fill = 0, cap = size_t(maxOut);
-    std::vector<size_t> offs(kTableSize);
-    std::vector<uint16_t> lens(kTableSize);
-    uint64_t acc = 0;
-    int nbits = 0;
-    int64_t pos = 0;
+    // Only entries below `next` are ever read, and each is written before `next` passes it.
+    size_t offs[kTableSize];
+    uint16_t lens[kTableSize];
+    const uint64_t totalBits = uint64_t(length) * 8;
+    // Codes are read from a 32-bit big-endian window while four bytes remain, so the hot
+    // path has no per-byte test.
+    const uint64_t fastBits = length >= 4 ? uint64_t(length - 4) * 8 : 0;
+    uint64_t bitPos = 0;
     int width = 9, next = kFirstFree, prev = -1;
     size_t prevOff = 0, prevLen = 0;
     while (fill < cap) {
-        while (nbits < width && pos < length) {
-            acc = acc << 8 | data[pos++];
-            nbits += 8;
+        int code;
+        if (bitPos <= fastBits && length >= 4) {
+            const uint8_t *q = data + (bitPos >> 3);
+            uint32_t win = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+            code = int((win << (bitPos & 7)) >> (32 - width));
+        } else {
+            if (bitPos + uint64_t(width) > totalBits)
+                break; // out of codes: as the end of information
+            uint64_t byte = bitPos >> 3;
+            uint32_t win = 0;
+            for (int k = 0; k < 4; ++k)
+                win = win << 8 | (byte + uint64_t(k) < uint64_t(length) ? data[byte + uint64_t(k)] : 0);
+            code = int((win << (bitPos & 7)) >> (32 - width));
         }
-        if (nbits < width)
-            break; // out of codes: as the end of information
-        int code = int((acc >> (nbits - width)) & ((1u << width) - 1));
-        nbits -= width;
+        bitPos += uint64_t(width);
         if (code == kEOI)
             break;
         if (code == kClear) {
@@ -345,40 +395,39 @@ std::vector<uint8_t> TIFFLZWDecodeBuffer(const uint8_t *data, int64_t length, in
             prev = -1;
             continue;
         }
+        if (prev >= 0 && next >= kTableSize) {
+            ok = false; // a full table takes no further entry: only Clear may follow
+            break;
+        }
         size_t at = fill;
         size_t len;
-        if (prev < 0) {
-            if (code >= 256) {
-                ok = false;
-                break;
-            }
-            o[fill++] = uint8_t(code);
+        if (code < 256) {
             len = 1;
+            o[fill++] = uint8_t(code);
+        } else if (prev < 0) {
+            ok = false;
+            break;
+        } else if (code < next) {
+            len = lens[code];
+            size_t n = std::min(len, cap - fill);
+            CopyString(o + fill, o + offs[code], n);
+            fill += n;
+        } else if (code == next) {
+            // The previous string and its own first byte.
+            len = prevLen + 1;
+            size_t n = std::min(prevLen, cap - fill);
+            CopyString(o + fill, o + prevOff, n);
+            fill += n;
+            if (fill < cap)
+                o[fill++] = o[prevOff];
         } else {
-            if (code > next || next >= kTableSize) {
-                ok = false;
-                break;
-            }
-            if (code == next) {
-                // The previous string and its own first byte.
-                len = prevLen + 1;
-                size_t n = std::min(prevLen, cap - fill);
-                CopyString(o + fill, o + prevOff, n);
-                fill += n;
-                if (fill < cap)
-                    o[fill++] = o[prevOff];
-            } else if (code < 256) {
-                len = 1;
-                o[fill++] = uint8_t(code);
-            } else {
-                len = lens[size_t(code)];
-                size_t n = std::min(len, cap - fill);
-                CopyString(o + fill, o + offs[size_t(code)], n);
-                fill += n;
-            }
+            ok = false;
+            break;
+        }
+        if (prev >= 0) {
             // New entry: the previous string and the first byte of this one, which follows it.
-            offs[size_t(next)] = prevOff;
-            lens[size_t(next)] = uint16_t(prevLen + 1);
+            offs[next] = prevOff;
+            lens[next] = uint16_t(prevLen + 1);
             ++next;
             if (next == 511)
                 width = 10;

@@ -110,6 +110,10 @@ void ConvertRow(const TTIFFVars &v, TLayout ly, const uint8_t *src, int width, T
     switch (ly) {
     case lyRGB: {
         TRGB *d = reinterpret_cast<TRGB *>(row) + x0;
+        if (S == 3) {
+            CopySwapRedBlue(reinterpret_cast<uint8_t *>(d), src, size_t(width));
+            break;
+        }
         for (int x = 0; x < width; ++x, src += S) {
             d[x] = PxRGB(src[0], src[1], src[2]);
             if (alpha && S >= 4)

@@ -138,11 +138,7 @@ void BuildRow(const TLayout &L, int y, std::vector<uint8_t> &out, const TIOParam
                     prev = s[x];
                 }
             } else {
-                for (int x = 0; x < w; ++x) {
-                    out[size_t(x) * 3] = s[x].r;
-                    out[size_t(x) * 3 + 1] = s[x].g;
-                    out[size_t(x) * 3 + 2] = s[x].b;
-                }
+                CopySwapRedBlue(out.data(), src, size_t(w));
             }
             return;
         }
