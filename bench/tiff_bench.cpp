@@ -88,6 +88,20 @@ void BM_LZWDecode(benchmark::State &state)
 }
 BENCHMARK(BM_LZWDecode)->Unit(benchmark::kMillisecond);
 
+// The whole-strip form the file reader uses.
+void BM_LZWDecodeBuffer(benchmark::State &state)
+{
+    std::vector<uint8_t> px = Screenshot(kShotW, kShotH);
+    std::vector<uint8_t> enc = TIFFLZWEncodeBuffer(px.data(), int64_t(px.size()));
+    for (auto _ : state) {
+        bool ok = true;
+        std::vector<uint8_t> out = TIFFLZWDecodeBuffer(enc.data(), int64_t(enc.size()), int64_t(px.size()), ok);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(px.size()));
+}
+BENCHMARK(BM_LZWDecodeBuffer)->Unit(benchmark::kMillisecond);
+
 void BM_G4Encode(benchmark::State &state)
 {
     std::vector<uint8_t> rows = Page(kPageW, kPageH);

@@ -130,13 +130,12 @@ void BuildRow(const TLayout &L, int y, std::vector<uint8_t> &out, const TIOParam
             return;
         default:
             if (L.Predictor) {
-                TRGB prev{};
-                for (int x = 0; x < w; ++x) {
-                    out[size_t(x) * 3] = uint8_t(s[x].r - prev.r);
-                    out[size_t(x) * 3 + 1] = uint8_t(s[x].g - prev.g);
-                    out[size_t(x) * 3 + 2] = uint8_t(s[x].b - prev.b);
-                    prev = s[x];
-                }
+                // The row in file order, then from the end each sample less the same sample
+                // of the pixel before (still unchanged when it is read).
+                CopySwapRedBlue(out.data(), src, size_t(w));
+                uint8_t *o = out.data();
+                for (size_t i = size_t(w) * 3; i-- > 3;)
+                    o[i] = uint8_t(o[i] - o[i - 3]);
             } else {
                 CopySwapRedBlue(out.data(), src, size_t(w));
             }

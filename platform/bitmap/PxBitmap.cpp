@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 int PxBitsPerPixel(TPxPixelFormat f)
 {
     switch (f) {
@@ -142,6 +144,21 @@ TPxBitmap &TPxBitmap::operator=(TPxBitmap &&other) noexcept
 
 TPxBitmap::~TPxBitmap() = default;
 
+namespace {
+// A screen-sized picture is touched page by page right after allocation; asking for huge
+// pages first saves thousands of page faults (a quarter of the time of reading a file).
+void AdviseHugePages(uint8_t *p, size_t bytes)
+{
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (bytes < 2 * kHuge)
+        return;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE); // a hint: failure is harmless
+}
+} // namespace
+
 bool TPxBitmap::Allocate(int width, int height, TPxPixelFormat format)
 {
     // The palette is the caller's: readers may set it before or after allocating.
@@ -159,9 +176,12 @@ bool TPxBitmap::Allocate(int width, int height, TPxPixelFormat format)
     const size_t stride = PxRowStride(width, format);
     if (stride == 0 || stride > std::numeric_limits<size_t>::max() / size_t(height))
         return false;
-    uint8_t *p = new (std::nothrow) uint8_t[stride * size_t(height)]();
+    const size_t bytes = stride * size_t(height);
+    uint8_t *p = new (std::nothrow) uint8_t[bytes];
     if (!p)
         return false;
+    AdviseHugePages(p, bytes);
+    std::memset(p, 0, bytes);
     Pixels_.reset(p);
     Width_ = width;
     Height_ = height;
