@@ -131,4 +131,25 @@ TEST(PixelHelpers, ShortWriteRaisesTheAbortFlag)
     EXPECT_TRUE(flag);
 }
 
+// Counts around the four-pixel blocks, copied and in place; a byte past the end stays.
+TEST(PixelHelpers, CopySwapRedBlueSwapsEveryPixelAndNoMore)
+{
+    for (size_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 2560u}) {
+        SCOPED_TRACE(count);
+        std::vector<uint8_t> src(count * 3 + 1), want(count * 3 + 1, 0xEE);
+        for (size_t i = 0; i < src.size(); ++i)
+            src[i] = uint8_t(i * 7 + 1);
+        for (size_t p = 0; p < count; ++p)
+            for (size_t k = 0; k < 3; ++k)
+                want[p * 3 + k] = src[p * 3 + 2 - k];
+        std::vector<uint8_t> dst(count * 3 + 1, 0xEE);
+        CopySwapRedBlue(dst.data(), src.data(), count);
+        EXPECT_EQ(dst, want);
+        std::vector<uint8_t> inPlace = src;
+        want.back() = src.back();
+        CopySwapRedBlue(inPlace.data(), inPlace.data(), count);
+        EXPECT_EQ(inPlace, want);
+    }
+}
+
 } // namespace
