@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 
@@ -256,11 +259,41 @@ void Invert1BitBitmap(TPxBitmap &bitmap)
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+// Five pixels a step with one byte shuffle: 16 bytes are loaded and stored, the 16th kept as
+// it was, so the next step (which starts there) still reads the source byte even in place.
+// Returns the pixels done; the caller finishes the rest.
+__attribute__((target("ssse3"))) size_t SwapRedBlueSsse3(uint8_t *dst, const uint8_t *src, size_t count)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    size_t i = 0;
+    // The 16-byte load of the last step must stay inside the row: one pixel more must follow.
+    for (; i + 6 <= count; i += 5) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i * 3), _mm_shuffle_epi8(v, order));
+    }
+    return i;
+}
+} // namespace
+#endif
+
 void CopySwapRedBlue(uint8_t *dst, const uint8_t *src, size_t count)
 {
+    size_t i = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    // Overlapping ranges other than in place would see the shuffle's 16th byte written.
+    if (ssse3 && (dst == src || dst + count * 3 <= src || src + count * 3 <= dst)) {
+        i = SwapRedBlueSsse3(dst, src, count);
+        dst += i * 3;
+        src += i * 3;
+        count -= i;
+        i = 0;
+    }
+#endif
     // Four pixels are three 32-bit words; each block is read whole before it is written, so
     // dst may equal src.
-    size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         uint32_t w[3];
         std::memcpy(&w[0], src + i * 3, 4);
