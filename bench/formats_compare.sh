@@ -6,16 +6,13 @@
 # its input (a read-and-discard run is subtracted). Also prints our parallel PNG save beside
 # our single-stream one: time and size. Fails when we are slower than ImageMagick.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BLC_BENCH_BUILD:-$root/build-bench}
+source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 command -v convert >/dev/null || { echo "formats_compare: needs ImageMagick (convert)"; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DBLC_BUILD_BENCH=ON -DBLC_BUILD_TESTS=OFF >/dev/null
-nice cmake --build "$build" --target formats_bench -j12 >/dev/null
+bench_build formats_bench
 
 for i in $(seq 1 90); do
   echo "Line $i: The quick brown fox jumps over the lazy dog - capture, editor, settings 0123456789 $((i * 7919))"
@@ -35,18 +32,6 @@ shot() { # width height output
 shot 1920 1080 "$work/shot_1080.ppm"
 shot 3840 2160 "$work/shot_2160.ppm"
 
-best_ms() {
-  local best=""
-  for _ in 1 2 3; do
-    local s e
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s%N)
-    local ms=$(( (e - s) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
 
 declare -A IM
 for h in 1080 2160; do

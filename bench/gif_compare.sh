@@ -3,34 +3,20 @@
 # gif2rgb (decode to RGB) and gifsicle --interlace (decode and encode), and prints the
 # ratios (ours / theirs; below 1 means we are faster).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BLC_BENCH_BUILD:-$root/build-bench}
+source "$(dirname "$0")/lib.sh"
+BENCH_TRIES=5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 command -v gif2rgb >/dev/null && command -v gifsicle >/dev/null && command -v convert >/dev/null || {
   echo "gif_compare: needs giflib-tools (gif2rgb), gifsicle and ImageMagick"; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DBLC_BUILD_BENCH=ON -DBLC_BUILD_TESTS=OFF >/dev/null
-nice cmake --build "$build" --target gif_bench -j12 >/dev/null
+bench_build gif_bench
 
 # A screenshot-like picture: panels, a gradient and noise, 256 colours.
 convert -size 1920x1080 gradient:navy-orange \( -size 1920x1080 xc:gray -attenuate 0.4 +noise Uniform \) \
         -compose overlay -composite -colors 256 +dither "$work/in.gif"
 
-best_ms() {
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local s e
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s%N)
-    local ms=$(( (e - s) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
 
 ours() { # benchmark name -> milliseconds
   GIF_BENCH_INPUT="$work/in.gif" "$build/bench/gif_bench" --benchmark_filter="^$1\$" \

@@ -3,35 +3,19 @@
 # and prints the ratios (ours / theirs; below 1 means we are faster). The reference times
 # leave out reading the input: each tool's plain read-and-discard run is subtracted.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BLC_BENCH_BUILD:-$root/build-bench}
+source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 command -v vips >/dev/null && command -v convert >/dev/null || {
   echo "imaging_compare: needs vips (libvips-tools) and ImageMagick (convert)"; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DBLC_BUILD_BENCH=ON -DBLC_BUILD_TESTS=OFF >/dev/null
-nice cmake --build "$build" --target imaging_bench -j12 >/dev/null
+bench_build imaging_bench
 
 convert -size 3840x2160 gradient:red-blue -swirl 120 -attenuate 0.3 +noise Gaussian "$work/in.ppm"
 convert "$work/in.ppm" "$work/in.mpc"
 vips copy "$work/in.ppm" "$work/in.v"
 
-# Best of three wall-clock runs, in milliseconds.
-best_ms() {
-  local best=""
-  for _ in 1 2 3; do
-    local s e
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s%N)
-    local ms=$(( (e - s) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
 
 im_base=$(best_ms convert "$work/in.mpc" null:)
 vips_base=$(best_ms vips copy "$work/in.v" "$work/out.v")

@@ -2,24 +2,15 @@
 # Times our 20-page PDF document of 1920 x 1080 pages (Flate pages) beside img2pdf on the
 # same 20 pictures and prints ours / theirs (below 1 means we are faster).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BLC_BENCH_BUILD:-$root/build-bench}
+source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 command -v img2pdf >/dev/null || { echo "pdf_compare: needs img2pdf"; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBLC_BUILD_BENCH=ON -DBLC_BUILD_TESTS=OFF >/dev/null
-nice cmake --build "$build" --target pdf_bench -j12 >/dev/null
+bench_build pdf_bench
 "$build/bench/pdf_bench" --write-samples="$work"
 
-best=""
-for _ in 1 2 3; do
-  s=$(date +%s%N)
-  img2pdf "$work"/page_*.ppm -o "$work/ref.pdf"
-  e=$(date +%s%N)
-  ms=$(( (e - s) / 1000000 ))
-  if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-done
+best=$(best_ms img2pdf "$work"/page_*.ppm -o "$work/ref.pdf")
 ours=$("$build/bench/pdf_bench" --benchmark_filter=BM_PdfFlate20 --benchmark_format=csv 2>/dev/null \
        | awk -F, '/BM_PdfFlate20/ {print $4}')
 python3 - "$ours" "$best" "$(stat -c %s "$work/ref.pdf")" <<'PY'
