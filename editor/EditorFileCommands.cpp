@@ -569,7 +569,7 @@ void TimgFrame::BntSaveClick(QObject *sender)
         int format = s.AutoOutputFormat;
         if (!SupportBMP() && format < 1)
             format = 3;
-        const QString folder = RemoveTrailingBackslash(ExpandPathTemplate(s.AutoOutputFolder).trimmed());
+        const QString folder = ExpandPathTemplate(s.AutoOutputFolder).trimmed();
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             ShowMessageDialog(QStringLiteral("输出文件夹为空或无效！请首先在设置中修正此问题。"),
                               QMessageBox::Information, QMessageBox::Ok);
@@ -583,11 +583,11 @@ void TimgFrame::BntSaveClick(QObject *sender)
         wp = &autoParams;
         TIOParams &a = autoParams;
         a.FileType = type;
-        QString target = folder + QLatin1Char('/') + AutoName(s) + fext;
+        QString target = QDir(folder).filePath(AutoName(s) + fext);
         for (int guard = 0; s.FilenameTemplate.contains(QLatin1Char('#')) && QFileInfo::exists(target) &&
                             guard < 100000;
              ++guard)
-            target = folder + QLatin1Char('/') + AutoName(s) + fext;
+            target = QDir(folder).filePath(AutoName(s) + fext);
         file = FreeFileName(target);
         switch (type) {
         case pxftTIFF:

@@ -619,7 +619,10 @@ TEST_F(FileCmds, AutoSaveNeverOverwritesAndTheSerialRunSkipsTakenNames)
     ASSERT_TRUE(Frame->SaveSucceeded);
     EXPECT_EQ(Frame->SavedFileName, folder + QStringLiteral("/fixed(2).png"));
     EXPECT_EQ(FileBytes(folder + QStringLiteral("/fixed.png")), old);
-    AutoSave(folder);
+    // A trailing separator on the folder makes no difference.
+    Settings.CaptureDestination = 3;
+    Settings.AutoOutputFolder = folder + QLatin1Char('/');
+    Frame->BntSaveClick(&ThePanel());
     EXPECT_EQ(Frame->SavedFileName, folder + QStringLiteral("/fixed(3).png"));
     EXPECT_EQ(FileBytes(folder + QStringLiteral("/fixed.png")), old);
 
