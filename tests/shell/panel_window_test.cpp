@@ -102,9 +102,9 @@ TEST_F(PanelWindow, BuildsItsBarFromTheSwitches)
 TEST_F(PanelWindow, CommandsOfLaterWorkAreShownDisabledWithTheirHints)
 {
     TMainPanel panel;
-    EXPECT_FALSE(panel.BntRectangle->isEnabled());
-    EXPECT_EQ(panel.BntRectangle->toolTip(), QString("捕捉矩形区域"));
-    EXPECT_FALSE(panel.BntRectangle->isHidden());
+    EXPECT_FALSE(panel.BntFreehand->isEnabled());
+    EXPECT_EQ(panel.BntFreehand->toolTip(), QString("捕捉手绘区域"));
+    EXPECT_FALSE(panel.BntFreehand->isHidden());
     EXPECT_EQ(panel.BntWeb->toolTip(), QString("捕捉滚动窗口"));
     EXPECT_TRUE(panel.BntSettings->isEnabled());
     // The exit and skin items work.
