@@ -1,4 +1,5 @@
 #include "formats/BmpCodec.h"
+#include "formats/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,21 +16,10 @@
 
 namespace {
 
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void Put16(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+using pxbytes::LE16;
+using pxbytes::LE32;
+using pxbytes::Put16;
+using pxbytes::Put32;
 
 int DpiFromPpm(int32_t ppm)
 {

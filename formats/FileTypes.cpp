@@ -1,4 +1,5 @@
 #include "formats/FileTypes.h"
+#include "formats/ByteOrder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -114,10 +115,10 @@ size_t Peek(TPxStream &s, int64_t at, void *buf, size_t n)
     return got > 0 ? size_t(got) : 0;
 }
 
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint16_t BE16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t BE32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
+using pxbytes::BE16;
+using pxbytes::BE32;
+using pxbytes::LE16;
+using pxbytes::LE32;
 
 // The tag of a 12-byte stream header: characters up to a zero byte, at most 5.
 std::string HeaderTag(const uint8_t *h)

@@ -1,4 +1,5 @@
 #include "formats/PcxCodec.h"
+#include "formats/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,21 +18,10 @@ namespace {
 constexpr uint32_t kDCXSignature = 987654321;
 constexpr int kDCXMaxPages = 1024;
 
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void Put16(uint8_t *p, int v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+using pxbytes::LE16;
+using pxbytes::LE32;
+using pxbytes::Put16;
+using pxbytes::Put32;
 
 // The page offsets of a DCX stream starting at `start`; false when it is not one.
 bool ReadDCXTable(TPxStream &s, int64_t start, std::vector<uint32_t> &pages)

@@ -1,4 +1,5 @@
 #include "formats/TgaCodec.h"
+#include "formats/ByteOrder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,21 +22,10 @@ constexpr char kSignature[] = "TRUEVISION-XFILE.";
 constexpr int kExtSize = 495;
 constexpr double kUnixToDayCount = 25569.0; // 1899-12-30 to 1970-01-01
 
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void Put16(uint8_t *p, int v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
+using pxbytes::LE16;
+using pxbytes::LE32;
+using pxbytes::Put16;
+using pxbytes::Put32;
 
 bool TypeOk(int t) { return (t >= 1 && t <= 3) || (t >= 9 && t <= 11); }
 bool DepthOk(int d) { return d == 1 || d == 4 || d == 8 || d == 15 || d == 16 || d == 24 || d == 32; }
