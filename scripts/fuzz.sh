@@ -8,14 +8,34 @@ build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DBLC_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-for f in "$build"/tests/fuzz/*_fuzz; do
+# The targets run side by side, a few at a time, each in a corpus folder of its own.
+jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run_one() {
+  local f=$1 n corpus
   n=$(basename "$f")
-  corpus=$(mktemp -d)
-  seeds=$root/tests/fuzz/seeds/$n
-  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  echo "fuzz: $n"
-  "$f" -max_total_time="${BLC_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1 \
-    || { tail -n 60 "$corpus.log"; echo "fuzz: $n failed"; exit 1; }
-  rm -rf "$corpus" "$corpus.log"
+  corpus=$work/$n
+  mkdir -p "$corpus"
+  [ -d "$root/tests/fuzz/seeds/$n" ] && cp -r "$root/tests/fuzz/seeds/$n"/. "$corpus"/
+  if "$f" -max_total_time="${BLC_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=0 \
+       "$corpus" >"$work/$n.log" 2>&1; then
+    echo "fuzz: $n ran clean"
+  else
+    tail -n 60 "$work/$n.log"
+    echo "fuzz: $n failed"
+    touch "$work/$n.failed"
+  fi
+}
+running=0
+for f in "$build"/tests/fuzz/*_fuzz; do
+  run_one "$f" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
 done
+wait
+if ls "$work"/*.failed >/dev/null 2>&1; then
+  echo "fuzz: some targets failed"
+  exit 1
+fi
 echo "fuzz: all targets ran clean"
