@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace x11 {
 using namespace detail;
@@ -109,6 +110,9 @@ void ConvertRows(const TPixelLayout &l, const uint8_t *data, size_t stride, int 
     }
 }
 
+// Pixels from which a first grab skips shared memory.
+constexpr int kPlainFirstGrab = 256 * 1024;
+
 } // namespace
 
 struct TScreenGrabber::TImpl {
@@ -116,6 +120,7 @@ struct TScreenGrabber::TImpl {
     std::string Error;
     bool UsedShm = false;
     bool ShmBroken = false; // shared memory failed once on this connection: stay plain
+    bool Grabbed = false;   // a grab has been made through this grabber
     xcb_connection_t *ShmConn = nullptr;
     xcb_shm_seg_t Seg = 0;
     void *Mem = nullptr;
@@ -194,28 +199,35 @@ struct TScreenGrabber::TImpl {
     bool GrabPlain(xcb_connection_t *c, xcb_window_t root, const TPixelLayout &l, const TRect &r,
                    TPxBitmap &target, int dx, int dy)
     {
-        // Bands keep every reply well under any server's size limit.
+        // Bands of about a megabyte, all asked for at once: the server fills the next while
+        // this one is converted, and each reply is a small buffer the allocator reuses.
         const size_t stride = l.Stride(r.Width());
-        const int band = std::max(1, int((16u << 20) / std::max<size_t>(stride, 1)));
-        for (int y = r.Top; y < r.Bottom; y += band) {
-            int h = std::min(band, r.Bottom - y);
+        const int band = std::max(1, int((1u << 20) / std::max<size_t>(stride, 1)));
+        std::vector<xcb_get_image_cookie_t> cookies;
+        for (int y = r.Top; y < r.Bottom; y += band)
+            cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.Left), int16_t(y),
+                                            uint16_t(r.Width()), uint16_t(std::min(band, r.Bottom - y)), ~0u));
+        bool ok = true;
+        for (size_t i = 0; i < cookies.size(); ++i) {
+            const int y = r.Top + int(i) * band;
+            const int h = std::min(band, r.Bottom - y);
+            // Every reply is taken, even after a failure, so none is left queued.
             xcb_generic_error_t *e = nullptr;
-            TReply<xcb_get_image_reply_t> rep(xcb_get_image_reply(
-                c,
-                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.Left), int16_t(y),
-                              uint16_t(r.Width()), uint16_t(h), ~0u),
-                &e));
+            TReply<xcb_get_image_reply_t> rep(xcb_get_image_reply(c, cookies[i], &e));
             TReply<xcb_generic_error_t> err(e);
+            if (!ok)
+                continue;
             if (!rep || size_t(xcb_get_image_data_length(rep.get())) < stride * size_t(h)) {
                 Error = err ? "the X server refused the screen image (error " +
                                   std::to_string(err->error_code) + ")"
                             : "the X server sent no screen image";
-                return false;
+                ok = false;
+                continue;
             }
             ConvertRows(l, xcb_get_image_data(rep.get()), stride, r.Width(), h, target, dx,
                         dy + (y - r.Top));
         }
-        return true;
+        return ok;
     }
 };
 
@@ -258,7 +270,11 @@ bool TScreenGrabber::GrabInto(const TRect &source, TPxBitmap &target, int dx, in
         m.Error = "the screen's pixel format is not a true-colour one";
         return false;
     }
-    if (m.Method == gmAuto && !m.ShmBroken) {
+    // A fresh segment costs more to set up and fault in than it saves on one grab, so a
+    // large first grab (a one-shot capture, say) goes plain; later ones use the segment.
+    const bool first = !m.Grabbed;
+    m.Grabbed = true;
+    if (m.Method == gmAuto && !m.ShmBroken && !(first && !m.Mem && r.Width() * r.Height() >= kPlainFirstGrab)) {
         if (m.GrabShm(c, s->root, l, r, target, tx, ty))
             return true;
         // A server that attached the segment but cannot fill it (another machine, say)

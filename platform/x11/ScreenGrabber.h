@@ -14,7 +14,7 @@ namespace x11 {
 class TScreenGrabber {
 public:
     enum TMethod {
-        gmAuto,  // shared memory where present, plain requests otherwise
+        gmAuto,  // shared memory where present (not for a large first grab), plain otherwise
         gmPlain, // plain requests only
     };
     explicit TScreenGrabber(TMethod method = gmAuto);
