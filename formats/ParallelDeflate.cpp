@@ -1,6 +1,8 @@
 #include "formats/ParallelDeflate.h"
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <sched.h>
 #include <stdexcept>
 #include <zlib.h>
@@ -23,27 +25,32 @@ constexpr size_t kMinBand = 256 * 1024;
 constexpr size_t kWindow = 32768;
 
 struct TBand {
-    size_t Begin = 0, End = 0;
-    std::vector<uint8_t> Out;
+    std::unique_ptr<uint8_t[]> Out; // not zeroed: deflate writes what is kept
+    size_t Size = 0, Len = 0;
     uLong Adler = 1;
     bool Ok = false;
 };
 
-void DeflateBand(const uint8_t *data, TBand &b, int level, bool last)
+// Raw deflate of data[0, len) primed with the `dict` bytes before it, ended on a byte
+// boundary (or finished when last).
+void DeflateBand(const uint8_t *dict, size_t dictLen, const uint8_t *data, size_t len, TBand &b, int level,
+                 bool last)
 {
     z_stream zs{};
     if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    if (b.Begin > 0) {
-        size_t from = b.Begin > kWindow ? b.Begin - kWindow : 0;
-        deflateSetDictionary(&zs, data + from, uInt(b.Begin - from));
+    if (dictLen > kWindow) {
+        dict += dictLen - kWindow;
+        dictLen = kWindow;
     }
-    const size_t len = b.End - b.Begin;
-    b.Out.resize(deflateBound(&zs, uLong(len)) + 64);
-    zs.next_in = const_cast<Bytef *>(data + b.Begin);
+    if (dictLen)
+        deflateSetDictionary(&zs, dict, uInt(dictLen));
+    size_t cap = deflateBound(&zs, uLong(len)) + 64;
+    b.Out.reset(new uint8_t[cap]);
+    zs.next_in = const_cast<Bytef *>(data);
     zs.avail_in = uInt(len);
-    zs.next_out = b.Out.data();
-    zs.avail_out = uInt(b.Out.size());
+    zs.next_out = b.Out.get();
+    zs.avail_out = uInt(cap);
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     int rc;
     for (;;) {
@@ -52,47 +59,31 @@ void DeflateBand(const uint8_t *data, TBand &b, int level, bool last)
             break;
         if (zs.avail_out != 0 && zs.avail_in == 0)
             break;
-        const size_t done = b.Out.size() - zs.avail_out;
-        b.Out.resize(b.Out.size() * 2);
-        zs.next_out = b.Out.data() + done;
-        zs.avail_out = uInt(b.Out.size() - done);
+        const size_t done = cap - zs.avail_out;
+        std::unique_ptr<uint8_t[]> more(new uint8_t[cap * 2]);
+        std::memcpy(more.get(), b.Out.get(), done);
+        b.Out = std::move(more);
+        cap *= 2;
+        zs.next_out = b.Out.get() + done;
+        zs.avail_out = uInt(cap - done);
     }
     b.Ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
-    b.Out.resize(zs.total_out);
+    b.Size = zs.total_out;
+    b.Len = len;
     deflateEnd(&zs);
-    b.Adler = adler32(adler32(0L, Z_NULL, 0), data + b.Begin, uInt(len));
+    b.Adler = adler32(adler32(0L, Z_NULL, 0), data, uInt(len));
 }
 
-} // namespace
-
-std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level, int threads)
+// The zlib header, the bands in order and the combined checksum.
+std::vector<uint8_t> Assemble(const std::vector<TBand> &b, int level)
 {
-    level = std::clamp(level, 0, 9);
-    const int procs = threads > 0 ? threads : PxProcessorCount();
-    size_t bands = threads == 1 ? 1 : std::max<size_t>(1, std::min(size / kMinBand, size_t(procs)));
-    // Bands are bounded by what one deflate call takes.
-    bands = std::max(bands, size / (size_t(1) << 30) + 1);
-    std::vector<TBand> b(bands);
-    for (size_t i = 0; i < bands; ++i) {
-        b[i].Begin = size * i / bands;
-        b[i].End = size * (i + 1) / bands;
-    }
-    if (bands == 1) {
-        DeflateBand(data, b[0], level, true);
-    } else {
-        std::atomic<size_t> next{0};
-        PxParallelFor(std::min(bands, size_t(procs)), procs, [&](size_t, size_t) {
-            for (size_t i; (i = next.fetch_add(1)) < bands;)
-                DeflateBand(data, b[i], level, i + 1 == bands);
-        });
-    }
     size_t total = 6;
     uLong adler = 1;
-    for (size_t i = 0; i < bands; ++i) {
+    for (size_t i = 0; i < b.size(); ++i) {
         if (!b[i].Ok)
             throw std::runtime_error("deflate failed");
-        total += b[i].Out.size();
-        adler = i == 0 ? b[i].Adler : adler32_combine(adler, b[i].Adler, z_off_t(b[i].End - b[i].Begin));
+        total += b[i].Size;
+        adler = i == 0 ? b[i].Adler : adler32_combine(adler, b[i].Adler, z_off_t(b[i].Len));
     }
     std::vector<uint8_t> out;
     out.reserve(total);
@@ -103,8 +94,63 @@ std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level,
     out.push_back(uint8_t(cmf));
     out.push_back(uint8_t(flg));
     for (const TBand &x : b)
-        out.insert(out.end(), x.Out.begin(), x.Out.end());
+        out.insert(out.end(), x.Out.get(), x.Out.get() + x.Size);
     for (int s = 24; s >= 0; s -= 8)
         out.push_back(uint8_t(adler >> s));
     return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
+                                         const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill)
+{
+    level = std::clamp(level, 0, 9);
+    parts = std::max<size_t>(parts, 1);
+    std::vector<TBand> b(parts);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    PxParallelFor(parts, threads, [&](size_t, size_t) {
+        std::vector<uint8_t> buf;
+        for (size_t i; (i = next.fetch_add(1)) < parts && !failed;) {
+            try {
+                buf.clear();
+                size_t pre = fill(i, buf);
+                pre = std::min(pre, buf.size());
+                if (buf.size() - pre >= (size_t(1) << 30))
+                    throw std::runtime_error("part too large");
+                DeflateBand(buf.data(), pre, buf.data() + pre, buf.size() - pre, b[i], level, i + 1 == parts);
+            } catch (...) {
+                failed = true;
+            }
+        }
+    });
+    if (failed)
+        throw std::runtime_error("deflate failed");
+    return Assemble(b, level);
+}
+
+std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level, int threads)
+{
+    level = std::clamp(level, 0, 9);
+    const int procs = threads > 0 ? threads : PxProcessorCount();
+    size_t bands = threads == 1 ? 1 : std::max<size_t>(1, std::min(size / kMinBand, size_t(procs)));
+    // Bands are bounded by what one deflate call takes.
+    bands = std::max(bands, size / (size_t(1) << 30) + 1);
+    std::vector<TBand> b(bands);
+    auto one = [&](size_t i) {
+        const size_t begin = size * i / bands, end = size * (i + 1) / bands;
+        const size_t from = begin > kWindow ? begin - kWindow : 0;
+        DeflateBand(data + from, begin - from, data + begin, end - begin, b[i], level, i + 1 == bands);
+    };
+    if (bands == 1) {
+        one(0);
+    } else {
+        std::atomic<size_t> next{0};
+        PxParallelFor(std::min(bands, size_t(procs)), procs, [&](size_t, size_t) {
+            for (size_t i; (i = next.fetch_add(1)) < bands;)
+                one(i);
+        });
+    }
+    return Assemble(b, level);
 }

@@ -5,10 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // threads: 0 = one per processor, 1 = a single ordinary stream.
 std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level, int threads = 0);
+
+// The same stream made of `parts` pieces produced on the worker threads themselves (threads:
+// 0 = one per processor): fill(i, buf) appends to the empty buf the bytes just before piece
+// i in the stream (none, or up to the 32 KB window) and then piece i, and returns how many
+// bytes precede the piece. Throws std::runtime_error when fill throws or deflate fails.
+std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
+                                         const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill);
 
 // Runs fn(begin, end) over [0, count) split across up to `threads` threads (0: processors).
 template <class F> void PxParallelFor(size_t count, int threads, F &&fn);

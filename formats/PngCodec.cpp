@@ -417,73 +417,110 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
     const int channels = colorType == 2 ? 3 : colorType == 6 ? 4 : 1;
     const int bitsPerPixel = depth * channels;
     const size_t rawBytes = (size_t(W) * size_t(bitsPerPixel) + 7) / 8;
-    std::vector<uint8_t> raw(rawBytes * size_t(H));
-    PxParallelFor(size_t(H), threads == 1 ? 1 : 0, [&](size_t a, size_t e) {
-        for (size_t yy = a; yy < e; ++yy) {
-            const int y = int(yy);
-            uint8_t *o = &raw[yy * rawBytes];
-            if (depth == 1) {
-                std::memcpy(o, b.Scanline(y), rawBytes);
-                const int rem = W & 7;
-                if (rem)
-                    o[rawBytes - 1] &= uint8_t(0xFF << (8 - rem));
-            } else if (colorType == 2) {
-                CopySwapRedBlue(o, b.Scanline(y), size_t(W));
-            } else if (colorType == 6) {
-                const TRGB *p = b.Row24(y);
-                const uint8_t *m = b.AlphaChannelPtr()->Row(y);
-                for (int x = 0; x < W; ++x) {
-                    o[x * 4] = p[x].r;
-                    o[x * 4 + 1] = p[x].g;
-                    o[x * 4 + 2] = p[x].b;
-                    o[x * 4 + 3] = m[x];
-                }
-            } else if (b.PixelFormat() == px8pal) {
-                const uint8_t *p = b.Scanline(y);
-                if (colorType == 3) {
-                    std::memcpy(o, p, size_t(W));
-                } else {
-                    for (int x = 0; x < W; ++x)
-                        o[x] = p[x] < b.Palette.size() ? b.Palette[p[x]].r : 0;
-                }
-            } else if (b.PixelFormat() == px8gray) {
-                const uint8_t *p = b.Scanline(y);
-                for (int x = 0; x < W; ++x) {
-                    const int k = colorType == 0 ? p[x] : quant->ColorToIndex(PxRGB(p[x], p[x], p[x]));
-                    o[x] = uint8_t(k < 0 ? 0 : k);
-                }
+    // One row in the file's sample layout.
+    auto rawRow = [&](const int y, uint8_t *o) {
+        if (depth == 1) {
+            std::memcpy(o, b.Scanline(y), rawBytes);
+            const int rem = W & 7;
+            if (rem)
+                o[rawBytes - 1] &= uint8_t(0xFF << (8 - rem));
+        } else if (colorType == 2) {
+            CopySwapRedBlue(o, b.Scanline(y), size_t(W));
+        } else if (colorType == 6) {
+            const TRGB *p = b.Row24(y);
+            const uint8_t *m = b.AlphaChannelPtr()->Row(y);
+            for (int x = 0; x < W; ++x) {
+                o[x * 4] = p[x].r;
+                o[x * 4 + 1] = p[x].g;
+                o[x * 4 + 2] = p[x].b;
+                o[x * 4 + 3] = m[x];
+            }
+        } else if (b.PixelFormat() == px8pal) {
+            const uint8_t *p = b.Scanline(y);
+            if (colorType == 3) {
+                std::memcpy(o, p, size_t(W));
             } else {
-                const TRGB *p = b.Row24(y);
-                const uint8_t *m = alpha ? b.AlphaChannelPtr()->Row(y) : nullptr;
-                for (int x = 0; x < W; ++x) {
-                    int k;
-                    if (m && m[x] < 255) {
-                        k = 0;
-                    } else {
-                        k = quant->ColorToIndex(p[x]);
-                        if (alpha)
-                            k = grayTest ? (k == 0 ? 1 : k) : k + 1;
-                    }
-                    o[x] = uint8_t(k < 0 ? 0 : k);
+                for (int x = 0; x < W; ++x)
+                    o[x] = p[x] < b.Palette.size() ? b.Palette[p[x]].r : 0;
+            }
+        } else if (b.PixelFormat() == px8gray) {
+            const uint8_t *p = b.Scanline(y);
+            for (int x = 0; x < W; ++x) {
+                const int k = colorType == 0 ? p[x] : quant->ColorToIndex(PxRGB(p[x], p[x], p[x]));
+                o[x] = uint8_t(k < 0 ? 0 : k);
+            }
+        } else {
+            const TRGB *p = b.Row24(y);
+            const uint8_t *m = alpha ? b.AlphaChannelPtr()->Row(y) : nullptr;
+            for (int x = 0; x < W; ++x) {
+                int k;
+                if (m && m[x] < 255) {
+                    k = 0;
+                } else {
+                    k = quant->ColorToIndex(p[x]);
+                    if (alpha)
+                        k = grayTest ? (k == 0 ? 1 : k) : k + 1;
                 }
+                o[x] = uint8_t(k < 0 ? 0 : k);
             }
         }
-    });
-    progress.ReportPercent(30);
-    if (progress.Aborted())
-        return;
+    };
 
     int kind;
     if (colorType == 3)
         kind = 0;
     else
         kind = params.PNGFilter == 0 ? 0 : params.PNGFilter == 1 ? 1 : params.PNGFilter == 2 ? 4 : -1;
-    std::vector<uint8_t> filtered = FilterImage(raw, W, H, rawBytes, bitsPerPixel, params.PNGInterlaced, kind);
-    raw.clear();
-    raw.shrink_to_fit();
-    std::vector<uint8_t> z = PxZlibCompress(filtered.data(), filtered.size(), params.PNGCompression, threads);
-    filtered.clear();
-    filtered.shrink_to_fit();
+    std::vector<uint8_t> z;
+    if (params.PNGInterlaced) {
+        std::vector<uint8_t> raw(rawBytes * size_t(H));
+        PxParallelFor(size_t(H), threads == 1 ? 1 : 0, [&](size_t a, size_t e) {
+            for (size_t y = a; y < e; ++y)
+                rawRow(int(y), &raw[y * rawBytes]);
+        });
+        progress.ReportPercent(30);
+        if (progress.Aborted())
+            return;
+        std::vector<uint8_t> filtered = FilterImage(raw, W, H, rawBytes, bitsPerPixel, true, kind);
+        raw.clear();
+        raw.shrink_to_fit();
+        z = PxZlibCompress(filtered.data(), filtered.size(), params.PNGCompression, threads);
+    } else {
+        // Each band of rows is laid out, filtered and deflated on one thread, with the rows
+        // before it filtered again for the window that primes it: no whole-image copies.
+        const size_t line = rawBytes + 1;
+        const size_t total = line * size_t(H);
+        const int procs = threads > 0 ? threads : PxProcessorCount();
+        const size_t parts = threads == 1 ? 1
+                                          : std::clamp<size_t>(total / (256 * 1024), 1,
+                                                               std::min(size_t(procs), size_t(H)));
+        const size_t bpp = size_t(std::max(1, bitsPerPixel / 8));
+        z = PxZlibCompressParts(parts, params.PNGCompression, threads,
+                                [&](size_t i, std::vector<uint8_t> &buf) {
+            const size_t r0 = size_t(H) * i / parts, r1 = size_t(H) * (i + 1) / parts;
+            const size_t pre = std::min(r0, (32768 + line - 1) / line);
+            const size_t first = r0 - pre;
+            buf.resize((r1 - first) * line);
+            if (kind == 0) {
+                for (size_t y = first; y < r1; ++y) {
+                    uint8_t *o = &buf[(y - first) * line];
+                    o[0] = 0;
+                    rawRow(int(y), o + 1);
+                }
+                return pre * line;
+            }
+            std::vector<uint8_t> cur(rawBytes), prev(rawBytes), scratch;
+            if (first > 0)
+                rawRow(int(first - 1), prev.data());
+            for (size_t y = first; y < r1; ++y) {
+                rawRow(int(y), cur.data());
+                FilterRow(cur.data(), y ? prev.data() : nullptr, rawBytes, bpp, kind, &buf[(y - first) * line],
+                          scratch);
+                std::swap(cur, prev);
+            }
+            return pre * line;
+        });
+    }
     progress.ReportPercent(80);
     if (progress.Aborted())
         return;
@@ -523,7 +560,8 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         if (!WriteChunk(s, progress, "bKGD", bk, 2))
             return;
     } else {
-        const uint8_t bk[6] = {255, 255, 255, 255, 255, 255};
+        // White as 16-bit samples of 8-bit depth: 255, not 65535.
+        const uint8_t bk[6] = {0, 255, 0, 255, 0, 255};
         if (!WriteChunk(s, progress, "bKGD", bk, 6))
             return;
     }

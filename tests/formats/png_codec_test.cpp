@@ -438,6 +438,138 @@ TEST(PngCodec, ParallelBandsMakeOneValidZlibStream)
     }
 }
 
+// Bytes of the first chunk of a type (empty when there is none).
+std::vector<uint8_t> ChunkData(const std::vector<uint8_t> &d, const char *type)
+{
+    size_t i = 8;
+    while (i + 8 <= d.size()) {
+        uint32_t len = (uint32_t(d[i]) << 24) | (uint32_t(d[i + 1]) << 16) | (uint32_t(d[i + 2]) << 8) | d[i + 3];
+        if (std::memcmp(&d[i + 4], type, 4) == 0 && i + 8 + len <= d.size())
+            return std::vector<uint8_t>(d.begin() + long(i + 8), d.begin() + long(i + 8 + len));
+        i += 12 + size_t(len);
+    }
+    return {};
+}
+
+TEST(PngCodec, ScreenSizedPicturesKeepEveryRowAcrossBands)
+{
+    // Large enough for several bands, each filtered on its own thread and primed with the
+    // rows before it: a band seam that repeats, drops or misfilters a row shows here.
+    struct {
+        const char *Name;
+        int W, H, Filter, Level, Threads, Colours;
+        bool Alpha;
+    } cases[] = {{"none", 700, 420, 0, 9, 0, 0, false},     {"sub", 700, 420, 1, 6, 3, 0, false},
+                 {"paeth", 641, 397, 2, 9, 0, 0, false},    {"adaptive", 700, 420, 7, 9, 5, 0, false},
+                 {"one_thread", 700, 420, 2, 9, 1, 0, false}, {"stored", 700, 420, 1, 0, 0, 0, false},
+                 {"alpha", 500, 300, 2, 9, 0, 0, true},     {"palette", 900, 700, 0, 9, 0, 40, false},
+                 {"thin_rows", 3, 90000, 2, 9, 0, 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPxBitmap src = Picture(c.W, c.H, c.Colours, 5);
+        if (c.Alpha) {
+            TPxMask &m = src.AlphaChannel(255);
+            for (int y = 0; y < c.H; ++y)
+                for (int x = 0; x < c.W; ++x)
+                    m.At(x, y) = uint8_t(128 + (x + 3 * y) % 128);
+        }
+        TIOParams p;
+        p.PNGFilter = uint8_t(c.Filter);
+        p.PNGCompression = c.Level;
+        if (c.Colours) {
+            p.SamplesPerPixel = 1;
+            p.BitsPerSample = 8;
+        }
+        bool aborted = false;
+        TPxMemoryStream out;
+        TPxProgressRec pr = PxSilentProgress(&aborted);
+        WritePNGImage(out, src, p, pr, c.Threads);
+        ASSERT_FALSE(aborted);
+        const std::vector<uint8_t> &f = out.Data();
+        // Every IDAT together is one zlib stream of exactly the filtered rows.
+        std::vector<uint8_t> idat;
+        for (size_t i = 8; i + 8 <= f.size();) {
+            uint32_t len = (uint32_t(f[i]) << 24) | (uint32_t(f[i + 1]) << 16) | (uint32_t(f[i + 2]) << 8) | f[i + 3];
+            if (std::memcmp(&f[i + 4], "IDAT", 4) == 0)
+                idat.insert(idat.end(), f.begin() + long(i + 8), f.begin() + long(i + 8 + len));
+            i += 12 + size_t(len);
+        }
+        const size_t channels = c.Colours ? 1 : c.Alpha ? 4 : 3;
+        const size_t want = (size_t(c.W) * channels + 1) * size_t(c.H);
+        std::vector<uint8_t> rows(want + 16);
+        uLongf got = uLongf(rows.size());
+        ASSERT_EQ(uncompress(rows.data(), &got, idat.data(), uLong(idat.size())), Z_OK);
+        EXPECT_EQ(got, want);
+
+        TPxBitmap back;
+        TIOParams rp;
+        TPxReadOnlyMemoryStream in(f.data(), f.size());
+        bool readAborted = false;
+        TPxProgressRec rpr = PxSilentProgress(&readAborted);
+        ReadPNGImage(in, back, rp, rpr, false);
+        ASSERT_FALSE(readAborted);
+        ASSERT_EQ(back.Width(), c.W);
+        ASSERT_EQ(back.Height(), c.H);
+        EXPECT_EQ(MaxDiff(back, src), 0);
+        if (c.Alpha) {
+            ASSERT_TRUE(back.HasAlphaChannel());
+            EXPECT_EQ(back.AlphaChannelPtr()->At(c.W - 1, c.H - 1), src.AlphaChannelPtr()->At(c.W - 1, c.H - 1));
+            EXPECT_EQ(back.AlphaChannelPtr()->At(7, c.H / 2), src.AlphaChannelPtr()->At(7, c.H / 2));
+        }
+    }
+}
+
+TEST(PngCodec, TrueColourBackgroundIsWhiteInEightBitSamples)
+{
+    // bKGD holds 16-bit values that must fit the 8-bit depth: 255, not 65535.
+    for (bool alpha : {false, true}) {
+        TPxBitmap src = Picture(20, 10);
+        if (alpha)
+            src.AlphaChannel(255).At(1, 1) = 3;
+        TIOParams p;
+        bool aborted = false;
+        TPxMemoryStream out;
+        TPxProgressRec pr = PxSilentProgress(&aborted);
+        WritePNGImage(out, src, p, pr);
+        ASSERT_FALSE(aborted);
+        EXPECT_EQ(ChunkData(out.Data(), "bKGD"), (std::vector<uint8_t>{0, 255, 0, 255, 0, 255})) << alpha;
+    }
+}
+
+TEST(PngCodec, StreamOfPiecesMadeOnTheWorkers)
+{
+    // Pieces given with the bytes before them decompress to the pieces alone, in order.
+    std::vector<uint8_t> all(256 * 1024 * 3 + 77);
+    uint32_t s = 3;
+    for (size_t i = 0; i < all.size(); ++i) {
+        s = s * 1664525u + 1013904223u;
+        all[i] = uint8_t((i / 500) % 5 == 0 ? (s >> 24) : (i % 241));
+    }
+    for (size_t parts : {size_t(1), size_t(2), size_t(7)})
+        for (size_t before : {size_t(0), size_t(100), size_t(40000)}) {
+            SCOPED_TRACE(std::to_string(parts) + " parts, " + std::to_string(before) + " before");
+            std::vector<uint8_t> z = PxZlibCompressParts(parts, 9, 0, [&](size_t i, std::vector<uint8_t> &buf) {
+                const size_t b = all.size() * i / parts, e = all.size() * (i + 1) / parts;
+                const size_t from = b > before ? b - before : 0;
+                buf.assign(all.begin() + long(from), all.begin() + long(e));
+                return b - from;
+            });
+            std::vector<uint8_t> out(all.size() + 1);
+            uLongf got = uLongf(out.size());
+            ASSERT_EQ(uncompress(out.data(), &got, z.data(), uLong(z.size())), Z_OK);
+            ASSERT_EQ(got, all.size());
+            EXPECT_TRUE(std::equal(all.begin(), all.end(), out.begin()));
+        }
+    EXPECT_THROW(PxZlibCompressParts(3, 9, 0,
+                                     [](size_t i, std::vector<uint8_t> &buf) -> size_t {
+                                         if (i == 1)
+                                             throw std::bad_alloc();
+                                         buf.assign(10, 1);
+                                         return 0;
+                                     }),
+                 std::runtime_error);
+}
+
 TEST(PngCodec, SignatureTest)
 {
     std::vector<uint8_t> d = {137, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0};
