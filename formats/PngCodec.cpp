@@ -269,21 +269,12 @@ void FilterRow(const uint8_t *row, const uint8_t *prev, size_t n, size_t bpp, in
 constexpr int kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
-// Filtered scanlines of the whole image (raw rows of rawBytes each, depth bits a sample).
-std::vector<uint8_t> FilterImage(const std::vector<uint8_t> &raw, int W, int H, size_t rawBytes,
-                                 int bitsPerPixel, bool interlace, int kind)
+// The seven interlace passes of raw rows (rawBytes each), each row filtered; plain pictures
+// are filtered band by band while they are deflated.
+std::vector<uint8_t> FilterInterlacedImage(const std::vector<uint8_t> &raw, int W, int H, size_t rawBytes,
+                                           int bitsPerPixel, int kind)
 {
     const size_t bpp = std::max(1, bitsPerPixel / 8);
-    if (!interlace) {
-        std::vector<uint8_t> out((rawBytes + 1) * size_t(H));
-        PxParallelFor(size_t(H), 0, [&](size_t a, size_t b) {
-            std::vector<uint8_t> scratch;
-            for (size_t y = a; y < b; ++y)
-                FilterRow(&raw[y * rawBytes], y ? &raw[(y - 1) * rawBytes] : nullptr, rawBytes, bpp, kind,
-                          &out[y * (rawBytes + 1)], scratch);
-        });
-        return out;
-    }
     std::vector<uint8_t> out, sub, prevRow, cur, scratch;
     for (const auto &p : kAdam7) {
         const int pw = (W - p[0] + p[2] - 1) / p[2];
@@ -481,7 +472,7 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         progress.ReportPercent(30);
         if (progress.Aborted())
             return;
-        std::vector<uint8_t> filtered = FilterImage(raw, W, H, rawBytes, bitsPerPixel, true, kind);
+        std::vector<uint8_t> filtered = FilterInterlacedImage(raw, W, H, rawBytes, bitsPerPixel, kind);
         raw.clear();
         raw.shrink_to_fit();
         z = PxZlibCompress(filtered.data(), filtered.size(), params.PNGCompression, threads);
