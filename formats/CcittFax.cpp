@@ -74,6 +74,9 @@ struct TTables {
     uint8_t ModeLook[1 << 12];      // mode entry by the next 12 bits
     uint8_t ModeLen[13];
     uint8_t Rev[256];
+    // Run codes by the next 13 bits for the common case: run << 8 | terminating << 5 | length;
+    // 0 where the slow path decides (no code, or eight leading zeros).
+    uint32_t Fast[2][1 << kLookBits];
     bool Consistent = true;
 
     TTables()
@@ -96,6 +99,14 @@ struct TTables {
                 }
             }
         }
+        for (int col = 0; col < 2; ++col)
+            for (int i = 0; i < (1 << kLookBits); ++i) {
+                uint16_t v = Look[col][i];
+                int e = v & 0xFF;
+                Fast[col][i] = v == kNone || (i >> (kLookBits - 8)) == 0
+                                   ? 0
+                                   : uint32_t(e < 64 ? e : (e - 63) * 64) << 8 | uint32_t(e < 64) << 5 | (v >> 8);
+            }
         for (int m = 0; m < 13; ++m) {
             Mode[m] = Parse(kModes[m]);
             ModeLen[m] = uint8_t(Mode[m].Len);
@@ -314,12 +325,104 @@ int64_t DecodeMHRowAligned(uint8_t *row, const uint8_t *data, int64_t length, in
 
 namespace {
 
+// Clears the bits from..to-1 (0 <= from < to, in the row).
+inline void ClearBits(uint8_t *row, int from, int to)
+{
+    int fb = from >> 3, lb = (to - 1) >> 3;
+    uint8_t first = uint8_t(0xFF >> (from & 7));
+    uint8_t last = uint8_t(0xFF << (7 - ((to - 1) & 7)));
+    if (fb == lb) {
+        row[fb] &= uint8_t(~(first & last));
+        return;
+    }
+    row[fb] &= uint8_t(~first);
+    for (int i = fb + 1; i < lb; ++i)
+        row[i] = 0;
+    row[lb] &= uint8_t(~last);
+}
+
+// Writes the positions below width where a row (1 = white, white before the first pixel)
+// changes colour, then width three times; returns how many changes there are.
+// `out` holds width + 4 entries.
+size_t ListColorChanges(const uint8_t *row, int width, int *out)
+{
+    size_t n = 0;
+    const int bytes = (width + 7) >> 3;
+    uint64_t prev = 1; // the pixel before each word
+    for (int byte = 0; byte < bytes; byte += 8) {
+        uint64_t v;
+        if (byte + 8 <= bytes) {
+            std::memcpy(&v, row + byte, 8);
+            v = __builtin_bswap64(v);
+        } else {
+            v = 0;
+            for (int i = 0; i < 8; ++i)
+                v = v << 8 | (byte + i < bytes ? row[byte + i] : 0);
+        }
+        uint64_t t = v ^ (v >> 1 | prev << 63);
+        prev = v & 1;
+        const int base = byte * 8;
+        if (width - base < 64)
+            t &= width - base <= 0 ? 0 : ~(~uint64_t(0) >> (width - base));
+        while (t) {
+            int b = __builtin_clzll(t);
+            out[n++] = base + b;
+            t &= ~(uint64_t(1) << 63 >> b);
+        }
+    }
+    out[n] = out[n + 1] = out[n + 2] = width;
+    return n;
+}
+
+// The colour changes of the row a two-dimensional decode last wrote, so that the next
+// row need not scan its reference row again. Trusted only while that row is unchanged.
+struct TChangeCache {
+    std::vector<int> Ref, Cur;      // change lists, width + 4 entries each
+    std::vector<uint8_t> Copy;      // the row the Cur list describes
+    const uint8_t *Row = nullptr;
+    int Width = -1;
+    size_t NCur = 0;
+
+    void Prepare(int width)
+    {
+        size_t n = size_t(std::max(width, 0)) + 4;
+        if (Ref.size() < n) {
+            Ref.resize(n);
+            Cur.resize(n);
+        }
+    }
+    bool Matches(const uint8_t *row, int width) const
+    {
+        return Row == row && Width == width && std::memcmp(row, Copy.data(), Copy.size()) == 0;
+    }
+    void Invalidate() { Row = nullptr; }
+    void Keep(const uint8_t *row, size_t n, int bytes, int width)
+    {
+        Copy.assign(row, row + bytes);
+        Row = row;
+        Width = width;
+        NCur = n;
+    }
+};
+
 // Reads one horizontal-mode run (make-up codes then a terminating code); -1 when a
 // special or unknown code comes instead.
-inline int64_t ReadHorizontalRun(const uint8_t *data, int64_t length, int fillOrder, int64_t &pos, int colour)
+inline int64_t ReadHorizontalRun(const TTables &t, const uint8_t *data, int64_t length, int fillOrder,
+                                 int64_t &pos, int colour)
 {
     int64_t total = 0;
+    const int64_t endBit = length * 8;
     for (;;) {
+        if (pos < endBit) {
+            uint32_t f = t.Fast[colour][Peek(data, length, pos, fillOrder) >> (32 - kLookBits)];
+            if (f) {
+                pos += f & 31;
+                total += f >> 8;
+                if (f & 32)
+                    return total;
+                continue;
+            }
+        }
         TDecoded c = DecodeRun(data, length, fillOrder, pos, colour);
         if (c.Entry == kEntryEnd || c.Entry == kEntryNone)
             return -1;
@@ -348,22 +451,40 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
     int64_t pos = startBit;
     const int64_t endBit = length * 8;
     bool first = true;
+    // Where the reference row changes colour, with the row end repeated after the last:
+    // taken from the previous call when it decoded this very reference row, else scanned.
+    thread_local TChangeCache cache;
+    cache.Prepare(width);
+    size_t nChanges;
+    if (cache.Matches(refRow, width)) {
+        std::swap(cache.Ref, cache.Cur);
+        nChanges = cache.NCur;
+    } else {
+        nChanges = ListColorChanges(refRow, width, cache.Ref.data());
+    }
+    const int *const changes = cache.Ref.data();
+    cache.Invalidate();
+    // The black runs painted so far, kept while they come left to right.
+    int *const painted = cache.Cur.data();
+    size_t nPainted = 0;
+    bool inOrder = true;
     auto paint = [&](int64_t from, int64_t to) {
         if (from < 0)
             from = 0;
         if (to > width)
             to = width;
-        if (to > from)
-            SetRowBitsBlack(row, int(from), int(to - from), width);
+        if (to > from) {
+            ClearBits(row, int(from), int(to));
+            if (nPainted && painted[nPainted - 1] == from)
+                painted[nPainted - 1] = int(to);
+            else if ((nPainted && painted[nPainted - 1] > from) || int64_t(nPainted) + 2 > int64_t(width))
+                inOrder = false;
+            else if (inOrder) {
+                painted[nPainted++] = int(from);
+                painted[nPainted++] = int(to);
+            }
+        }
     };
-    // Where the reference row changes colour, with the row end repeated after the last.
-    thread_local std::vector<int> changes;
-    changes.clear();
-    for (int p = FindNextColorChange(refRow, 0, width, 0), bit = 1; p < width;
-         p = FindNextColorChange(refRow, p, width, bit), bit ^= 1)
-        changes.push_back(p);
-    const size_t nChanges = changes.size();
-    changes.insert(changes.end(), 3, width);
     size_t k = 0;
     while (a0 < width && pos < endBit) {
         int64_t codeStart = pos;
@@ -417,10 +538,10 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
                 paint(a0, b2);
             a0 = b2;
         } else if (m == kModeHoriz) {
-            int64_t r1 = ReadHorizontalRun(data, length, fillOrder, pos, colour);
+            int64_t r1 = ReadHorizontalRun(t, data, length, fillOrder, pos, colour);
             if (r1 < 0)
                 continue;
-            int64_t r2 = ReadHorizontalRun(data, length, fillOrder, pos, colour ^ 1);
+            int64_t r2 = ReadHorizontalRun(t, data, length, fillOrder, pos, colour ^ 1);
             if (r2 < 0)
                 continue;
             int64_t s = std::max<int64_t>(a0, 0);
@@ -461,6 +582,12 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         }
     }
     std::memcpy(refRow, row, size_t(bytes));
+    if (inOrder) {
+        if (nPainted && painted[nPainted - 1] == width)
+            --nPainted;
+        painted[nPainted] = painted[nPainted + 1] = painted[nPainted + 2] = width;
+        cache.Keep(refRow, nPainted, bytes, width);
+    }
     return std::min(pos, endBit);
 }
 

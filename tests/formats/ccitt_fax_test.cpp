@@ -260,3 +260,59 @@ TEST(CcittFax, ColourChangeSearch)
 }
 
 } // namespace
+
+// Row by row two ways: the reference row kept in one buffer, as the strip readers do, and
+// moved to a fresh buffer before each row, so that nothing remembered about it can be used.
+// `edit` changes the reference row between rows, as a caller may.
+std::vector<uint8_t> DecodeRows(const std::vector<uint8_t> &data, int w, int rows, bool fresh, bool edit)
+{
+    size_t n = size_t((w + 7) / 8);
+    std::vector<uint8_t> out(n * size_t(rows)), row(n);
+    std::vector<std::vector<uint8_t>> refs(2, std::vector<uint8_t>(n, 0xFF));
+    int64_t pos = 0;
+    for (int y = 0; y < rows; ++y) {
+        std::vector<uint8_t> &ref = refs[fresh ? size_t(y & 1) : 0];
+        if (fresh)
+            ref = refs[size_t((y + 1) & 1)];
+        if (edit && y % 3 == 1)
+            ref[size_t(y) % n] ^= uint8_t(0x81);
+        pos = DecodeCCITT2DRow(row.data(), data.data(), int64_t(data.size()), false, 1, pos, ref.data(), w);
+        if (fresh)
+            refs[size_t((y + 1) & 1)] = ref;
+        std::copy(row.begin(), row.end(), out.begin() + long(size_t(y) * n));
+    }
+    return out;
+}
+
+TEST(CcittFax, KeptReferenceRowDecodesAsAFreshOne)
+{
+    std::mt19937 rng(21);
+    struct TCase {
+        const char *Name;
+        int Width;
+        bool Garbage;
+    };
+    const TCase cases[] = {{"page", 300, false}, {"narrow page", 9, false}, {"wide page", 2600, false},
+                           {"garbage", 200, true}, {"narrow garbage", 5, true}};
+    for (const TCase &c : cases) {
+        for (int trial = 0; trial < 20; ++trial) {
+            SCOPED_TRACE(testing::Message() << c.Name << " trial " << trial);
+            std::vector<uint8_t> data;
+            if (c.Garbage) {
+                // Mostly vertical-left codes and runs, which move backwards and overlap.
+                data.resize(64 + rng() % 64);
+                for (auto &b : data)
+                    b = uint8_t(rng() % 2 ? 0x12 | (rng() & 0x6C) : rng());
+            } else {
+                auto page = TestPage(c.Width, 30, rng());
+                std::vector<uint8_t> flat;
+                for (auto &r : page)
+                    flat.insert(flat.end(), r.begin(), r.end());
+                data = EncodeCCITTStrip(flat.data(), c.Width, 30, 4, 1);
+            }
+            for (bool edit : {false, true})
+                ASSERT_EQ(DecodeRows(data, c.Width, 30, false, edit), DecodeRows(data, c.Width, 30, true, edit))
+                    << (edit ? "edited" : "unedited");
+        }
+    }
+}
