@@ -168,17 +168,58 @@ inline uint32_t Peek(const uint8_t *data, int64_t length, int64_t bitPos, int fi
     return uint32_t(w >> (8 - shift));
 }
 
+// A 64-bit window on the data, reloaded only when a read runs past it; reads as Peek.
+struct TBits {
+    const uint8_t *Data;
+    int64_t Length;
+    int FillOrder;
+    uint64_t Win = 0;
+    int64_t Base = 0; // bit position of the window's top bit, a multiple of 8
+
+    TBits(const uint8_t *data, int64_t length, int fillOrder, int64_t pos)
+        : Data(data), Length(length), FillOrder(fillOrder)
+    {
+        Load(pos);
+    }
+    void Load(int64_t pos)
+    {
+        int64_t byte = pos >> 3;
+        Base = byte * 8;
+        if (FillOrder == 1 && byte >= 0 && byte + 8 <= Length) {
+            std::memcpy(&Win, Data + byte, 8);
+            Win = __builtin_bswap64(Win);
+            return;
+        }
+        const uint8_t *rev = FillOrder == 1 ? nullptr : T().Rev;
+        Win = 0;
+        for (int i = 0; i < 8; ++i) {
+            uint8_t b = byte + i < Length && byte + i >= 0 ? Data[byte + i] : 0;
+            Win = Win << 8 | (rev ? rev[b] : b);
+        }
+    }
+    // The next 32 bits at a bit position.
+    uint32_t Peek(int64_t pos)
+    {
+        uint64_t d = uint64_t(pos) - uint64_t(Base);
+        if (d > 32) {
+            Load(pos);
+            d = uint64_t(pos) - uint64_t(Base);
+        }
+        return uint32_t((Win << d) >> 32);
+    }
+};
+
 struct TDecoded {
     int Entry;
     int Len;
 };
 
 // The next run code of a colour at the bit position.
-inline TDecoded DecodeRun(const uint8_t *data, int64_t length, int fillOrder, int64_t pos, int colour)
+inline TDecoded DecodeRun(TBits &bits, int64_t pos, int colour)
 {
-    if (pos >= length * 8)
+    if (pos >= bits.Length * 8)
         return {kEntryEnd, 0};
-    uint32_t w = Peek(data, length, pos, fillOrder);
+    uint32_t w = bits.Peek(pos);
     if ((w >> 24) == 0) {
         // Eight or more zeros: fill and end-of-line patterns, never a run code.
         int lz = w ? __builtin_clz(w) : 32;
@@ -274,8 +315,9 @@ int64_t DecodeMHRow(uint8_t *row, const uint8_t *data, int64_t length, int fillO
     int64_t mark = startBit;
     bool makeup = false;
     const int64_t endBit = length * 8;
+    TBits bits(data, length, fillOrder, startBit);
     while (d < width || makeup) {
-        TDecoded c = DecodeRun(data, length, fillOrder, pos, colour);
+        TDecoded c = DecodeRun(bits, pos, colour);
         if (c.Entry == kEntryEnd) {
             // Out of data: the row ends as at an end of line.
             if (colour == 1 && d < width)
@@ -336,9 +378,23 @@ inline void ClearBits(uint8_t *row, int from, int to)
         return;
     }
     row[fb] &= uint8_t(~first);
-    for (int i = fb + 1; i < lb; ++i)
-        row[i] = 0;
     row[lb] &= uint8_t(~last);
+    // The whole bytes between; short runs (most of them) with two overlapping stores.
+    uint8_t *m = row + fb + 1;
+    int n = lb - fb - 1;
+    static const uint64_t zero = 0;
+    if (n >= 8 && n <= 16) {
+        std::memcpy(m, &zero, 8);
+        std::memcpy(m + n - 8, &zero, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(m, &zero, 4);
+        std::memcpy(m + n - 4, &zero, 4);
+    } else if (n > 16) {
+        std::memset(m, 0, size_t(n));
+    } else {
+        for (int i = 0; i < n; ++i)
+            m[i] = 0;
+    }
 }
 
 // Writes the positions below width where a row (1 = white, white before the first pixel)
@@ -407,14 +463,13 @@ struct TChangeCache {
 
 // Reads one horizontal-mode run (make-up codes then a terminating code); -1 when a
 // special or unknown code comes instead.
-inline int64_t ReadHorizontalRun(const TTables &t, const uint8_t *data, int64_t length, int fillOrder,
-                                 int64_t &pos, int colour)
+inline int64_t ReadHorizontalRun(const TTables &t, TBits &bits, int64_t &pos, int colour)
 {
     int64_t total = 0;
-    const int64_t endBit = length * 8;
+    const int64_t endBit = bits.Length * 8;
     for (;;) {
         if (pos < endBit) {
-            uint32_t f = t.Fast[colour][Peek(data, length, pos, fillOrder) >> (32 - kLookBits)];
+            uint32_t f = t.Fast[colour][bits.Peek(pos) >> (32 - kLookBits)];
             if (f) {
                 pos += f & 31;
                 total += f >> 8;
@@ -423,7 +478,7 @@ inline int64_t ReadHorizontalRun(const TTables &t, const uint8_t *data, int64_t 
                 continue;
             }
         }
-        TDecoded c = DecodeRun(data, length, fillOrder, pos, colour);
+        TDecoded c = DecodeRun(bits, pos, colour);
         if (c.Entry == kEntryEnd || c.Entry == kEntryNone)
             return -1;
         int run = RunOf(c.Entry);
@@ -455,13 +510,10 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
     // taken from the previous call when it decoded this very reference row, else scanned.
     thread_local TChangeCache cache;
     cache.Prepare(width);
-    size_t nChanges;
-    if (cache.Matches(refRow, width)) {
+    if (cache.Matches(refRow, width))
         std::swap(cache.Ref, cache.Cur);
-        nChanges = cache.NCur;
-    } else {
-        nChanges = ListColorChanges(refRow, width, cache.Ref.data());
-    }
+    else
+        ListColorChanges(refRow, width, cache.Ref.data());
     const int *const changes = cache.Ref.data();
     cache.Invalidate();
     // The black runs painted so far, kept while they come left to right.
@@ -486,9 +538,10 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         }
     };
     size_t k = 0;
+    TBits bits(data, length, fillOrder, pos);
     while (a0 < width && pos < endBit) {
         int64_t codeStart = pos;
-        uint32_t w = Peek(data, length, pos, fillOrder);
+        uint32_t w = bits.Peek(pos);
         int m = t.ModeLook[w >> 20];
         pos += t.ModeLen[m];
         bool eol = m == kModeEOL;
@@ -496,7 +549,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             if (!eolMode)
                 continue;
             // Fill zeros up to and including the next one bit make an end of line.
-            while (pos < endBit && ((Peek(data, length, pos, fillOrder) >> 31) & 1) == 0)
+            while (pos < endBit && ((bits.Peek(pos) >> 31) & 1) == 0)
                 ++pos;
             if (pos >= endBit)
                 break;
@@ -507,7 +560,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             if (first && eolMode) {
                 if (pos >= endBit)
                     break;
-                int tag = int(Peek(data, length, pos, fillOrder) >> 31);
+                int tag = int(bits.Peek(pos) >> 31);
                 ++pos;
                 if (tag == 1) {
                     pos = DecodeMHRow(row, data, length, fillOrder, pos, width);
@@ -527,7 +580,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         // entries of the change list turn black, odd ones white); b2 the change after it.
         while (k > 0 && changes[k - 1] > a0)
             --k;
-        while (k < nChanges && changes[k] <= a0)
+        while (changes[k] <= a0) // stops at the row end after the last change, as a0 < width
             ++k;
         if (int(k & 1) != colour)
             ++k;
@@ -538,10 +591,10 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
                 paint(a0, b2);
             a0 = b2;
         } else if (m == kModeHoriz) {
-            int64_t r1 = ReadHorizontalRun(t, data, length, fillOrder, pos, colour);
+            int64_t r1 = ReadHorizontalRun(t, bits, pos, colour);
             if (r1 < 0)
                 continue;
-            int64_t r2 = ReadHorizontalRun(t, data, length, fillOrder, pos, colour ^ 1);
+            int64_t r2 = ReadHorizontalRun(t, bits, pos, colour ^ 1);
             if (r2 < 0)
                 continue;
             int64_t s = std::max<int64_t>(a0, 0);
@@ -560,7 +613,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             // Uncompressed mode: pixels are passed over, none painted.
             int64_t s = std::max<int64_t>(a0, 0);
             while (pos < endBit && s < width) {
-                uint32_t u = Peek(data, length, pos, fillOrder);
+                uint32_t u = bits.Peek(pos);
                 int len = u ? __builtin_clz(u) + 1 : 33;
                 if (len > 11) {
                     pos = std::min(pos + 11, endBit);
@@ -573,7 +626,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
                     s += 5;
                 } else {
                     s += len - 7;
-                    colour = pos < endBit ? int(Peek(data, length, pos, fillOrder) >> 31) : 0;
+                    colour = pos < endBit ? int(bits.Peek(pos) >> 31) : 0;
                     ++pos;
                     break;
                 }
