@@ -433,31 +433,30 @@ size_t ListColorChanges(const uint8_t *row, int width, int *out)
 // The colour changes of the row a two-dimensional decode last wrote, so that the next
 // row need not scan its reference row again. Trusted only while that row is unchanged.
 struct TChangeCache {
-    std::vector<int> Ref, Cur;      // change lists, width + 4 entries each
+    std::vector<int> Ref, Cur;      // -1, then a change list of width + 4 entries
     std::vector<uint8_t> Copy;      // the row the Cur list describes
     const uint8_t *Row = nullptr;
     int Width = -1;
-    size_t NCur = 0;
 
     void Prepare(int width)
     {
-        size_t n = size_t(std::max(width, 0)) + 4;
+        size_t n = size_t(std::max(width, 0)) + 5;
         if (Ref.size() < n) {
             Ref.resize(n);
             Cur.resize(n);
         }
+        Ref[0] = Cur[0] = -1;
     }
     bool Matches(const uint8_t *row, int width) const
     {
         return Row == row && Width == width && std::memcmp(row, Copy.data(), Copy.size()) == 0;
     }
     void Invalidate() { Row = nullptr; }
-    void Keep(const uint8_t *row, size_t n, int bytes, int width)
+    void Keep(const uint8_t *row, int bytes, int width)
     {
         Copy.assign(row, row + bytes);
         Row = row;
         Width = width;
-        NCur = n;
     }
 };
 
@@ -501,7 +500,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
     const TTables &t = T();
     int bytes = (width + 7) / 8;
     std::memset(row, 0xFF, size_t(bytes));
-    int64_t a0 = -1;
+    int a0 = -1;
     int colour = 0; // 0 white, 1 black
     int64_t pos = startBit;
     const int64_t endBit = length * 8;
@@ -513,12 +512,13 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
     if (cache.Matches(refRow, width))
         std::swap(cache.Ref, cache.Cur);
     else
-        ListColorChanges(refRow, width, cache.Ref.data());
-    const int *const changes = cache.Ref.data();
+        ListColorChanges(refRow, width, cache.Ref.data() + 1);
+    // changes[-1] is -1, below any a0, so that the search back needs no bound.
+    const int *const changes = cache.Ref.data() + 1;
     cache.Invalidate();
     // The black runs painted so far, kept while they come left to right.
-    int *const painted = cache.Cur.data();
-    size_t nPainted = 0;
+    int *const painted = cache.Cur.data() + 1;
+    ptrdiff_t nPainted = 0; // painted[-1] is -1, below any run
     bool inOrder = true;
     auto paint = [&](int64_t from, int64_t to) {
         if (from < 0)
@@ -527,9 +527,9 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             to = width;
         if (to > from) {
             ClearBits(row, int(from), int(to));
-            if (nPainted && painted[nPainted - 1] == from)
+            if (painted[nPainted - 1] == from)
                 painted[nPainted - 1] = int(to);
-            else if ((nPainted && painted[nPainted - 1] > from) || int64_t(nPainted) + 2 > int64_t(width))
+            else if (painted[nPainted - 1] > from || int64_t(nPainted) + 2 > int64_t(width))
                 inOrder = false;
             else if (inOrder) {
                 painted[nPainted++] = int(from);
@@ -537,7 +537,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             }
         }
     };
-    size_t k = 0;
+    ptrdiff_t k = 0;
     TBits bits(data, length, fillOrder, pos);
     while (a0 < width && pos < endBit) {
         int64_t codeStart = pos;
@@ -578,7 +578,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         first = false;
         // b1: the first change of the reference row right of a0 to the other colour (even
         // entries of the change list turn black, odd ones white); b2 the change after it.
-        while (k > 0 && changes[k - 1] > a0)
+        while (changes[k - 1] > a0)
             --k;
         while (changes[k] <= a0) // stops at the row end after the last change, as a0 < width
             ++k;
@@ -602,9 +602,9 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
                 paint(s, s + r1);
             else
                 paint(s + r1, s + r1 + r2);
-            a0 = std::min<int64_t>(s + r1 + r2, width);
+            a0 = int(std::min<int64_t>(s + r1 + r2, width));
         } else if (m >= 3 && m <= 9) {
-            int64_t a1 = std::clamp<int64_t>(int64_t(b1) + (m - 6), 0, width);
+            int a1 = std::clamp(b1 + (m - 6), 0, width);
             if (colour == 1)
                 paint(a0, a1);
             a0 = a1;
@@ -631,7 +631,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
                     break;
                 }
             }
-            a0 = std::min<int64_t>(s, width);
+            a0 = int(std::min<int64_t>(s, width));
         }
     }
     std::memcpy(refRow, row, size_t(bytes));
@@ -639,7 +639,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         if (nPainted && painted[nPainted - 1] == width)
             --nPainted;
         painted[nPainted] = painted[nPainted + 1] = painted[nPainted + 2] = width;
-        cache.Keep(refRow, nPainted, bytes, width);
+        cache.Keep(refRow, bytes, width);
     }
     return std::min(pos, endBit);
 }
