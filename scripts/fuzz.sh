@@ -9,6 +9,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
       -DBLC_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # The targets run side by side, a few at a time, each in a corpus folder of its own.
+# CI uses a fixed seed, so that a finding there can be replayed; elsewhere each run explores anew.
+seed=()
+[ "${CI:-}" = "true" ] && seed=(-seed=1)
 jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,7 +21,7 @@ run_one() {
   corpus=$work/$n
   mkdir -p "$corpus"
   [ -d "$root/tests/fuzz/seeds/$n" ] && cp -r "$root/tests/fuzz/seeds/$n"/. "$corpus"/
-  if "$f" -max_total_time="${BLC_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=0 \
+  if "$f" "${seed[@]}" -max_total_time="${BLC_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=0 \
        "$corpus" >"$work/$n.log" 2>&1; then
     echo "fuzz: $n ran clean"
   else

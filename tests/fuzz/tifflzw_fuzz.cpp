@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> out = TIFFLZWDecodeBuffer(strip, length, 64 * rowLen, ok);
     // Rows past the end of the codes are zero-filled; the prefix both produced must match.
     size_t common = std::min(out.size(), rows.size());
-    if (std::memcmp(out.data(), rows.data(), common) != 0)
+    if (common && std::memcmp(out.data(), rows.data(), common) != 0)
         __builtin_trap();
     if (ok && rowsFailed && out.size() == size_t(64 * rowLen))
         __builtin_trap();
