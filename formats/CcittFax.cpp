@@ -578,15 +578,18 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         first = false;
         // b1: the first change of the reference row right of a0 to the other colour (even
         // entries of the change list turn black, odd ones white); b2 the change after it.
-        while (changes[k - 1] > a0)
-            --k;
-        while (changes[k] <= a0) // stops at the row end after the last change, as a0 < width
-            ++k;
-        if (int(k & 1) != colour)
-            ++k;
-        int b1 = changes[k];
-        int b2 = changes[k + 1];
+        // Horizontal mode needs neither.
+        auto findB1 = [&] {
+            while (changes[k - 1] > a0)
+                --k;
+            while (changes[k] <= a0) // stops at the row end after the last change, as a0 < width
+                ++k;
+            if (int(k & 1) != colour)
+                ++k;
+        };
         if (m == kModePass) {
+            findB1();
+            int b2 = changes[k + 1];
             if (colour == 1)
                 paint(a0, b2);
             a0 = b2;
@@ -604,7 +607,8 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
                 paint(s + r1, s + r1 + r2);
             a0 = int(std::min<int64_t>(s + r1 + r2, width));
         } else if (m >= 3 && m <= 9) {
-            int a1 = std::clamp(b1 + (m - 6), 0, width);
+            findB1();
+            int a1 = std::clamp(changes[k] + (m - 6), 0, width);
             if (colour == 1)
                 paint(a0, a1);
             a0 = a1;
