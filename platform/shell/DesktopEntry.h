@@ -1,7 +1,7 @@
 #pragma once
 // Freedesktop desktop entries (.desktop files): what the program writes where another
 // system would write a shell link, e.g. its autostart entry. The Exec line is built
-// and read back by the quoting rules of the Desktop Entry specification, so a path
+// and read back by freedesktop.org's Desktop Entry quoting rules, so a path
 // with blanks, quotes, '$', '\', '%' or ';' survives the round trip.
 
 #include <QString>
