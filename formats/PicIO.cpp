@@ -963,23 +963,7 @@ void TPicIO::LoadFromFileType(TPxFileType type, const std::string &fileName)
     }
     Aborting = false;
     TPxFileStream f(fileName, TPxFileMode::OpenRead);
-    TPxBitmap fresh;
-    TPxProgressRec progress = MakeProgress();
-    try {
-        e->ReadFunction(f, fresh, Params, false, progress);
-    } catch (...) {
-        Aborting = true;
-    }
-    if (!Aborting && !fresh.Empty()) {
-        *PxBitmap_ = std::move(fresh);
-        ApplyDefaultDpi();
-        Params.FileName = fileName;
-        Params.FileType = type;
-        UpdateAttached();
-    } else {
-        Aborting = true;
-    }
-    DoFinishWork();
+    ReadWithRegisteredReader(*e, f, type, &fileName);
 }
 
 void TPicIO::LoadFromFile(const std::string &fileName)
@@ -1072,16 +1056,24 @@ void TPicIO::LoadFromStreamType(TPxFileType type, TPxStream &stream, bool allowW
         return;
     }
     Aborting = false;
+    ReadWithRegisteredReader(*e, stream, type, nullptr);
+}
+
+void TPicIO::ReadWithRegisteredReader(const TPxFileFormatInfo &format, TPxStream &stream, TPxFileType type,
+                                      const std::string *fileName)
+{
     TPxBitmap fresh;
     TPxProgressRec progress = MakeProgress();
     try {
-        e->ReadFunction(stream, fresh, Params, false, progress);
+        format.ReadFunction(stream, fresh, Params, false, progress);
     } catch (...) {
         Aborting = true;
     }
     if (!Aborting && !fresh.Empty() && PxBitmap_) {
         *PxBitmap_ = std::move(fresh);
         ApplyDefaultDpi();
+        if (fileName)
+            Params.FileName = *fileName;
         Params.FileType = type;
         UpdateAttached();
     } else {

@@ -224,6 +224,10 @@ private:
     bool ReadRoad(TPxFileType type, TPxStream &stream, const std::string &fileName,
                   bool passDpi = true);
     void ReadFileRoad(TPxFileType type, const std::string &fileName);
+    // A registered (non-built-in) reader into a fresh bitmap, which replaces the picture
+    // only when it read; `fileName` is kept for file reads.
+    void ReadWithRegisteredReader(const TPxFileFormatInfo &format, TPxStream &stream, TPxFileType type,
+                                  const std::string *fileName);
     // The write road onto a stream and onto a file through a temporary file.
     void WriteRoad(TPxFileType type, TPxStream &stream, bool convert24);
     void WriteFileRoad(TPxFileType type, const std::string &fileName, bool convert24);
