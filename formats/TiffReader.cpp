@@ -403,7 +403,7 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
     // An old-style JPEG page (EXIF thumbnails are) may carry no size: the JPEG stream has it.
     const bool oldJPEG = (v.Compression == 6 || v.JPEGIFOffset != 0) && v.JPEGProc <= 1 && v.Compression != 7;
     if (!bitmap || (!oldJPEG && (v.Width == 0 || v.Height == 0)) ||
-        int64_t(v.Width) * v.Height > kPxMaxReadPixels || v.Width > INT32_MAX || v.Height > INT32_MAX) {
+        v.Width > INT32_MAX || v.Height > INT32_MAX || int64_t(v.Width) * v.Height > kPxMaxReadPixels) {
         progress.Abort();
         return count;
     }
