@@ -273,6 +273,14 @@ uint32_t GetWindowPid(TWindowHandle h)
     return 0;
 }
 
+TWindowHandle GetTransientFor(TWindowHandle h)
+{
+    uint32_t owner = 0;
+    if (h && Conn() && CardinalProperty(h, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, &owner, 1))
+        return owner;
+    return 0;
+}
+
 bool IsWindowMaximized(TWindowHandle h)
 {
     xcb_connection_t *c = Conn();

@@ -59,6 +59,9 @@ std::string GetWindowInstanceName(TWindowHandle h);
 // Process id the window announces (_NET_WM_PID), 0 when none.
 uint32_t GetWindowPid(TWindowHandle h);
 
+// The window a dialog belongs to (WM_TRANSIENT_FOR); 0 for a main window.
+TWindowHandle GetTransientFor(TWindowHandle h);
+
 bool IsWindowMaximized(TWindowHandle h);
 bool IsWindowMinimized(TWindowHandle h);
 
