@@ -165,6 +165,16 @@ void TMainPanel::InitCaptureCommands()
     if (TrayMenu)
         connect(TrayMenu, &QMenu::aboutToShow, this, [this] { UpdateCaptureCommands(); });
     UpdateCaptureCommands();
+    // Their hot keys: the panel's command, or the editor's own while an editor is up.
+    SetHotKeyCommand(
+        1, [this](QObject *s) { BntActiveWindowClick(s); },
+        [] { RunEditorCaptureCommand(TCaptureMode::ActiveWindow); });
+    SetHotKeyCommand(
+        3, [this](QObject *s) { BntRectangleClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Rectangle); });
+    SetHotKeyCommand(
+        5, [this](QObject *s) { BntFullScreenClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::FullScreen); });
+    SetHotKeyCommand(
+        11, [this](QObject *s) { LastCapture1Click(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Repeat); });
 }
 
 void TMainPanel::UpdateCaptureCommands()

@@ -166,14 +166,26 @@ TMainPanel::TMainPanel(const TProgramStart &start)
 
     BuildWindow();
     BuildMenus();
+    InitHotKeys();
     InitCaptureCommands();
     // 9: skin and button bar; 11: placement.
     ApplySkin();
     LayoutButtonBar();
     PlaceAtCreation();
 
-    // 13-14: a start file or a silent start keeps the panel off the screen for now.
+    // 13-14: a start file or a silent start keeps the panel off the screen for now. The
+    // hot keys are not taken for a start file; what they could not take is told now,
+    // or after a silent start once the panel has gone to the notification area.
     const bool silent = start.Mode == TStartMode::Silent;
+    if (StartupFile.isEmpty()) {
+        LastHotKeyFailure.clear();
+        RegisterHotKeys(false);
+        if (!silent && !LastHotKeyFailure.isEmpty()) {
+            const QString text = LastHotKeyFailure;
+            LastHotKeyFailure.clear();
+            ShowMessageBox(text, QMessageBox::Information);
+        }
+    }
     StartUpTimer = new QTimer(this);
     StartUpTimer->setSingleShot(true);
     connect(StartUpTimer, &QTimer::timeout, this, [this] { StartUpTimerTimer(); });
@@ -210,6 +222,10 @@ TMainPanel::TMainPanel(const TProgramStart &start)
 
 TMainPanel::~TMainPanel()
 {
+    try {
+        UnregisterHotKeys();
+    } catch (...) {
+    }
     // Saved unless the session's end saved a moment ago.
     try {
         if (Now() - SessionEndSaveTime >= 30000)

@@ -12,6 +12,7 @@
 #include "capture/LastCaptureInfo.h"
 #include "capture/ShapedCapture.h"
 #include "shell/DropFileTarget.h"
+#include "shell/HotKeySlots.h"
 #include "shell/MyStringCollection30.h"
 #include "shell/PanelLayout.h"
 #include "shell/PanelMessages.h"
@@ -40,6 +41,9 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
+namespace x11 {
+class THotKeys;
+}
 
 class TMainPanel;
 // The one capture panel while it exists (null before and after).
@@ -277,6 +281,31 @@ public:
     bool RegrabRectangle(TPxBitmap &bitmap);
     // ==== end of the capture block ====
 
+    // ==== Global hot keys (shell/PanelHotKeys.cpp) ====
+    // The command a slot's key runs: `panelCommand` while the panel is idle (with the
+    // CaptureTimer as sender, or none for slots 9 and 11), `editorCommand` while an editor
+    // is up (in front and free; for slots 7 and 8 merely open). A slot without a panel
+    // command holds no key. Filling a slot while the keys are in force registers again.
+    void SetHotKeyCommand(int slot, std::function<void(QObject *sender)> panelCommand,
+                          std::function<void()> editorCommand);
+    bool HasHotKeyCommand(int slot) const;
+    // Takes the keys of every slot with a key and a command; lists the refused ones in
+    // LastHotKeyFailure and, with `showMessage`, shows that list at once. Also puts the
+    // keys into the button hints and beside the menu items.
+    void RegisterHotKeys(bool showMessage);
+    void UnregisterHotKeys();
+    // Slot 1..11 holds its key on the desktop now.
+    bool HotKeyRegistered(int slot) const;
+    // A registered combination was pressed.
+    void WMHotKey(unsigned modifiers, unsigned virtualKey);
+    void CaptureTimerTimer();
+    // The notification-area item of slot 1..11 (null when the menu has none).
+    QAction *HotKeyTrayItem(int slot) const;
+    QTimer *CaptureTimer = nullptr;
+    // 0 idle, 1 a panel command started by a key runs, 2 an editor command does.
+    int CaptureTimerTag = 0;
+    // ==== end of the hot-key block ====
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -312,6 +341,17 @@ private:
     bool ExitRequested = false;
     QSize LaidOutSize() const { return {PanelWidth, PanelHeight}; }
     int64_t Now() const { return Clock.elapsed(); }
+
+    void InitHotKeys();
+    void ShowHotKeysInCommands();
+    struct THotKeyCommand {
+        std::function<void(QObject *)> Panel;
+        std::function<void()> Editor;
+    };
+    THotKeyCommand HotKeyCommands[kHotKeySlotCount + 1];
+    int HotKeyIds[kHotKeySlotCount + 1] = {};
+    x11::THotKeys *HotKeys = nullptr;
+    bool HotKeysInForce = false;
 };
 
 // Makes the capture panel for the program entry.

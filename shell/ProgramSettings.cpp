@@ -1,5 +1,7 @@
 #include "shell/ProgramSettings.h"
 
+#include "shell/HotKeyText.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -60,7 +62,7 @@ bool IsBlank(const QString &s)
 #define BLC_LOAD_DESTINATION if (v < 0 || v > 9) v = 0;
 
 #define BLC_PANEL_NONE
-#define BLC_PANEL_HOTKEY
+#define BLC_PANEL_HOTKEY v = NormalizeHotKeyCode(v);
 #define BLC_PANEL_PANEL_SET(val) v = (val);
 #define BLC_PANEL_PANEL_ZERO(val) if (v == 0) v = (val);
 #define BLC_PANEL_RANGE(lo, hi, val)

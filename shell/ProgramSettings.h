@@ -37,8 +37,8 @@ public:
 
     // The repairs made while loading, in their order.
     void ApplyLoadRepairs(const TSettingsRepairContext &ctx);
-    // The repairs the panel makes after loading (the hot keys are normalised by the
-    // hot-key code).
+    // The repairs the panel makes after loading (among them the keys of hot-key slots
+    // 1..5 made valid).
     void ApplyPanelRepairs();
 
     // The file's bytes; FTPPW goes through codec.Protect (never written in the clear:

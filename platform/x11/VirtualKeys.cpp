@@ -1,5 +1,7 @@
 #include "platform/x11/VirtualKeys.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <X11/keysym.h>
 
 namespace x11 {
@@ -58,6 +60,26 @@ uint32_t VirtualKeyToKeysym(unsigned vk)
     case 222: return XK_apostrophe;
     default: return 0;
     }
+}
+
+unsigned KeysymToVirtualKey(uint32_t keysym)
+{
+    if (keysym >= XK_A && keysym <= XK_Z)
+        keysym += XK_a - XK_A;
+    if (keysym == XK_Sys_Req) // Print Screen with Alt on the usual maps
+        return 44;
+    // The table above is the one place that pairs the two; only the stored range is searched.
+    for (unsigned vk = 1; vk < 256; ++vk)
+        if (VirtualKeyToKeysym(vk) == keysym && keysym != 0)
+            return vk;
+    return 0;
+}
+
+unsigned KeycodeToVirtualKey(unsigned keycode)
+{
+    if (keycode == 0 || keycode > 255)
+        return 0;
+    return KeysymToVirtualKey(detail::BaseKeysymOf(uint8_t(keycode)));
 }
 
 } // namespace x11

@@ -16,5 +16,10 @@ enum : unsigned {
 
 // The X key symbol of a virtual key; 0 for one without an equivalent.
 uint32_t VirtualKeyToKeysym(unsigned virtualKey);
+// The virtual key of an X key symbol (either case of a letter); 0 for none.
+unsigned KeysymToVirtualKey(uint32_t keysym);
+// The virtual key of a physical key by its unshifted symbol on the current keyboard map,
+// so that Shift+1 is still 49 and Alt+Print still 44; 0 for none or without X11.
+unsigned KeycodeToVirtualKey(unsigned keycode);
 
 } // namespace x11

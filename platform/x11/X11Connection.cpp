@@ -178,6 +178,15 @@ std::vector<xcb_keycode_t> KeycodesOf(uint32_t keysym)
     return ks.Syms ? Keycodes(ks.Syms, keysym) : std::vector<xcb_keycode_t>{};
 }
 
+uint32_t BaseKeysymOf(xcb_keycode_t keycode)
+{
+    xcb_connection_t *c = Conn();
+    if (!c || !keycode)
+        return 0;
+    TKeySymbols ks(c);
+    return ks.Syms ? xcb_key_symbols_get_keysym(ks.Syms, keycode, 0) : 0;
+}
+
 uint16_t NumLockMask()
 {
     xcb_connection_t *c = Conn();

@@ -42,6 +42,8 @@ void Sync(xcb_connection_t *c);
 
 // Key codes that produce the key symbol on the current keyboard map (any level).
 std::vector<xcb_keycode_t> KeycodesOf(uint32_t keysym);
+// The unshifted key symbol of a key code on the current keyboard map; 0 for none.
+uint32_t BaseKeysymOf(xcb_keycode_t keycode);
 // Modifier bit that Num Lock sets (Mod2 on nearly every map).
 uint16_t NumLockMask();
 

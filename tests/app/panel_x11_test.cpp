@@ -4,6 +4,7 @@
 
 #include "platform/x11/WindowInfo.h"
 #include "platform/x11/WindowState.h"
+#include "shell/HotKeyFreeSettings.h"
 #include "shell/PanelMessages.h"
 #include "shell/SettingsStore.h"
 
@@ -62,6 +63,7 @@ protected:
         ASSERT_TRUE(Home.isValid());
         for (const char *d : {"config", "data", "run"})
             QDir().mkpath(Home.filePath(d));
+        ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         QFile::setPermissions(Home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         Env = QProcessEnvironment::systemEnvironment();
         Env.insert("XDG_CONFIG_HOME", Home.filePath("config"));

@@ -12,6 +12,7 @@
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "shell/MainPanel.h"
+#include "shell/HotKeyFreeSettings.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
         QDir().mkpath(Home.filePath("config"));
         QDir().mkpath(Home.filePath("data"));
+        ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         Panel = std::make_unique<TMainPanel>();
         Panel->CaptureEditorReady = true;
         Panel->MakeCaptureEditor = [this]() -> std::unique_ptr<TCaptureEditor> {

@@ -10,6 +10,7 @@
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "shell/MainPanel.h"
+#include "shell/HotKeyFreeSettings.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
         QDir().mkpath(Home.filePath("config"));
         QDir().mkpath(Home.filePath("data"));
+        ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         ReleaseButtons();
         Panel = std::make_unique<TMainPanel>();
         Panel->CaptureEditorReady = true;

@@ -2,6 +2,7 @@
 // panel, above it, with the panel busy meanwhile.
 
 #include "shell/MainPanel.h"
+#include "shell/HotKeyFreeSettings.h"
 #include "shell/WindowUtils.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ TEST(WinUtilsX11, MessageBoxCentresOnThePanelsMonitor)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("c")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("d")));
+    ASSERT_TRUE(WriteSettingsWithoutHotKeys(home.filePath("c"), home.filePath("d")));
     TMainPanel panel;
     const QRect b = MonitorRects().at(1);
     panel.move(b.x() + 200, b.y() + 300);
