@@ -80,9 +80,13 @@ THotkeyWin::THotkeyWin(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("HotkeyWin"));
     setWindowTitle(QStringLiteral("快捷键"));
     auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 6, 8, 8);
+    root->setSpacing(6);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *group = new QVBoxLayout(GroupBox1);
+    group->setContentsMargins(8, 4, 8, 4);
+    group->setSpacing(3);
     Label1 = new QLabel(QStringLiteral("按下组合快捷键："), GroupBox1);
     KeyEdit = new QLineEdit(GroupBox1);
     KeyEdit->setObjectName(QStringLiteral("KeyEdit"));

@@ -85,7 +85,9 @@ THotKeys::TResult THotKeys::Register(int id, unsigned modifiers, unsigned virtua
     for (xcb_keycode_t k : codes)
         for (uint16_t lock : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), NumLock_,
                               uint16_t(XCB_MOD_MASK_LOCK | NumLock_)})
-            cookies.push_back(xcb_grab_key_checked(c, 1, Root(), uint16_t(slot.XMods | lock), k,
+            // Reported to the root even when one of our own windows has the focus, so
+            // that the combination stays the hot key there too.
+            cookies.push_back(xcb_grab_key_checked(c, 0, Root(), uint16_t(slot.XMods | lock), k,
                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool taken = false, failed = false;
     for (xcb_void_cookie_t ck : cookies) {

@@ -6,6 +6,8 @@
 #include "platform/x11/VirtualKeys.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QProcess>
 
 #include <X11/keysym.h>
@@ -100,6 +102,59 @@ TEST(HotKeys, PressedKeyDeliversItsId)
     EXPECT_FALSE(keys.IsRegistered(4));
     Xdotool({"key", "alt+shift+F10"});
     EXPECT_FALSE(PumpUntil(press.Got, 400));
+}
+
+// Counts the presses of F11 a window of ours is given.
+class TKeyCounter : public QObject {
+public:
+    int Presses = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F11)
+            ++Presses;
+        return false;
+    }
+};
+
+TEST(HotKeys, KeyIsTheHotKeyWhileAWindowOfOursHasTheFocus)
+{
+    QWindow own;
+    own.setGeometry(300, 300, 200, 100);
+    own.show();
+    own.requestActivate();
+    ASSERT_TRUE(x11test::WaitFor(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return own.isActive();
+        },
+        5000))
+        << "our window did not get the focus";
+    TKeyCounter counter;
+    own.installEventFilter(&counter);
+
+    THotKeys keys;
+    int presses = 0;
+    bool got = false;
+    QObject::connect(&keys, &THotKeys::HotKeyPressed, [&](int id, unsigned, unsigned) {
+        EXPECT_EQ(id, 5);
+        ++presses;
+        got = true;
+    });
+    ASSERT_EQ(keys.Register(5, kAll, kF11), THotKeys::hkOk);
+    Xdotool({"key", "ctrl+alt+shift+F11"});
+    ASSERT_TRUE(PumpUntil(got)) << "the focused window of ours took the key";
+    PumpUntil(got, 300);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(counter.Presses, 0) << "the window saw the hot key as an ordinary key";
+    // Another key still reaches the window.
+    Xdotool({"key", "F11"});
+    x11test::WaitFor(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return counter.Presses > 0;
+        },
+        2000);
+    EXPECT_EQ(counter.Presses, 1);
 }
 
 TEST(HotKeys, RegistrationRefusals)
