@@ -118,7 +118,12 @@ void SetFontSmoothing(QFont &font, bool on)
 
 QString MockText(const QString &text, bool bold)
 {
-    return QString(text.size(), bold ? QLatin1Char('B') : QLatin1Char('K'));
+    // Blanks stay blanks, so a header's leading and trailing spaces keep their place.
+    QString out = text;
+    for (QChar &c : out)
+        if (!c.isSpace())
+            c = bold ? QLatin1Char('B') : QLatin1Char('K');
+    return out;
 }
 
 QFont MockFont()

@@ -36,7 +36,8 @@ QString PageNumberText(double value);
 // Font smoothing of the text drawn with `font` from now on.
 void SetFontSmoothing(QFont &font, bool on);
 
-// The mock text of the previews: every character of `text` becomes "K" ("B" when bold).
+// The mock text of the previews: every character of `text` but blanks becomes "K" ("B"
+// when bold).
 QString MockText(const QString &text, bool bold);
 // "Tahoma" at size 3 for 96 pixels per inch (a 4-pixel font), regular, no smoothing; a
 // family that is missing falls back to the default sans serif.

@@ -1084,9 +1084,9 @@ void TPrintWindow::DrawHeaderFooter(QPainter &p, const QRect &box, int resX, con
 
 void TPrintWindow::PrintPages()
 {
-    bool ok = false;
-    const int copies = Edit8->text().trimmed().toInt(&ok);
-    if (!ok || copies < 1) {
+    bool number = false;
+    const int copies = Edit8->text().trimmed().toInt(&number);
+    if (!number || copies < 1) {
         Message(kInvalidCopies, QMessageBox::Information);
         SafeSetFocus(Edit8);
         return;
@@ -1103,6 +1103,7 @@ void TPrintWindow::PrintPages()
     Label11->repaint();
 
     QString error;
+    bool ok = false;
     QPainter painter;
     try {
         QPrinter *printer = CurrentPrinter();

@@ -88,9 +88,10 @@ TEST(ReadPageNumber, DotThenSwappedSeparatorThenDefault)
     EXPECT_EQ(PageNumberText(1234.5), QStringLiteral("1234.50"));
 }
 
-TEST(MockText, EveryCharacterBecomesKOrB)
+TEST(MockText, EveryCharacterButBlanksBecomesKOrB)
 {
-    EXPECT_EQ(MockText(QStringLiteral("  abc "), false), QStringLiteral("KKKKKK"));
+    EXPECT_EQ(MockText(QStringLiteral("  abc "), false), QStringLiteral("  KKK "));
+    EXPECT_EQ(MockText(QStringLiteral("  abc "), true), QStringLiteral("  BBB "));
     EXPECT_EQ(MockText(QStringLiteral("页眉"), true), QStringLiteral("BB"));
     const QFont f = MockFont();
     EXPECT_EQ(f.pixelSize(), 4);
