@@ -22,6 +22,7 @@ PACKAGES=(
   xvfb xauth x11-xserver-utils x11-utils openbox trayer xdotool xdg-utils
   fonts-wqy-zenhei
   imagemagick libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs libimage-exiftool-perl
+  cups cups-client printer-driver-cups-pdf
   poppler-utils qpdf python3-pyftpdlib libvips-tools pngcheck img2pdf netpbm
   # the Office suite that Word and PowerPoint output opens (optional for users, its tests need it)
   libreoffice-writer libreoffice-impress

@@ -12,6 +12,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
 
 export DISPLAY=$(bash "$root/scripts/test-desktop.sh")
+# The desktop's own CUPS server with two PDF queues; the print tests read their jobs.
+{ read -r CUPS_SERVER; read -r BLC_TEST_PRINT_OUT; } < <(BLC_TEST_DISPLAY=$DISPLAY bash "$root/scripts/test-printers.sh")
+export CUPS_SERVER BLC_TEST_PRINT_OUT
 export QT_ENABLE_HIGHDPI_SCALING=0
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$root/tests/asan.supp}
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
