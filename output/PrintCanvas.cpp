@@ -41,11 +41,14 @@ QRect PrintImageOnCanvas(QPainter &p, int pageW, int pageH, int resX, int resY, 
                                    pl.SpecWidth, pl.SpecHeight, image.Width(), image.Height(), dpiX, dpiY);
     if (r.isEmpty())
         return r;
-    TPxBitmap px = ApplyPrintGamma(image, pl.Gamma);
+    const bool gamma = pl.Gamma != 1 && pl.Gamma > 0;
+    TPxBitmap corrected;
+    if (gamma)
+        corrected = ApplyPrintGamma(image, pl.Gamma);
+    const TPxBitmap &px = gamma ? corrected : image;
     if (r.width() < px.Width()) {
         // Smaller than its pixels: our own filter, so the page gets exactly the rectangle.
-        px = PxResample(px, r.width(), r.height(), pl.Filter);
-        p.drawImage(r.topLeft(), PxToQImage(px));
+        p.drawImage(r.topLeft(), PxToQImage(PxResample(px, r.width(), r.height(), pl.Filter)));
     } else {
         p.drawImage(r, PxToQImage(px));
     }

@@ -195,9 +195,13 @@ TPxBitmap ExtractPageTile(const TPxBitmap &image, const TPrintDecision &d, int n
     if (!d.Split || d.PageCount <= 1)
         return image;
     const TPageTile t = PageTileRange(image, d, n);
-    TPxBitmap src = image;
-    if (src.PixelFormat() != px24bit)
-        src.ConvertTo(px24bit);
+    // Only another pixel format is converted; a capture is read in place.
+    TPxBitmap converted;
+    if (image.PixelFormat() != px24bit) {
+        converted = image;
+        converted.ConvertTo(px24bit);
+    }
+    const TPxBitmap &src = image.PixelFormat() == px24bit ? image : converted;
     TPxBitmap tile;
     if (d.Vertical) {
         const int rows = t.End - t.Start;
