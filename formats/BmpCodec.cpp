@@ -50,7 +50,12 @@ struct TMask {
         x &= Width >= 32 ? 0xFFFFFFFFu : ((1u << Width) - 1);
         if (Width >= 8)
             return uint8_t(x >> (Width - 8));
-        return uint8_t(x << (8 - Width));
+        // A narrow field repeats its bits down to the full eight, so its top value reads as 255
+        // (as other readers scale it).
+        uint32_t r = 0;
+        for (int at = 8 - Width; at > -Width; at -= Width)
+            r |= at >= 0 ? x << at : x >> -at;
+        return uint8_t(r);
     }
 };
 

@@ -499,3 +499,93 @@ TEST(BmpCodec, IconSignature)
 }
 
 } // namespace
+
+namespace {
+
+// A hand-made 16-bit file of one row: compression 0 (5-5-5) or 3 with the masks given.
+std::vector<uint8_t> Bmp16File(const std::vector<uint16_t> &pixels, uint32_t comp, const uint32_t masks[3])
+{
+    const uint32_t extra = comp == 3 ? 12 : 0;
+    const uint32_t off = 14 + 40 + extra;
+    const uint32_t rowBytes = (uint32_t(pixels.size()) * 2 + 3) & ~3u;
+    std::vector<uint8_t> d(off + rowBytes, 0);
+    d[0] = 'B';
+    d[1] = 'M';
+    const uint32_t size = uint32_t(d.size()), hs = 40;
+    const int32_t w = int32_t(pixels.size()), h = 1;
+    std::memcpy(&d[2], &size, 4);
+    std::memcpy(&d[10], &off, 4);
+    std::memcpy(&d[14], &hs, 4);
+    std::memcpy(&d[18], &w, 4);
+    std::memcpy(&d[22], &h, 4);
+    d[26] = 1;
+    d[28] = 16;
+    std::memcpy(&d[30], &comp, 4);
+    if (comp == 3)
+        std::memcpy(&d[54], masks, 12);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        d[off + i * 2] = uint8_t(pixels[i]);
+        d[off + i * 2 + 1] = uint8_t(pixels[i] >> 8);
+    }
+    return d;
+}
+
+struct T16Case {
+    const char *Name;
+    uint32_t Comp;
+    uint32_t Masks[3];
+    uint16_t Pixel;
+    TRGB Want; // what other readers show: each field's bits repeated down to eight
+};
+
+class Bmp16Fields : public ::testing::TestWithParam<T16Case> {};
+
+TEST_P(Bmp16Fields, ScaleEachFieldToTheFullRange)
+{
+    const T16Case &c = GetParam();
+    std::vector<uint8_t> f = Bmp16File({c.Pixel, 0}, c.Comp, c.Masks);
+    TPxMemoryStream s(f);
+    TPxBitmap got;
+    TPicIO io(&got);
+    io.LoadFromStream(s);
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(got.GetPixel(0, 0), c.Want);
+    EXPECT_EQ(got.GetPixel(1, 0), PxRGB(0, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Bmp16Fields,
+    ::testing::Values(T16Case{"white555_plain", 0, {0, 0, 0}, 0x7FFF, PxRGB(255, 255, 255)},
+                      T16Case{"white555_fields", 3, {0x7C00, 0x3E0, 0x1F}, 0x7FFF, PxRGB(255, 255, 255)},
+                      T16Case{"white565", 3, {0xF800, 0x7E0, 0x1F}, 0xFFFF, PxRGB(255, 255, 255)},
+                      // 1 of 31 is 8.2, 15 of 31 is 123.4, 16 of 31 is 131.6
+                      T16Case{"mid555", 0, {0, 0, 0}, uint16_t(1 << 10 | 15 << 5 | 16), PxRGB(8, 123, 132)},
+                      // 1 of 63 is 4.05, 32 of 63 is 129.5, 31 of 31 is 255
+                      T16Case{"mid565", 3, {0xF800, 0x7E0, 0x1F}, uint16_t(31 << 11 | 32 << 5 | 1), PxRGB(255, 130, 8)},
+                      // a 4-4-4 layout: 15 of 15 is 255, 7 of 15 is 119
+                      T16Case{"fields444", 3, {0xF00, 0xF0, 0xF}, 0x0F7F, PxRGB(255, 119, 255)}),
+    [](const auto &i) { return std::string(i.param.Name); });
+
+TEST(BmpCodec, SixteenBitFilesFromMagickReadAsMagickReadsThem)
+{
+    TTempDir dir("bmp16w");
+    TPxBitmap src = Picture(33, 7);
+    for (int x = 0; x < 33; ++x)
+        src.Row24(0)[x] = PxRGB(255, 255, 255);
+    WritePPM(dir / "w.ppm", src);
+    for (const char *sub : {"RGB555", "RGB565"}) {
+        SCOPED_TRACE(sub);
+        ASSERT_EQ(RunTool({"convert", dir / "w.ppm", "-define", std::string("bmp:subtype=") + sub, "BMP:" + (dir / "w.bmp")}), 0);
+        ASSERT_EQ(LE16At(Slurp(dir / "w.bmp"), 28), 16);
+        TPxBitmap got;
+        TPicIO io(&got);
+        io.LoadFromFile(dir / "w.bmp");
+        ASSERT_FALSE(io.Aborting);
+        EXPECT_EQ(got.GetPixel(5, 0), PxRGB(255, 255, 255));
+        TPxBitmap im;
+        ASSERT_TRUE(MagickPixels(dir / "w.bmp", im, dir));
+        EXPECT_EQ(MaxDiff(got, im), 0);
+    }
+}
+
+} // namespace
