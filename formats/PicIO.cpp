@@ -90,6 +90,21 @@ bool ReadHeader(TPxStream &s, THeader &h)
     return true;
 }
 
+// Whether a composed 24-bit canvas converts to `fmt` without losing a colour.
+bool CanvasFitsFormat(const TPxBitmap &canvas, TPxPixelFormat fmt)
+{
+    if (fmt != px1bit)
+        return false;
+    const TRGB black = PxRGB(0, 0, 0), white = PxRGB(255, 255, 255);
+    for (int y = 0; y < canvas.Height(); ++y) {
+        const TRGB *row = canvas.Row24(y);
+        for (int x = 0; x < canvas.Width(); ++x)
+            if (!(row[x] == black) && !(row[x] == white))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -619,7 +634,9 @@ int TPicIO::ComposeGIF(TPxStream &stream)
             break;
         if (frameCount > 0) {
             *PxBitmap_ = *result;
-            if (result == canvas.get() && fmt != px24bit)
+            // The canvas keeps the colours of every frame so far: it narrows to the frame's
+            // format only when that format holds all of them.
+            if (result == canvas.get() && fmt != px24bit && CanvasFitsFormat(*PxBitmap_, fmt))
                 PxBitmap_->ConvertTo(fmt);
             got = true;
         }

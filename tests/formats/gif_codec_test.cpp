@@ -430,6 +430,61 @@ TEST_F(GifTools, ComposedFramesMatchImageMagickCoalesce)
     }
 }
 
+// Two frames on an 8 x 6 screen: a colourful full frame from the global table, then a
+// 3 x 2 frame at (2, 2) with a local table of black and white only.
+std::vector<uint8_t> ColourThenBlackWhiteGif()
+{
+    const std::vector<TRGB> global = {PxRGB(255, 0, 0), PxRGB(0, 160, 0), PxRGB(0, 0, 255), PxRGB(250, 220, 10)};
+    std::vector<uint8_t> d = {'G', 'I', 'F', '8', '9', 'a', 8, 0, 6, 0, 0x81, 0, 0};
+    for (TRGB c : global)
+        d.insert(d.end(), {c.r, c.g, c.b});
+    auto image = [&](int x, int y, int w, int h, const std::vector<TRGB> &local, const std::vector<uint8_t> &px) {
+        d.insert(d.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});
+        d.insert(d.end(), {',', uint8_t(x), 0, uint8_t(y), 0, uint8_t(w), 0, uint8_t(h), 0,
+                           uint8_t(local.empty() ? 0 : 0x80)});
+        for (TRGB c : local)
+            d.insert(d.end(), {c.r, c.g, c.b});
+        std::vector<uint8_t> codes = ReferenceLZW(px, 2, false);
+        d.push_back(2);
+        d.push_back(uint8_t(codes.size()));
+        d.insert(d.end(), codes.begin(), codes.end());
+        d.push_back(0);
+    };
+    image(0, 0, 8, 6, {}, Noise(48, 4, 5));
+    image(2, 2, 3, 2, {PxRGB(0, 0, 0), PxRGB(255, 255, 255)}, {0, 1, 0, 1, 1, 0});
+    d.push_back(';');
+    return d;
+}
+
+TEST_F(GifTools, ComposedCanvasKeepsEarlierColoursUnderABlackAndWhiteFrame)
+{
+    const std::vector<uint8_t> file = ColourThenBlackWhiteGif();
+    Spit(P("bw.gif"), file);
+    ASSERT_EQ(RunTool({"convert", P("bw.gif"), "-coalesce", "-alpha", "off", P("bw_%d.ppm")}), 0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TPxBitmap pic;
+        TPicIO io(&pic);
+        io.Params.GIFImageIndex = i;
+        EXPECT_EQ(io.LoadFromFileGIF(P("bw.gif")), 2);
+        ASSERT_FALSE(io.Aborting);
+        TPxBitmap ref;
+        ASSERT_TRUE(ReadPNM(P("bw_" + std::to_string(i) + ".ppm"), ref));
+        EXPECT_EQ(MaxDiff(pic, ref), 0);
+    }
+    // The second picture: the first frame's colours around the small frame's black and white.
+    TPxBitmap first, second;
+    TPicIO a(&first), b(&second);
+    a.Params.GIFImageIndex = 0;
+    b.Params.GIFImageIndex = 1;
+    a.LoadFromFileGIF(P("bw.gif"));
+    b.LoadFromFileGIF(P("bw.gif"));
+    EXPECT_EQ(second.GetPixel(0, 0), first.GetPixel(0, 0));
+    EXPECT_EQ(second.GetPixel(7, 5), first.GetPixel(7, 5));
+    EXPECT_EQ(second.GetPixel(2, 2), PxRGB(0, 0, 0));
+    EXPECT_EQ(second.GetPixel(3, 2), PxRGB(255, 255, 255));
+}
+
 TEST_F(GifTools, InterlacedFilesFromImageMagickRead)
 {
     TPxBitmap src = Picture(37, 29, 40);
