@@ -377,7 +377,7 @@ void WriteTGAImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
     }
     const int w = src.Width(), ht = src.Height();
     const int64_t start = s.Position();
-    // The colours blended over white; the alpha goes out as the fourth byte.
+    // Colours blended over white for the depths without alpha; 32 bits keep them unblended.
     std::unique_ptr<TPxBitmap> blended;
     const TPxBitmap *b = &src;
     std::unique_ptr<TPxMask> mask;
@@ -423,8 +423,11 @@ void WriteTGAImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
             p.SetColorMap(map.data(), n);
         }
     } else if (mask) {
+        // The alpha goes out beside the colours as they are: blending them as well would
+        // darken or lighten every semi-transparent pixel in any reader.
         depth = 32;
         p.TGACompressed = false;
+        b = &src;
     }
     if (depth >= 24 && b->PixelFormat() != px24bit) {
         one = std::make_unique<TPxBitmap>(*b);

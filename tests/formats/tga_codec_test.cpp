@@ -185,15 +185,16 @@ TEST_F(TgaTools, WrittenFilesReadInImageMagick)
         } else {
             EXPECT_EQ(back.Bmp.PixelFormat(), px1bit);
         }
-        if (!c.Alpha) {
-            EXPECT_EQ(MaxDiff(back.Bmp, src), 0) << c.Name;
-        } else {
+        // Colours come back exactly, semi-transparent ones too.
+        EXPECT_EQ(MaxDiff(back.Bmp, src), 0) << c.Name;
+        if (c.Alpha) {
             TPxBitmap alpha;
             ASSERT_TRUE(MagickAlpha(P("w.tga"), alpha, Dir));
             EXPECT_EQ(alpha.GetPixel(10, 4).r, 70);
             EXPECT_EQ(alpha.GetPixel(10, 5).r, 255);
             ASSERT_TRUE(back.Bmp.HasAlphaChannel());
             EXPECT_EQ(back.Bmp.AlphaChannelPtr()->At(10, 4), 70);
+            EXPECT_EQ(back.Bmp.AlphaChannelPtr()->Data, src.AlphaChannelPtr()->Data);
         }
     }
 }
