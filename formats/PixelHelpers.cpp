@@ -29,15 +29,13 @@ void PxDefaultConvertColors(const uint8_t *src, uint8_t srcLayout, uint8_t *dst,
     } else if (srcLayout == pxlBGR && dstLayout == pxlBGR) {
         std::memmove(dst, src, n * 3);
     } else if (srcLayout == pxlBGR && dstLayout == pxlInvCMYK) {
+        // Inverted CMYK stores 255 - ink.
         for (size_t i = 0; i < n; ++i) {
-            int b = src[i * 3], g = src[i * 3 + 1], r = src[i * 3 + 2];
-            int m = std::max({r, g, b});
-            if (m == 0)
-                m = 1;
-            dst[i * 4] = uint8_t(r * 255 / m);
-            dst[i * 4 + 1] = uint8_t(g * 255 / m);
-            dst[i * 4 + 2] = uint8_t(b * 255 / m);
-            dst[i * 4 + 3] = uint8_t(m);
+            const TCMYK v = PxRGBToCMYK(TRGB{src[i * 3], src[i * 3 + 1], src[i * 3 + 2]});
+            dst[i * 4] = uint8_t(255 - v.c);
+            dst[i * 4 + 1] = uint8_t(255 - v.m);
+            dst[i * 4 + 2] = uint8_t(255 - v.y);
+            dst[i * 4 + 3] = uint8_t(255 - v.k);
         }
     } else if (srcLayout == pxlBGR && dstLayout == pxlLab) {
         for (size_t i = 0; i < n; ++i)
@@ -48,11 +46,10 @@ void PxDefaultConvertColors(const uint8_t *src, uint8_t srcLayout, uint8_t *dst,
     } else if (srcLayout == pxlInvCMYK && dstLayout == pxlBGR) {
         // dst may alias src (4 -> 3 bytes a pixel moves forwards safely).
         for (size_t i = 0; i < n; ++i) {
-            int c = src[i * 4], m = src[i * 4 + 1], y = src[i * 4 + 2], k = src[i * 4 + 3];
-            uint8_t r = uint8_t(c * k / 255), g = uint8_t(m * k / 255), b = uint8_t(y * k / 255);
-            dst[i * 3] = b;
-            dst[i * 3 + 1] = g;
-            dst[i * 3 + 2] = r;
+            const TRGB v = PxCMYKToRGB(255 - src[i * 4], 255 - src[i * 4 + 1], 255 - src[i * 4 + 2], 255 - src[i * 4 + 3]);
+            dst[i * 3] = v.b;
+            dst[i * 3 + 1] = v.g;
+            dst[i * 3 + 2] = v.r;
         }
     } else if (srcLayout == pxlLab && dstLayout == pxlBGR) {
         for (size_t i = 0; i < n; ++i) {

@@ -273,11 +273,8 @@ TRGB TPxBitmap::GetPixel(int x, int y) const
         return Grey(FloatTo8(v));
     }
     case pxCMYK: {
-        // Naive device conversion without a colour profile: r = 255 - min(255, c + k).
         const uint8_t *p = row + size_t(x) * 4;
-        const int k = p[3];
-        return PxRGB(uint8_t(255 - std::min(255, p[0] + k)), uint8_t(255 - std::min(255, p[1] + k)),
-                     uint8_t(255 - std::min(255, p[2] + k)));
+        return PxCMYKToRGB(p[0], p[1], p[2], p[3]);
     }
     case pxRGB48: {
         TRGB48 v;
@@ -315,12 +312,8 @@ void TPxBitmap::SetPixel(int x, int y, TRGB c)
         return;
     }
     case pxCMYK: {
-        const uint8_t k = uint8_t(255 - std::max({c.r, c.g, c.b}));
-        uint8_t *p = row + size_t(x) * 4;
-        p[0] = uint8_t(255 - c.r - k);
-        p[1] = uint8_t(255 - c.g - k);
-        p[2] = uint8_t(255 - c.b - k);
-        p[3] = k;
+        const TCMYK v = PxRGBToCMYK(c);
+        std::memcpy(row + size_t(x) * 4, &v, 4);
         return;
     }
     case pxRGB48: {
@@ -378,11 +371,8 @@ bool TPxBitmap::ConvertTo24Bit()
                 d[x] = Grey(s[x]);
             break;
         case pxCMYK:
-            for (int x = 0; x < Width_; ++x, s += 4) {
-                const int k = s[3];
-                d[x] = PxRGB(uint8_t(255 - std::min(255, s[0] + k)), uint8_t(255 - std::min(255, s[1] + k)),
-                             uint8_t(255 - std::min(255, s[2] + k)));
-            }
+            for (int x = 0; x < Width_; ++x, s += 4)
+                d[x] = PxCMYKToRGB(s[0], s[1], s[2], s[3]);
             break;
         default:
             for (int x = 0; x < Width_; ++x)

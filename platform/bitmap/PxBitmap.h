@@ -37,6 +37,24 @@ static_assert(sizeof(TRGB) == 3 && sizeof(TCMYK) == 4 && sizeof(TRGB48) == 6);
 
 inline constexpr TRGB PxRGB(uint8_t r, uint8_t g, uint8_t b) { return TRGB{b, g, r}; }
 
+// The one device conversion between CMYK (0 = no ink) and RGB without a colour profile,
+// used by the bitmap and every reader and writer: r = (255 - c)(255 - k) / 255, rounded.
+inline constexpr TRGB PxCMYKToRGB(int c, int m, int y, int k)
+{
+    const int ik = 255 - k;
+    return PxRGB(uint8_t(((255 - c) * ik + 127) / 255), uint8_t(((255 - m) * ik + 127) / 255),
+                 uint8_t(((255 - y) * ik + 127) / 255));
+}
+// Its inverse: as much black as the brightest channel allows, the rest in colour ink.
+inline constexpr TCMYK PxRGBToCMYK(TRGB v)
+{
+    const int mx = v.r > v.g ? (v.r > v.b ? v.r : v.b) : (v.g > v.b ? v.g : v.b);
+    if (mx == 0)
+        return TCMYK{0, 0, 0, 255};
+    auto ink = [mx](int ch) { return uint8_t(255 - (ch * 255 + mx / 2) / mx); };
+    return TCMYK{ink(v.r), ink(v.g), ink(v.b), uint8_t(255 - mx)};
+}
+
 // Bits one pixel of the format takes (0 for pxNone).
 int PxBitsPerPixel(TPxPixelFormat f);
 // Bytes of one row of `width` pixels, padded to 4 bytes; 0 when it would overflow.

@@ -14,10 +14,14 @@ TEST(PixelHelpers, CmykHook)
         std::vector<uint8_t> Out;
     } cases[] = {
         {{255, 255, 255}, pxlBGR, pxlInvCMYK, {255, 255, 255, 255}},
-        {{0, 0, 0}, pxlBGR, pxlInvCMYK, {0, 0, 0, 1}},
+        {{0, 0, 0}, pxlBGR, pxlInvCMYK, {255, 255, 255, 0}}, // black ink only
         {{0, 0, 200}, pxlBGR, pxlInvCMYK, {255, 0, 0, 200}}, // pure red, 200
         {{255, 255, 255, 255}, pxlInvCMYK, pxlBGR, {255, 255, 255}},
         {{255, 0, 0, 128}, pxlInvCMYK, pxlBGR, {0, 0, 128}},
+        // rounded: 200 x 201 / 255 is 157.6, 100 x 201 / 255 is 78.8
+        {{200, 100, 50, 201}, pxlInvCMYK, pxlBGR, {39, 79, 158}},
+        // rounded: 130 x 255 / 250 is 132.6
+        {{10, 130, 250}, pxlBGR, pxlInvCMYK, {255, 133, 10, 250}},
         {{1, 2, 3}, pxlRGB, pxlBGR, {3, 2, 1}},
         {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, pxlRGB48LE, pxlBGR, {0xBC, 0x78, 0x34}},
         {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, pxlRGB48BE, pxlBGR, {0x9A, 0x56, 0x12}},

@@ -208,6 +208,13 @@ TEST(JpegCodec, NativeFormatsKeepGreyAndCmyk)
     EXPECT_EQ(p3.JPEGColorSpace, 4); // ImageMagick codes CMYK as YCCK
     EXPECT_GT(Psnr(wide, pic), 28);
     EXPECT_GT(Psnr(Magick(cmyk, {"-colorspace", "sRGB"}), wide), 35);
+    // One conversion: the CMYK bitmap's own colours are the 24-bit read's, to the level.
+    TPxBitmap nativeAs24 = native;
+    ASSERT_TRUE(nativeAs24.ConvertTo24Bit());
+    EXPECT_EQ(PxCountDiff(nativeAs24, wide), 0);
+    for (int y = 0; y < 48; y += 7)
+        for (int x = 0; x < 64; x += 5)
+            ASSERT_EQ(native.GetPixel(x, y), wide.GetPixel(x, y)) << x << "," << y;
     // The ink values match ImageMagick's raw CMYK output.
     const fs::path raw = Dir() / "native_cmyk.raw";
     ASSERT_TRUE(Tool({"convert", cmyk.string(), "-depth", "8", "cmyk:" + raw.string()}));

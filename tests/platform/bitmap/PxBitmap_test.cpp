@@ -212,10 +212,11 @@ TEST(PxBitmap, RawLayoutOfEachFormat)
     TPxBitmap cmyk(1, 1, pxCMYK);
     const uint8_t c[4] = {10, 20, 30, 100};
     std::memcpy(cmyk.Scanline(0), c, 4);
-    EXPECT_EQ(cmyk.GetPixel(0, 0), PxRGB(145, 135, 125));
+    // (255 - c)(255 - k) / 255, rounded: 148.9, 142.8, 136.8
+    EXPECT_EQ(cmyk.GetPixel(0, 0), PxRGB(149, 143, 137));
     const uint8_t heavy[4] = {200, 0, 0, 100};
     std::memcpy(cmyk.Scanline(0), heavy, 4);
-    EXPECT_EQ(cmyk.GetPixel(0, 0), PxRGB(0, 155, 155));
+    EXPECT_EQ(cmyk.GetPixel(0, 0), PxRGB(33, 155, 155));
 
     TPxBitmap g16(1, 1, px16gray);
     const uint16_t v = 0x12FF;
