@@ -298,12 +298,13 @@ bool Inflate(const uint8_t *in, size_t inLen, std::vector<uint8_t> &out, size_t 
     z.avail_out = uInt(std::min<size_t>(expected, 0xFFFFFFFFu));
     int r = inflate(&z, Z_FINISH);
     inflateEnd(&z);
-    // A strip cut short keeps what came out; only a broken stream is a failure.
+    // What came out; a stream that ends short of its rows is told by the caller from the size.
+    out.resize(size_t(z.total_out));
     return r == Z_STREAM_END || r == Z_OK || r == Z_BUF_ERROR;
 }
 
-// Reads a block's bytes: its count, or the rest of the stream when the count is missing,
-// zero or past the end.
+// Reads a block's bytes: its count, or the rest of the stream when the count is missing or
+// zero. Empty when the block starts past the end or its count runs past it: a cut file.
 std::vector<uint8_t> ReadBlock(TTIFFVars &v, uint32_t offset, uint32_t count, bool haveCount)
 {
     std::vector<uint8_t> b;
@@ -312,7 +313,9 @@ std::vector<uint8_t> ReadBlock(TTIFFVars &v, uint32_t offset, uint32_t count, bo
     if (at >= size)
         return b;
     int64_t len = int64_t(count);
-    if (!haveCount || len == 0 || at + len > size)
+    if (haveCount && len > 0 && at + len > size)
+        return b;
+    if (!haveCount || len == 0)
         len = size - at;
     b.resize(size_t(len));
     v.Stream->SetPosition(at);
@@ -338,6 +341,7 @@ public:
         }
         // Rows the data ran out before are zero; after bad data only the rows decoded count.
         Available_ = Ok_ ? rows : Unpacked_.size() / size_t(N_ ? N_ : 1);
+        Short_ = (v.Compression == 5 || v.Compression == 8 || v.Compression == 32946) && Unpacked_.size() < expected;
     }
 
     // The next row's N bytes; null when the row cannot be decompressed.
@@ -352,24 +356,32 @@ public:
             if (Pos_ < len)
                 std::memcpy(row, d + Pos_, size_t(std::min<int64_t>(N_, len - Pos_)));
             Pos_ += N_;
+            Short_ = Short_ || Pos_ > len;
             break;
         case 2: {
             int64_t used = Pos_ < len ? DecodeMHRowAligned(row, d + Pos_, len - Pos_, int(V_.FillOrder), int(Width_)) : 0;
-            if (Pos_ >= len)
+            if (Pos_ >= len) {
                 std::memset(row, 0xFF, size_t(N_));
+                Short_ = true;
+            }
             Pos_ += std::max<int64_t>(used, 1);
             break;
         }
         case 3:
-            if (V_.T4Options & 1)
+        case 4: {
+            // Every coded row takes at least one bit: a row that starts past the data, or that
+            // meets the end of the page's codes, is missing.
+            const int64_t before = Bit_;
+            if (V_.Compression == 4)
+                Bit_ = DecodeCCITT2DRow(row, d, len, (V_.T4Options & 4) != 0, int(V_.FillOrder), Bit_, Ref_.data(),
+                                        int(Width_));
+            else if (V_.T4Options & 1)
                 Bit_ = DecodeCCITT2DRow(row, d, len, true, int(V_.FillOrder), Bit_, Ref_.data(), int(Width_));
             else
                 Bit_ = DecodeMHRow(row, d, len, int(V_.FillOrder), Bit_, int(Width_));
+            Short_ = Short_ || before >= len * 8 || Bit_ == before;
             break;
-        case 4:
-            Bit_ = DecodeCCITT2DRow(row, d, len, (V_.T4Options & 4) != 0, int(V_.FillOrder), Bit_, Ref_.data(),
-                                    int(Width_));
-            break;
+        }
         case 5:
         case 8:
         case 32946:
@@ -383,11 +395,14 @@ public:
             }
             // Rows are used once: hand out the decompressed bytes in place.
             return Unpacked_.data() + (RowIndex_++) * size_t(N_);
-        case 32773:
+        case 32773: {
             std::memset(row, 0, size_t(N_));
+            int64_t filled = 0;
             if (Pos_ < len)
-                Pos_ += DecodePackBits(d + Pos_, len - Pos_, row, N_);
+                Pos_ += DecodePackBits(d + Pos_, len - Pos_, row, N_, &filled);
+            Short_ = Short_ || filled < N_;
             break;
+        }
         default:
             return nullptr;
         }
@@ -395,7 +410,8 @@ public:
         return row;
     }
     int64_t N() const { return N_; }
-    bool Failed() const { return !Ok_; }
+    // A broken stream, or one that ended before the rows handed out so far.
+    bool Failed() const { return !Ok_ || Short_; }
 
 private:
     TTIFFVars &V_;
@@ -408,6 +424,7 @@ private:
     size_t RowIndex_ = 0;
     size_t Available_ = 0;
     bool Ok_ = true;
+    bool Short_ = false;
 };
 
 // Finishes a decompressed (chunky) row: predictor, unpacking, conversion.
@@ -468,7 +485,8 @@ void PasteJPEG(const TPxBitmap &jpg, TPxBitmap &page, int x0, int y0)
 
 // One strip or tile of a JPEG page, through the JPEG codec: the page's tables are read
 // first; RGB pages with tables keep their stored components (then red and blue swap).
-bool DecodeJPEGBlock(TTIFFVars &v, TPxBitmap &bmp, const std::vector<uint8_t> &data, int x0, int y0)
+// One strip's or tile's JPEG stream, pasted at (x0, y0); it must cover the `w` x `h` block.
+bool DecodeJPEGBlock(TTIFFVars &v, TPxBitmap &bmp, const std::vector<uint8_t> &data, int x0, int y0, int w, int h)
 {
     TPxBitmap jpg;
     bool raw = !v.JPEGTables.empty() && v.Photometric == 2;
@@ -487,7 +505,7 @@ bool DecodeJPEGBlock(TTIFFVars &v, TPxBitmap &bmp, const std::vector<uint8_t> &d
         TIOParams again;
         ReadJPEGImage(ds, v.JPEGTables.empty() ? nullptr : &ts, jpg, again, silent, false, false, false, true, false);
     }
-    if (aborted || jpg.Empty())
+    if (aborted || jpg.Empty() || jpg.Width() < w || jpg.Height() < h)
         return false;
     if (jpg.PixelFormat() != px24bit && !jpg.ConvertTo24Bit())
         return false;
@@ -522,7 +540,7 @@ bool TIFFLayoutSupported(const TTIFFVars &v, TPxPixelFormat format)
     return Fits(ly, format);
 }
 
-int64_t DecodePackBits(const uint8_t *in, int64_t inLen, uint8_t *out, int64_t want)
+int64_t DecodePackBits(const uint8_t *in, int64_t inLen, uint8_t *out, int64_t want, int64_t *filled)
 {
     int64_t i = 0, o = 0;
     while (o < want && i < inLen) {
@@ -543,6 +561,8 @@ int64_t DecodePackBits(const uint8_t *in, int64_t inLen, uint8_t *out, int64_t w
             ++i;
         }
     }
+    if (filled)
+        *filled = o;
     return i;
 }
 
@@ -558,8 +578,11 @@ void DecodeTIFFStrips(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
             return;
         }
         uint32_t S = v.Samples;
-        if (v.StripOffsets.size() < size_t(strips) * S)
-            strips = uint32_t(v.StripOffsets.size() / S);
+        // Every plane of every strip must be there: a missing one is a cut file.
+        if (v.StripOffsets.size() < size_t(strips) * S) {
+            progress.Abort();
+            return;
+        }
         int bytes = int(v.Bits / 8);
         std::vector<uint8_t> chunky(size_t(v.Width) * S * size_t(bytes) + 8);
         for (uint32_t i = 0; i < strips && !progress.Aborted(); ++i) {
@@ -570,6 +593,10 @@ void DecodeTIFFStrips(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
                 size_t k = size_t(p) * (v.StripOffsets.size() / S) + i;
                 data[p] = ReadBlock(v, v.StripOffsets[k], haveCounts && k < v.StripByteCounts.size() ? v.StripByteCounts[k] : 0,
                                     haveCounts && k < v.StripByteCounts.size());
+                if (data[p].empty()) {
+                    progress.Abort();
+                    return;
+                }
                 planes.push_back(std::make_unique<TBlockRows>(v, data[p], v.Width, count));
             }
             for (uint32_t r = 0; r < count && !progress.Aborted(); ++r) {
@@ -586,19 +613,26 @@ void DecodeTIFFStrips(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
                 fin.Put(chunky.data(), int64_t(chunky.size()), v.Width, int(first + r), 0);
                 Progress(v, progress);
             }
+            for (const auto &plane : planes)
+                if (plane->Failed())
+                    progress.Abort();
         }
         return;
     }
-    if (v.StripOffsets.size() < strips)
-        strips = uint32_t(v.StripOffsets.size());
+    if (v.StripOffsets.size() < strips) {
+        progress.Abort();
+        return;
+    }
     for (uint32_t i = 0; i < strips && !progress.Aborted(); ++i) {
         uint32_t first = i * rps, count = std::min(rps, v.Height - first);
         bool hc = haveCounts && i < v.StripByteCounts.size();
         std::vector<uint8_t> data = ReadBlock(v, v.StripOffsets[i], hc ? v.StripByteCounts[i] : 0, hc);
-        if (data.empty())
-            continue;
+        if (data.empty()) {
+            progress.Abort();
+            return;
+        }
         if (v.Compression == 7) {
-            if (!DecodeJPEGBlock(v, bmp, data, 0, int(first))) {
+            if (!DecodeJPEGBlock(v, bmp, data, 0, int(first), int(v.Width), int(count))) {
                 progress.Abort();
                 return;
             }
@@ -631,17 +665,23 @@ void DecodeTIFFTiles(TTIFFVars &v, TPxBitmap &bmp, TPxProgressRec &progress)
     const std::vector<uint32_t> &counts = v.TileOffsets.empty() ? v.StripByteCounts : v.TileByteCounts;
     uint32_t across = (v.Width + v.TileWidth - 1) / v.TileWidth;
     uint32_t down = (v.Height + v.TileLength - 1) / v.TileLength;
-    size_t tiles = std::min<size_t>(offs.size(), size_t(across) * down);
+    const size_t tiles = size_t(across) * down;
+    if (offs.size() < tiles) {
+        progress.Abort();
+        return;
+    }
     TRowFinisher fin(v, bmp);
     for (size_t t = 0; t < tiles && !progress.Aborted(); ++t) {
         uint32_t x = uint32_t(t % across) * v.TileWidth;
         uint32_t y = uint32_t(t / across) * v.TileLength;
         bool hc = t < counts.size();
         std::vector<uint8_t> data = ReadBlock(v, offs[t], hc ? counts[t] : 0, hc);
-        if (data.empty())
-            continue;
+        if (data.empty()) {
+            progress.Abort();
+            return;
+        }
         if (v.Compression == 7) {
-            if (!DecodeJPEGBlock(v, bmp, data, int(x), int(y))) {
+            if (!DecodeJPEGBlock(v, bmp, data, int(x), int(y), int(v.TileWidth), int(v.TileLength))) {
                 progress.Abort();
                 return;
             }

@@ -50,5 +50,5 @@ void DecodeTIFFTiles(TTIFFVars &v, TPxBitmap &bitmap, TPxProgressRec &progress);
 void DecodeTIFFOldJPEG(TTIFFVars &v, TPxBitmap &bitmap, TPxProgressRec &progress, uint32_t length);
 
 // PackBits decoding of one row: stops at `want` bytes or the end of the input; returns the
-// input bytes used. Missing output stays as it was.
-int64_t DecodePackBits(const uint8_t *in, int64_t inLen, uint8_t *out, int64_t want);
+// input bytes used. Missing output stays as it was; `filled`, when given, gets the bytes made.
+int64_t DecodePackBits(const uint8_t *in, int64_t inLen, uint8_t *out, int64_t want, int64_t *filled = nullptr);

@@ -339,9 +339,12 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
     p.TIFFFillOrder = int32_t(v.FillOrder);
 
     // Colour map: all reds, then greens, then blues.
+    bool cut = false;
     if (dir.HasTag(320) && v.Bits >= 1 && v.Bits <= 16) {
         uint32_t n = 1u << v.Bits;
         std::vector<uint32_t> cm = dir.GetTIFFTagArray(320, 3 * n);
+        // A map that runs past the end of the file is a cut file, not a dark palette.
+        cut = cm.size() < std::min<uint64_t>(dir.GetTIFFTagCount(320), 3 * uint64_t(n));
         cm.resize(size_t(3) * n, 0);
         uint32_t mx = *std::max_element(cm.begin(), cm.end());
         int shift = mx < 256 ? 0 : 8;
@@ -394,6 +397,10 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
     }
     if (paramsOnly)
         return count;
+    if (cut) {
+        progress.Abort();
+        return count;
+    }
     // Layouts beyond 16 samples of 16 bits exist in no picture we can show; refusing them
     // also bounds every row buffer.
     if (v.Samples == 0 || v.Samples > 16 || v.Bits == 0 || v.Bits > 16) {
@@ -431,6 +438,14 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
     v.TileOffsets = dir.GetTIFFTagArray(324);
     v.TileByteCounts = dir.GetTIFFTagArray(325);
     v.JPEGTables = dir.GetTIFFTagBytes(347, 0x100000);
+    // Offsets, counts or tables that run past the end of the file: a cut file.
+    auto whole = [&dir](uint16_t tag, size_t got) { return got >= std::min<uint64_t>(dir.GetTIFFTagCount(tag), 0x1000000); };
+    if (!whole(273, v.StripOffsets.size()) || !whole(279, v.StripByteCounts.size()) ||
+        !whole(324, v.TileOffsets.size()) || !whole(325, v.TileByteCounts.size()) ||
+        (dir.HasTag(347) && v.JPEGTables.size() < std::min<uint64_t>(dir.GetTIFFTagCount(347), 0x100000))) {
+        progress.Abort();
+        return count;
+    }
     if (tiled) {
         // Tiles must have a sane size; 16 M pixels per tile is far beyond any writer's.
         if (tw == 0 || tl == 0 || tw == 0xFFFFFFFF || tl == 0xFFFFFFFF || tw > 65536 || tl > 65536 ||

@@ -156,6 +156,64 @@ inline bool WriteTiff(const std::string &file, const TPxBitmap &b, TIOParams &p)
     return !aborted;
 }
 
+// Sets value `index` of a SHORT or LONG tag of the first directory, wherever it is stored
+// (inline or out of line, either byte order). False when the tag is not there.
+inline bool PatchTiffTag(std::vector<uint8_t> &f, uint16_t tag, uint32_t index, uint32_t value)
+{
+    if (f.size() < 8)
+        return false;
+    const bool intel = f[0] == 'I';
+    auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= uint32_t(f[at + size_t(intel ? i : n - 1 - i)]) << (8 * i);
+        return v;
+    };
+    auto put = [&](size_t at, int n, uint32_t v) {
+        for (int i = 0; i < n; ++i)
+            f[at + size_t(intel ? i : n - 1 - i)] = uint8_t(v >> (8 * i));
+    };
+    const size_t ifd = get(4, 4);
+    if (ifd + 2 > f.size())
+        return false;
+    const uint32_t n = get(ifd, 2);
+    for (uint32_t i = 0; i < n && ifd + 2 + (i + 1) * 12 <= f.size(); ++i) {
+        const size_t e = ifd + 2 + size_t(i) * 12;
+        if (get(e, 2) != tag)
+            continue;
+        const uint32_t type = get(e + 2, 2), count = get(e + 4, 4);
+        const int size = type == 3 ? 2 : type == 4 ? 4 : 0;
+        if (!size || index >= count)
+            return false;
+        const size_t at = uint64_t(count) * uint64_t(size) <= 4 ? e + 8 : get(e + 8, 4);
+        if (at + (index + 1) * size_t(size) > f.size())
+            return false;
+        put(at + index * size_t(size), size, value);
+        return true;
+    }
+    return false;
+}
+
+// The count and the stored place of a tag of the first directory (0, 0 when absent).
+inline std::pair<uint32_t, size_t> TiffTagPlace(const std::vector<uint8_t> &f, uint16_t tag)
+{
+    const bool intel = f[0] == 'I';
+    auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= uint32_t(f[at + size_t(intel ? i : n - 1 - i)]) << (8 * i);
+        return v;
+    };
+    const size_t ifd = get(4, 4);
+    const uint32_t n = get(ifd, 2);
+    for (uint32_t i = 0; i < n; ++i) {
+        const size_t e = ifd + 2 + size_t(i) * 12;
+        if (get(e, 2) == tag)
+            return {get(e + 4, 4), e + 8};
+    }
+    return {0, 0};
+}
+
 // A picture with flat areas, a gradient and a few hard edges.
 inline TPxBitmap Picture(int w, int h)
 {

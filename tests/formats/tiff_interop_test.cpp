@@ -2,7 +2,10 @@
 // written here open in libtiff and ImageMagick with the same pixels.
 #include "tests/formats/TiffTestUtil.h"
 
+#include "formats/PicIO.h"
 #include "formats/TiffTags.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -232,3 +235,138 @@ TEST_F(TiffInterop, PagesAppendedAndInsertedOpenInTheTools)
 }
 
 } // namespace
+
+namespace {
+
+// Loads through the component into a picture that holds something already.
+bool LoadKeeps(const std::string &file, std::string &why)
+{
+    TPxBitmap pic(5, 4);
+    pic.Fill(PxRGB(7, 8, 9));
+    TPicIO io(&pic);
+    io.LoadFromFile(file);
+    if (!io.Aborting) {
+        why = "read as a success";
+        return false;
+    }
+    if (pic.Width() != 5 || pic.Height() != 4 || pic.GetPixel(4, 3) != PxRGB(7, 8, 9)) {
+        why = "the old picture was not kept";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(TiffInterop, CutAndEnlargedFilesFailAndKeepThePicture)
+{
+    ASSERT_TRUE(RunTool({"convert", Dir / "ref.ppm", "-type", "palette", "-colors", "200", "-compress", "lzw", Dir / "pal.tif"}));
+    struct Make {
+        const char *Name;
+        std::vector<std::string> Args;
+        const char *In;
+    } makes[] = {
+        {"none", {"tiffcp", "-r", "16", "-c", "none", "IN", "OUT"}, "rgb.tif"},
+        {"lzw", {"tiffcp", "-r", "16", "-c", "lzw", "IN", "OUT"}, "rgb.tif"},
+        {"zip", {"tiffcp", "-r", "16", "-c", "zip", "IN", "OUT"}, "rgb.tif"},
+        {"packbits", {"tiffcp", "-r", "16", "-c", "packbits", "IN", "OUT"}, "rgb.tif"},
+        {"jpeg", {"tiffcp", "-r", "16", "-c", "jpeg", "IN", "OUT"}, "rgb.tif"},
+        {"g4", {"tiffcp", "-r", "16", "-c", "g4", "IN", "OUT"}, "bw.tif"},
+        {"g3", {"tiffcp", "-r", "16", "-c", "g3:2d", "IN", "OUT"}, "bw.tif"},
+        {"palette", {"tiffcp", "-r", "16", "IN", "OUT"}, "pal.tif"},
+        {"one strip", {"tiffcp", "-r", "1000", "-c", "lzw", "IN", "OUT"}, "rgb.tif"},
+        {"tiles", {"tiffcp", "-t", "-w", "64", "-l", "48", "-c", "zip", "IN", "OUT"}, "rgb.tif"},
+    };
+    for (const Make &m : makes) {
+        SCOPED_TRACE(m.Name);
+        std::vector<std::string> args = m.Args;
+        for (std::string &a : args)
+            a = a == "IN" ? Dir / m.In : a == "OUT" ? Dir / "t.tif" : a;
+        ASSERT_TRUE(RunTool(args));
+        const std::vector<uint8_t> good = ReadFile(Dir / "t.tif");
+        {
+            TPxBitmap pic;
+            TPicIO io(&pic);
+            io.LoadFromFile(Dir / "t.tif");
+            ASSERT_FALSE(io.Aborting);
+        }
+        const bool tiled = TiffTagPlace(good, 324).first > 0;
+        const uint16_t offsTag = tiled ? 324 : 273, countsTag = tiled ? 325 : 279;
+        const uint32_t blocks = TiffTagPlace(good, offsTag).first;
+        ASSERT_GT(blocks, 0u);
+        struct Cut {
+            const char *Name;
+            std::function<bool(std::vector<uint8_t> &)> Apply;
+        } cuts[] = {
+            {"height doubled", [](std::vector<uint8_t> &f) { return PatchTiffTag(f, 257, 0, 400); }},
+            {"width doubled", [](std::vector<uint8_t> &f) { return PatchTiffTag(f, 256, 0, 600); }},
+            {"last block past the end",
+             [&](std::vector<uint8_t> &f) { return PatchTiffTag(f, offsTag, blocks - 1, uint32_t(f.size() + 10)); }},
+            {"last block's count past the end",
+             [&](std::vector<uint8_t> &f) { return PatchTiffTag(f, countsTag, blocks - 1, uint32_t(f.size())); }},
+            {"offsets past the end",
+             [&](std::vector<uint8_t> &f) {
+                 // The offset array itself (out of line when there are two or more) moved to the end.
+                 auto [n, at] = TiffTagPlace(f, offsTag);
+                 if (n < 2)
+                     return PatchTiffTag(f, offsTag, 0, uint32_t(f.size() - 2));
+                 const uint32_t size = n * 4, to = uint32_t(f.size() - size / 2);
+                 const bool intel = f[0] == 'I';
+                 for (int i = 0; i < 4; ++i)
+                     f[at + size_t(intel ? i : 3 - i)] = uint8_t(to >> (8 * i));
+                 return true;
+             }},
+        };
+        for (const Cut &c : cuts) {
+            SCOPED_TRACE(c.Name);
+            std::vector<uint8_t> f = good;
+            ASSERT_TRUE(c.Apply(f));
+            WriteFile(Dir / "cut.tif", f);
+            std::string why;
+            EXPECT_TRUE(LoadKeeps(Dir / "cut.tif", why)) << why;
+        }
+    }
+}
+
+TEST_F(TiffInterop, ColourMapAndJpegTablesPastTheEndFail)
+{
+    ASSERT_TRUE(RunTool({"convert", Dir / "ref.ppm", "-type", "palette", "-colors", "200", "-compress", "none", Dir / "pal.tif"}));
+    ASSERT_TRUE(RunTool({"tiffcp", "-r", "16", "-c", "jpeg", Dir / "rgb.tif", Dir / "jpg.tif"}));
+    for (auto [file, tag] : {std::pair<const char *, uint16_t>{"pal.tif", 320}, {"jpg.tif", 347}}) {
+        SCOPED_TRACE(file);
+        std::vector<uint8_t> f = ReadFile(Dir / file);
+        auto [n, at] = TiffTagPlace(f, tag);
+        ASSERT_GT(n, 4u);
+        const uint32_t to = uint32_t(f.size() - 40);
+        const bool intel = f[0] == 'I';
+        for (int i = 0; i < 4; ++i)
+            f[at + size_t(intel ? i : 3 - i)] = uint8_t(to >> (8 * i));
+        WriteFile(Dir / "cut.tif", f);
+        std::string why;
+        EXPECT_TRUE(LoadKeeps(Dir / "cut.tif", why)) << why;
+    }
+}
+
+TEST_F(TiffInterop, DeflateStripsWithoutTheirTrailersStillRead)
+{
+    // Each strip's stream loses its four check bytes: every pixel is there, only the end mark is not.
+    ASSERT_TRUE(RunTool({"tiffcp", "-r", "16", "-c", "zip", Dir / "rgb.tif", Dir / "z.tif"}));
+    std::vector<uint8_t> f = ReadFile(Dir / "z.tif");
+    const uint32_t strips = TiffTagPlace(f, 279).first;
+    ASSERT_GT(strips, 1u);
+    bool aborted = false;
+    TPxBitmap full = ReadTiff(Dir / "z.tif", 0, aborted);
+    ASSERT_FALSE(aborted);
+    for (uint32_t i = 0; i < strips; ++i) {
+        TIFFTagDirectory d;
+        TPxMemoryStream s(f);
+        d.Stream = &s;
+        d.Intel = f[0] == 'I';
+        ASSERT_TRUE(d.ReadEntries(uint32_t(f[4] | f[5] << 8 | f[6] << 16 | f[7] << 24)));
+        ASSERT_TRUE(PatchTiffTag(f, 279, i, d.GetTIFFTagArray(279)[i] - 4));
+    }
+    WriteFile(Dir / "z.tif", f);
+    TPxBitmap back = ReadTiff(Dir / "z.tif", 0, aborted);
+    ASSERT_FALSE(aborted);
+    EXPECT_EQ(MaxDiff(back, full), 0);
+}

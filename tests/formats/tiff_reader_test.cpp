@@ -201,16 +201,50 @@ TEST(TiffReader, HostileGeometry)
     }
 }
 
-TEST(TiffReader, ShortStripDecodesAsFarAsItGoes)
+TEST(TiffReader, CutStripsAreFailedReads)
 {
-    TPage pg;
-    pg.Data = {10, 20, 30, 40, 50};
-    pg.StripCount = 4000; // announced far past the end of the file
-    bool aborted;
-    TPxBitmap b = Read(Build(pg), aborted);
-    EXPECT_FALSE(aborted);
-    ASSERT_EQ(b.Width(), 4);
-    EXPECT_EQ(b.GetPixel(0, 1).g, 50);
+    // 4 x 2 grey, 8 bytes of pixels; each case cuts or misplaces them.
+    const std::vector<uint8_t> whole = {10, 20, 30, 40, 50, 60, 70, 80};
+    struct Case {
+        const char *Name;
+        TPage Page;
+        bool Fails;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char *name, bool fails, auto edit) {
+        TPage pg;
+        pg.Data = whole;
+        edit(pg);
+        cases.push_back({name, pg, fails});
+    };
+    add("whole", false, [](TPage &) {});
+    add("count past the end", true, [](TPage &pg) { pg.StripCount = 4000; });
+    add("fewer bytes than rows", true, [](TPage &pg) { pg.Data.resize(5); });
+    add("height past the data", true, [](TPage &pg) { pg.Height = 3; });
+    add("width past the data", true, [](TPage &pg) { pg.Width = 5; });
+    add("strip past the end", true, [](TPage &pg) {
+        pg.NoStrips = true;
+        pg.Longs = {{273, {9999}}, {279, {8}}};
+    });
+    add("second strip missing", true, [](TPage &pg) { pg.Shorts = {{278, {1}}}; });
+    add("PackBits whole", false, [](TPage &pg) {
+        pg.Compression = 32773;
+        pg.Data = {3, 10, 20, 30, 40, 0xFE, 50, 0, 80}; // a literal row; a run of three and a literal
+    });
+    add("PackBits cut", true, [](TPage &pg) {
+        pg.Compression = 32773;
+        pg.Data = {3, 10, 20, 30, 40, 0xFE};
+    });
+    for (const Case &c : cases) {
+        bool aborted;
+        TPxBitmap b = Read(Build(c.Page), aborted);
+        EXPECT_EQ(aborted, c.Fails) << c.Name;
+        if (!c.Fails) {
+            ASSERT_EQ(b.Width(), 4) << c.Name;
+            EXPECT_EQ(b.GetPixel(0, 1).g, 50) << c.Name;
+            EXPECT_EQ(b.GetPixel(3, 1).g, 80) << c.Name;
+        }
+    }
 }
 
 TEST(TiffReader, SubByteSamples)
