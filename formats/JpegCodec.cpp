@@ -36,6 +36,8 @@ struct TJpegError {
     bool *aborting = nullptr;
     bool *eofSupplied = nullptr; // the source's flag, to tell truncation from corruption
     bool truncated = false;
+    // The output row at which the entropy data first ran into a marker (-1: never).
+    int64_t hitMarkerRow = -1;
     int lastWarning = 0;
     char message[JMSG_LENGTH_MAX + 16];
 };
@@ -89,6 +91,8 @@ extern "C" void JPEGEmitMessage(j_common_ptr cinfo, int level)
     e->lastWarning = cinfo->err->msg_code;
     e->truncated = e->truncated ||
                    (cinfo->err->msg_code == JWRN_HIT_MARKER && e->eofSupplied && *e->eofSupplied);
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER && e->hitMarkerRow < 0 && cinfo->is_decompressor)
+        e->hitMarkerRow = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;
 }
 
 extern "C" void JPEGOutputMessage(j_common_ptr) {}
@@ -434,6 +438,14 @@ bool DecodeCore(TReadState &st, TPxStream &stream, TPxStream *tables, TPxBitmap 
             break;
     }
     st.decodedAll = c.output_scanline >= c.output_height;
+    // Data that ran out well before the last rows (a size field enlarged past what the data
+    // fills, or a stream cut before its end marker) is no picture; a slip within the last two
+    // rows of blocks is an encoder's sloppy end.
+    if (st.err.hitMarkerRow >= 0) {
+        const int64_t block = int64_t(c.max_v_samp_factor) * DCTSIZE / std::max<int64_t>(1, c.scale_denom);
+        if (int64_t(c.output_height) - st.err.hitMarkerRow > 2 * std::max<int64_t>(block, 1))
+            st.err.truncated = true;
+    }
     return true;
 }
 

@@ -340,6 +340,12 @@ TEST(JpegCodec, BrokenAndForeignInputAborts)
     int sof = FindSegment(badSOF, 0xC0);
     ASSERT_GT(sof, 0);
     badSOF[size_t(sof) + 9] = 7; // seven components
+    // Size fields enlarged past what the data fills: mostly empty pictures.
+    auto enlarged = [](std::vector<uint8_t> d, int field) {
+        const int at = FindSegment(d, 0xC0) >= 0 ? FindSegment(d, 0xC0) : FindSegment(d, 0xC2);
+        d[size_t(at + field)] = 2; // 128 becomes 512 + 128
+        return d;
+    };
     struct {
         const char *Name;
         std::vector<uint8_t> Data;
@@ -355,6 +361,9 @@ TEST(JpegCodec, BrokenAndForeignInputAborts)
         {"progressive cut", cut(prog, 0.5), true},
         {"no end marker", cut(good, 1.0 - 2.0 / double(good.size())), false},
         {"bad component count", badSOF, true},
+        {"height enlarged", enlarged(good, 5), true},
+        {"width enlarged", enlarged(good, 7), true},
+        {"progressive height enlarged", enlarged(prog, 5), true},
         {"png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}, true},
     };
     for (const auto &c : cases) {
