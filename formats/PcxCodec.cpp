@@ -99,14 +99,16 @@ void ReadPCXImage(TPxStream &s, TPxBitmap &bitmap, TIOParams &p, bool paramsOnly
             progress.Abort();
             return;
         }
-        uint8_t raw[768];
-        s.Seek(start + dataSize - 768, TPxSeekOrigin::Begin);
-        if (s.Read(raw, 768) != 768) {
+        // The palette follows its marker byte 12: without it the end of the file is not a
+        // palette (a cut file), and the picture would come out in garbage colours.
+        uint8_t raw[769];
+        s.Seek(start + dataSize - 769, TPxSeekOrigin::Begin);
+        if (s.Read(raw, 769) != 769 || raw[0] != 0x0C) {
             progress.Abort();
             return;
         }
         for (int i = 0; i < 256; ++i)
-            pal[i] = PxRGB(raw[i * 3], raw[i * 3 + 1], raw[i * 3 + 2]);
+            pal[i] = PxRGB(raw[1 + i * 3], raw[2 + i * 3], raw[3 + i * 3]);
         s.Seek(start + 128, TPxSeekOrigin::Begin);
     }
     p.BitsPerSample = bpp;
@@ -127,7 +129,8 @@ void ReadPCXImage(TPxStream &s, TPxBitmap &bitmap, TIOParams &p, bool paramsOnly
     if (paramsOnly)
         return;
 
-    std::vector<uint8_t> data(size_t(dataSize - 128));
+    // The pixel data ends where the end palette begins.
+    std::vector<uint8_t> data(size_t(dataSize - 128 - (layout == kIndexed ? 769 : 0)));
     if (s.Read(data.data(), int64_t(data.size())) != int64_t(data.size())) {
         progress.Abort();
         return;

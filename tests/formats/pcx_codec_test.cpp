@@ -197,6 +197,37 @@ TEST_F(PcxTools, OneAndFourBitFilesFromNetpbmRead)
     }
 }
 
+TEST_F(PcxTools, CutPaletteFilesFailAndKeepThePicture)
+{
+    TPxBitmap src = Picture(61, 37, 150, 4);
+    WritePPM(P("s.ppm"), src);
+    ASSERT_EQ(RunTool({"convert", P("s.ppm"), "-type", "Palette", P("m.pcx")}), 0);
+    const std::vector<uint8_t> good = Slurp(P("m.pcx"));
+    ASSERT_EQ(good[good.size() - 769], 12);
+    std::vector<std::vector<uint8_t>> bad;
+    for (size_t cut : {size_t(1), size_t(100), size_t(768), size_t(769), good.size() / 3})
+        bad.emplace_back(good.begin(), good.end() - long(cut));
+    std::vector<uint8_t> unmarked = good;
+    unmarked[good.size() - 769] = 0;
+    bad.push_back(unmarked);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        Spit(P("cut.pcx"), bad[i]);
+        TPxBitmap pic(3, 3);
+        pic.Fill(PxRGB(1, 2, 3));
+        TPicIO io(&pic);
+        io.LoadFromFile(P("cut.pcx"));
+        EXPECT_TRUE(io.Aborting) << i;
+        EXPECT_EQ(pic.Width(), 3) << i;
+        EXPECT_EQ(pic.GetPixel(2, 2), PxRGB(1, 2, 3)) << i;
+    }
+    // The whole file still reads as ImageMagick reads it.
+    TPxBitmap pic;
+    TPicIO io(&pic);
+    io.LoadFromFile(P("m.pcx"));
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(MaxDiff(pic, src), 0);
+}
+
 TEST(PcxLine, RunsAndLiterals)
 {
     struct {
@@ -287,6 +318,8 @@ TEST(PcxRead, BadFilesAbortWithoutImage)
         {"data cut", with(Header(8, 3, 4, 4, 4), std::vector<uint8_t>(20, 1))},
         {"run cut", with(Header(8, 3, 4, 4, 4), {0xC2, 1, 0xC5})},
         {"no end palette", with(Header(8, 1, 4, 4, 4), std::vector<uint8_t>(16, 1))},
+        // Sixteen pixel bytes and a palette of 768 bytes, but no marker 12 before it.
+        {"palette without its marker", with(Header(8, 1, 4, 4, 4, 0), std::vector<uint8_t>(16 + 1 + 768, 1))},
     };
     for (const auto &c : cases) {
         TRead r = ReadPcx(c.Data);
