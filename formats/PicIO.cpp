@@ -337,12 +337,11 @@ void TPicIO::WriteRoad(TPxFileType type, TPxStream &stream, bool convert24)
     if (convert24 && PxBitmap_->PixelFormat() != px24bit && PxBitmap_->PixelFormat() != px1bit)
         PxBitmap_->ConvertTo24Bit();
     TPxProgressRec progress = MakeProgress();
+    // Every writer reports a failed write (a full disk, a size limit) by Aborting alone.
     try {
         codec.Write(stream, *PxBitmap_, Params, progress);
     } catch (...) {
         Aborting = true;
-        DoFinishWork();
-        throw;
     }
     if (!Aborting)
         Params.FileType = type;
@@ -364,7 +363,7 @@ void TPicIO::WriteFileRoad(TPxFileType type, const std::string &fileName, bool c
         file = std::make_unique<TPxSafeFile>(fileName);
     } catch (...) {
         DoFinishWork();
-        throw;
+        return;
     }
     Aborting = false;
     TPxProgressRec progress = MakeProgress();
@@ -374,8 +373,6 @@ void TPicIO::WriteFileRoad(TPxFileType type, const std::string &fileName, bool c
             file->Commit();
     } catch (...) {
         Aborting = true;
-        DoFinishWork();
-        throw;
     }
     if (!Aborting) {
         Params.FileName = fileName;
@@ -469,15 +466,15 @@ int TPicIO::InsertPageToFileTIFF(const std::string &fileName)
     if (PxBitmap_->PixelFormat() != px24bit && PxBitmap_->PixelFormat() != px1bit)
         PxBitmap_->ConvertTo24Bit();
     // The page goes into a copy of the file, which replaces it only when all went well.
-    std::unique_ptr<TPxFileStream> src = OpenFileRetrying(fileName, TPxFileMode::OpenRead);
-    TPxSafeFile out(fileName);
-    out.Stream().CopyFrom(*src, -1);
-    src.reset();
-    out.Stream().SetPosition(0);
-    Aborting = false;
-    TPxProgressRec progress = MakeProgress();
     int n = 0;
     try {
+        std::unique_ptr<TPxFileStream> src = OpenFileRetrying(fileName, TPxFileMode::OpenRead);
+        TPxSafeFile out(fileName);
+        out.Stream().CopyFrom(*src, -1);
+        src.reset();
+        out.Stream().SetPosition(0);
+        Aborting = false;
+        TPxProgressRec progress = MakeProgress();
         n = codec.Insert(out.Stream(), *PxBitmap_, Params, progress);
         if (!Aborting && n > 0)
             out.Commit();
@@ -485,8 +482,6 @@ int TPicIO::InsertPageToFileTIFF(const std::string &fileName)
             Aborting = true;
     } catch (...) {
         Aborting = true;
-        DoFinishWork();
-        throw;
     }
     DoFinishWork();
     return Aborting ? 0 : n;
@@ -517,9 +512,13 @@ void TPicIO::SaveToStreamHeadered(TPxFileType type, TPxStream &stream, const cha
     h[9] = uint8_t(len >> 8);
     h[10] = uint8_t(len >> 16);
     h[11] = uint8_t(len >> 24);
-    stream.Seek(start, TPxSeekOrigin::Begin);
-    StreamWriteChecked(stream, Aborting, h, 12);
-    stream.Seek(end, TPxSeekOrigin::Begin);
+    try {
+        stream.Seek(start, TPxSeekOrigin::Begin);
+        StreamWriteChecked(stream, Aborting, h, 12);
+        stream.Seek(end, TPxSeekOrigin::Begin);
+    } catch (...) {
+        Aborting = true;
+    }
 }
 
 void TPicIO::SaveToStreamTIFF(TPxStream &stream)
@@ -842,7 +841,13 @@ void TPicIO::LoadFromStreamDCX(TPxStream &stream)
 void TPicIO::SaveToFileDCX(const std::string &fileName) { WriteFileRoad(pxftDCX, fileName, true); }
 void TPicIO::SaveToStreamDCX(TPxStream &stream)
 {
-    stream.SetSize(0);
+    try {
+        stream.SetSize(0);
+    } catch (...) {
+        Aborting = true;
+        DoFinishWork();
+        return;
+    }
     WriteRoad(pxftDCX, stream, true);
 }
 
@@ -1178,17 +1183,15 @@ void TPicIO::SaveToFile(const std::string &fileName)
                 PxBitmap_->ConvertTo24Bit();
             Params.FileName = fileName;
             Params.FileType = e->FileType;
-            TPxSafeFile f(fileName);
-            Aborting = false;
-            TPxProgressRec progress = MakeProgress();
             try {
+                TPxSafeFile f(fileName);
+                Aborting = false;
+                TPxProgressRec progress = MakeProgress();
                 e->WriteFunction(f.Stream(), *PxBitmap_, Params, progress);
                 if (!Aborting)
                     f.Commit();
             } catch (...) {
                 Aborting = true;
-                DoFinishWork();
-                throw;
             }
             DoFinishWork();
         } else {

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "FileSizeLimit.h"
 
 #include "editor/EditorFileCommands.h"
 #include "formats/FileTypes.h"
@@ -71,28 +72,6 @@ TPxBitmap ReadBack(const QString &file)
         b = TPxBitmap();
     return b;
 }
-
-// Writes beyond `bytes` fail (EFBIG) for as long as it lives, for root as for anyone.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Old_);
-        Handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = Old_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Old_);
-        std::signal(SIGXFSZ, Handler_);
-    }
-
-private:
-    rlimit Old_{};
-    void (*Handler_)(int) = nullptr;
-};
 
 // A picture no codec packs small: the size limit above catches its write.
 TPxBitmap Noise(int w, int h)
@@ -442,26 +421,34 @@ TEST_F(FileCmds, SerialRunSkipsExistingFilesAndIsGivenBackWhenNothingIsWritten)
 
 TEST_F(FileCmds, FailedWriteLeavesTheOldFileAndThePictureWhole)
 {
-    const QString target = Dir.filePath(QStringLiteral("keep.png"));
-    const QByteArray old("an older file that must survive");
-    WriteBytes(target, old);
-    Frame->Pic->SetBitmap(Noise(200, 200));
-    ASSERT_TRUE(Frame->Pic->Proc().SaveUndo("Del"));
-    const TPxBitmap before = Frame->Pic->Bitmap();
-    SaveAnswer = target;
-    {
-        TFileSizeLimit limit(4096);
-        Frame->BntSaveClick(nullptr);
+    // A full disk (a file-size limit) for every offered format: the failure is shown, the old
+    // file and the picture stay, no temporary file is left.
+    for (const char *name : {"keep.bmp", "keep.gif", "keep.jpg", "keep.pcx", "keep.png", "keep.tga", "keep.tif"}) {
+        SCOPED_TRACE(name);
+        const QString target = Dir.filePath(QString::fromUtf8(name));
+        const QByteArray old("an older file that must survive");
+        WriteBytes(target, old);
+        Frame->Pic->SetBitmap(Noise(200, 200));
+        Frame->FileName.clear();
+        ASSERT_TRUE(Frame->Pic->Proc().SaveUndo("Del"));
+        const TPxBitmap before = Frame->Pic->Bitmap();
+        SaveAnswer = target;
+        Asked.clear();
+        {
+            TFileSizeLimit limit(4096);
+            Frame->BntSaveClick(nullptr);
+        }
+        EXPECT_FALSE(Frame->SaveSucceeded);
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].Text, kSaveFailed);
+        EXPECT_EQ(FileBytes(target), old);
+        EXPECT_EQ(FilesIn(Dir.path()), QStringList{QString::fromUtf8(name)}) << "no temporary file is left";
+        EXPECT_TRUE(Frame->ImageChanged());
+        EXPECT_TRUE(Frame->FileName.isEmpty());
+        for (int y = 0; y < 200; ++y)
+            ASSERT_EQ(0, memcmp(before.Scanline(y), Frame->Pic->Bitmap().Scanline(y), 600));
+        QFile::remove(target);
     }
-    EXPECT_FALSE(Frame->SaveSucceeded);
-    ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_EQ(Asked[0].Text, kSaveFailed);
-    EXPECT_EQ(FileBytes(target), old);
-    EXPECT_EQ(FilesIn(Dir.path()), QStringList{QStringLiteral("keep.png")}) << "no temporary file is left";
-    EXPECT_TRUE(Frame->ImageChanged());
-    EXPECT_TRUE(Frame->FileName.isEmpty());
-    for (int y = 0; y < 200; ++y)
-        ASSERT_EQ(0, memcmp(before.Scanline(y), Frame->Pic->Bitmap().Scanline(y), 600));
 }
 
 TEST_F(FileCmds, ReadOnlyFolderIsReportedAndItsFileKept)

@@ -7,6 +7,7 @@
 #include "formats/PicIO.h"
 #include "io_fakeview.h"
 #include "io_tools.h"
+#include "FileSizeLimit.h"
 
 using namespace iotest;
 
@@ -248,3 +249,41 @@ TEST(IORoads, ProgressAndAbortDuringARead)
 }
 
 } // namespace
+
+TEST(IORoads, EveryWriterReportsAFullDiskByAbortingAlone)
+{
+    // Noise no codec packs small, written under a file-size limit: every format fails the
+    // same way, nothing is thrown, the old file stays and no temporary file is left.
+    TPxBitmap pic(300, 200);
+    uint32_t v = 99;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 900; ++x) {
+            v = v * 1103515245u + 12345u;
+            pic.Scanline(y)[x] = uint8_t(v >> 16);
+        }
+    TTempDir dir("full");
+    for (const char *name : {"a.bmp", "a.gif", "a.jpg", "a.pcx", "a.png", "a.tga", "a.tif", "a.dcx", "a.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string target = dir / name;
+        Spit(target, {'o', 'l', 'd'});
+        TPxBitmap copy = pic;
+        TPicIO io(&copy);
+        {
+            TFileSizeLimit limit(2048);
+            EXPECT_NO_THROW(io.SaveToFile(target));
+        }
+        EXPECT_TRUE(io.Aborting);
+        EXPECT_EQ(Slurp(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path), {}), 1);
+        std::filesystem::remove(target);
+    }
+    // The stream roads too, on a stream that takes no more than a few bytes.
+    for (TPxFileType t : {pxftBMP, pxftGIF, pxftJPEG, pxftPCX, pxftPNG, pxftTGA, pxftTIFF}) {
+        SCOPED_TRACE(t);
+        TPicIO io(&pic);
+        TPxMemoryStream s;
+        s.SetLimit(2048);
+        EXPECT_NO_THROW(io.SaveToStream(s, t));
+        EXPECT_TRUE(io.Aborting);
+    }
+}
