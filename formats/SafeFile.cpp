@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+
+bool TPxSafeFile::UnnamedTemporaryFiles = true;
 
 namespace {
+
 mode_t NewFileMode()
 {
     static const mode_t m = [] {
@@ -19,9 +24,7 @@ mode_t NewFileMode()
     }();
     return m;
 }
-} // namespace
 
-namespace {
 // A link is followed, so the save replaces the file it points to and the link stays.
 std::string Resolve(const std::string &target)
 {
@@ -35,50 +38,136 @@ std::string Resolve(const std::string &target)
     }
     return target;
 }
+
+[[noreturn]] void Fail(const char *what, const std::string &target, int err)
+{
+    throw EPxStreamError(std::string(what) + " \"" + target + "\": " + std::strerror(err));
+}
+
+constexpr char kTempMark[] = ".blctmp-";
+
+// ".<name>.blctmp-XXXXXX" with six random letters or digits.
+std::string NewTempName(const std::string &base)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 gen(std::random_device{}());
+    std::string n = "." + base + kTempMark;
+    for (int i = 0; i < 6; ++i)
+        n += kChars[gen() % (sizeof kChars - 1)];
+    return n;
+}
+
+bool IsOurTempName(const char *name)
+{
+    const size_t n = std::strlen(name);
+    const size_t mark = sizeof kTempMark - 1;
+    return name[0] == '.' && n > 1 + mark + 6 && std::strncmp(name + n - 6 - mark, kTempMark, mark) == 0;
+}
+
 } // namespace
+
+void TPxSafeFile::RemoveStaleTemporaryFiles(int dirFd)
+{
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return;
+    }
+    const time_t dayAgo = time(nullptr) - 24 * 60 * 60;
+    while (dirent *e = readdir(d)) {
+        if (!IsOurTempName(e->d_name))
+            continue;
+        struct stat st;
+        // Only our own regular files, untouched for a day: a save under way is never older.
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid() && st.st_mtime < dayAgo)
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
 
 TPxSafeFile::TPxSafeFile(const std::string &targetName) : Target_(Resolve(targetName))
 {
     const std::string &target = Target_;
-    size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty())
+    const size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : target.substr(0, slash);
+    Base_ = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (Base_.empty() || Base_ == "." || Base_ == "..")
         throw EPxStreamError("cannot create \"" + target + "\": no file name");
-    std::string pattern = (slash == std::string::npos ? std::string() : dir + "/") + "." + base +
-                          ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0)
-        throw EPxStreamError("cannot create \"" + target + "\": " + std::strerror(errno));
-    Temp_ = buf.data();
+    DirFd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DirFd_ < 0)
+        Fail("cannot create", target, errno);
+    Mode_ = NewFileMode();
     struct stat st;
-    mode_t mode = NewFileMode();
-    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        mode = st.st_mode & 07777;
-    (void)fchmod(fd, mode);
-    close(fd);
-    try {
-        Stream_ = std::make_unique<TPxFileStream>(Temp_, TPxFileMode::Create);
-    } catch (...) {
-        unlink(Temp_.c_str());
-        throw;
+    if (fstatat(DirFd_, Base_.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+        Mode_ = st.st_mode & 07777;
+    RemoveStaleTemporaryFiles(DirFd_);
+
+    // An unnamed file in the folder, linked in only once complete: a killed save leaves
+    // nothing. Where the file system has none, a named one that is never reopened by name.
+    int fd = -1;
+    if (UnnamedTemporaryFiles) {
+        fd = openat(DirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            const int err = errno;
+            close(DirFd_);
+            Fail("cannot create", target, err);
+        }
     }
+    if (fd < 0) {
+        for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+            Temp_ = NewTempName(Base_);
+            fd = openat(DirFd_, Temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) {
+                const int err = errno;
+                close(DirFd_);
+                Fail("cannot create", target, err);
+            }
+        }
+        if (fd < 0) {
+            close(DirFd_);
+            Fail("cannot create", target, EEXIST);
+        }
+    }
+    Stream_ = std::make_unique<TPxFileStream>(fd, target);
 }
 
 TPxSafeFile::~TPxSafeFile()
 {
-    if (!Done_) {
-        Stream_.reset();
-        unlink(Temp_.c_str());
-    }
+    Stream_.reset();
+    if (!Done_ && !Temp_.empty())
+        unlinkat(DirFd_, Temp_.c_str(), 0);
+    if (DirFd_ >= 0)
+        close(DirFd_);
 }
 
 void TPxSafeFile::Commit()
 {
-    Stream_->Close();
-    if (std::rename(Temp_.c_str(), Target_.c_str()) != 0)
-        throw EPxStreamError("cannot write \"" + Target_ + "\": " + std::strerror(errno));
+    Stream_->Sync();
+    const int fd = Stream_->Handle();
+    (void)fchmod(fd, Mode_);
+    if (Temp_.empty()) {
+        // Linked in under a fresh name, then renamed over the target in one step.
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::string name = NewTempName(Base_);
+            if (linkat(fd, "", DirFd_, name.c_str(), AT_EMPTY_PATH) == 0 ||
+                linkat(AT_FDCWD, proc.c_str(), DirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                Temp_ = name;
+                break;
+            }
+            if (errno != EEXIST)
+                Fail("cannot write", Target_, errno);
+        }
+        if (Temp_.empty())
+            Fail("cannot write", Target_, EEXIST);
+    }
+    if (renameat(DirFd_, Temp_.c_str(), DirFd_, Base_.c_str()) != 0)
+        Fail("cannot write", Target_, errno);
     Done_ = true;
+    Stream_->Close();
+    (void)fsync(DirFd_);
 }

@@ -171,6 +171,23 @@ TPxFileStream::TPxFileStream(const std::string &fileName, TPxFileMode mode) : D_
     D_->WBuf.reserve(Impl::kBufSize);
 }
 
+TPxFileStream::TPxFileStream(int fd, const std::string &name) : D_(new Impl), Name_(name)
+{
+    D_->Fd = fd;
+    D_->WBuf.reserve(Impl::kBufSize);
+}
+
+int TPxFileStream::Handle() const { return D_ ? D_->Fd : -1; }
+
+void TPxFileStream::Sync()
+{
+    if (!D_ || D_->Fd < 0)
+        throw EPxStreamError("Cannot write to file \"" + Name_ + "\": it is closed");
+    Flush();
+    if (::fsync(D_->Fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        Fail("Cannot write to file", Name_, errno);
+}
+
 TPxFileStream::~TPxFileStream()
 {
     if (!D_)

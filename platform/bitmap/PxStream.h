@@ -62,6 +62,8 @@ enum class TPxFileMode {
 class TPxFileStream : public TPxStream {
 public:
     TPxFileStream(const std::string &fileName, TPxFileMode mode);
+    // Takes over an open read-write descriptor; `name` is for messages only.
+    TPxFileStream(int fd, const std::string &name);
     ~TPxFileStream() override;
     TPxFileStream(const TPxFileStream &) = delete;
     TPxFileStream &operator=(const TPxFileStream &) = delete;
@@ -73,8 +75,12 @@ public:
     void SetSize(int64_t size) override;
     // Writes buffered data through to the system; raises on failure (a full disk).
     void Flush();
+    // Flush and fsync, keeping the file open; raises on failure.
+    void Sync();
     // Flush, fsync and close; raises on failure. The destructor closes quietly.
     void Close();
+    // The open descriptor (-1 once closed).
+    int Handle() const;
     const std::string &FileName() const { return Name_; }
 
 private:

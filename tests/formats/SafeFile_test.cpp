@@ -1,0 +1,129 @@
+// Saves through a temporary file beside the target: what a killed save leaves, and the
+// clean-up of named temporary files that a killed save left on file systems without
+// unnamed ones.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "formats/PicIO.h"
+#include "formats/SafeFile.h"
+#include "io_tools.h"
+
+using namespace iotest;
+
+namespace {
+
+std::vector<std::string> Names(const std::filesystem::path &dir)
+{
+    std::vector<std::string> n;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+// Saves a picture over `target` in a child process that kills itself halfway through the
+// write; true when it died that way.
+bool KilledSave(const std::string &target, bool unnamed)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        TPxSafeFile::UnnamedTemporaryFiles = unnamed;
+        TPxBitmap pic = Picture(800, 600);
+        TPicIO io(&pic);
+        io.OnProgress = [](void *, int percent) {
+            if (percent >= 50)
+                kill(getpid(), SIGKILL);
+        };
+        io.SaveToFile(target);
+        _exit(3); // the save ended before the kill
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
+}
+
+void MakeOld(const std::string &path, int days)
+{
+    Spit(path, {1, 2, 3});
+    const time_t t = time(nullptr) - days * 24 * 60 * 60 - 60;
+    const timeval tv[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimes(path.c_str(), tv), 0);
+}
+
+} // namespace
+
+TEST(SafeFile, KilledSaveLeavesNoTemporaryFile)
+{
+    // ext4 (the temporary folder here) and tmpfs (/dev/shm) both give unnamed files.
+    std::vector<std::filesystem::path> roots = {std::filesystem::temp_directory_path()};
+    if (access("/dev/shm", W_OK) == 0)
+        roots.push_back("/dev/shm");
+    for (const auto &root : roots) {
+        SCOPED_TRACE(root.string());
+        const std::filesystem::path dir = root / ("blc_killed_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string target = (dir / "shot.bmp").string();
+        Spit(target, {'o', 'l', 'd'});
+        ASSERT_TRUE(KilledSave(target, true));
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"shot.bmp"});
+        EXPECT_EQ(Slurp(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(SafeFile, NamedTemporaryFilesOfKilledSavesGoAfterADay)
+{
+    TTempDir dir("stale");
+    const std::string target = dir / "shot.bmp";
+    Spit(target, {'o', 'l', 'd'});
+    // Without unnamed files a killed save leaves its named one...
+    ASSERT_TRUE(KilledSave(target, false));
+    std::vector<std::string> after = Names(dir.Path);
+    ASSERT_EQ(after.size(), 2u);
+    const std::string left = after[0] == "shot.bmp" ? after[1] : after[0];
+    EXPECT_EQ(left.rfind(".shot.bmp.", 0), 0u) << left;
+    // ...which the next save there removes once it is a day old; younger ones, other files
+    // that look alike and files of another name stay.
+    MakeOld(dir / left, 2);
+    MakeOld(dir / ".other.png.blctmp-abcdef", 0);
+    MakeOld(dir / ".notes.txt.blctmp", 3);
+    MakeOld(dir / "plain.blctmp-abcdef", 3);
+    TPxBitmap pic = Picture(20, 10);
+    TPicIO io(&pic);
+    io.SaveToFile(dir / "next.png");
+    ASSERT_FALSE(io.Aborting);
+    EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{".notes.txt.blctmp", ".other.png.blctmp-abcdef", "next.png",
+                                                          "plain.blctmp-abcdef", "shot.bmp"}));
+}
+
+TEST(SafeFile, CommittedFileKeepsTheTargetsPermissionsOrTheUmask)
+{
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed);
+        TPxSafeFile::UnnamedTemporaryFiles = unnamed;
+        TTempDir dir("perm");
+        const std::string target = dir / "a.png";
+        Spit(target, {'x'});
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        TPxBitmap pic = Picture(8, 8);
+        TPicIO io(&pic);
+        io.SaveToFile(target);
+        ASSERT_FALSE(io.Aborting);
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        const mode_t old = umask(022);
+        io.SaveToFile(dir / "new.png");
+        umask(old);
+        ASSERT_EQ(stat((dir / "new.png").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"a.png", "new.png"}));
+    }
+    TPxSafeFile::UnnamedTemporaryFiles = true;
+}
