@@ -74,10 +74,23 @@ public:
             OnGrab();
         if (!out.Allocate(src.Width(), src.Height(), px24bit))
             return false;
+        if (Page.Width() != PageW || Page.Height() != PageH) {
+            Page.Allocate(PageW, PageH);
+            for (int y = 0; y < PageH; ++y)
+                for (int x = 0; x < PageW; ++x)
+                    Page.Row24(y)[x] = PageAt(x, y);
+        }
         for (int y = 0; y < src.Height(); ++y) {
             TRGB *row = out.Row24(y);
-            for (int x = 0; x < src.Width(); ++x)
-                row[x] = ScreenAt(src.Left + x, src.Top + y);
+            const int wy = src.Top + y - Top - HeaderRows, py = wy + ScrollY;
+            for (int x = 0; x < src.Width(); ++x) {
+                const int wx = src.Left + x - Left, px = wx + ScrollX;
+                // The view straight from the page; everything else pixel by pixel.
+                if (Alive && wx >= 0 && wx < Width && wy >= 0 && wy < ViewRows && px < PageW && py < PageH)
+                    row[x] = Page.Row24(py)[px];
+                else
+                    row[x] = ScreenAt(src.Left + x, src.Top + y);
+            }
         }
         return true;
     }
@@ -136,6 +149,7 @@ public:
 
 private:
     int ClicksSinceGrab = 0;
+    TPxBitmap Page;
 };
 
 } // namespace stitchtest
