@@ -1,0 +1,39 @@
+#pragma once
+// The stitch engines' desktop on the real X11 screen: grabs through shared memory, the
+// wheel and clicks as test-extension input, pauses that keep the Qt event loop running
+// so that the stop keys and our own windows are served.
+
+#include "capture/ScrollDesktop.h"
+#include "platform/x11/ScreenGrabber.h"
+
+#include <functional>
+#include <vector>
+
+class TX11ScrollDesktop : public TScrollDesktop {
+public:
+    TX11ScrollDesktop();
+
+    // Our own windows (the note, the hidden overlay), looked through by WindowAt.
+    std::vector<x11::TWindowHandle> Exclude;
+    std::function<bool()> Stop;
+    std::function<void()> KeepNote;
+
+    x11::TRect Bounds() override;
+    bool Grab(const x11::TRect &source, TPxBitmap &out) override;
+    void Wheel(x11::TPoint at, int notches, bool horizontal) override;
+    void Click(x11::TPoint at) override;
+    bool CursorPos(x11::TPoint &out) override;
+    void SetCursorPos(x11::TPoint p) override;
+    bool ClipCursor(const x11::TRect *rect) override;
+    x11::TWindowHandle WindowAt(x11::TPoint p) override;
+    void Pump() override;
+    void Pause(int ms) override;
+    int64_t Ticks() override;
+    bool StopRequested() override;
+    void KeepNoteOnTop() override;
+    int ScrollBarExtent() override;
+
+private:
+    x11::TScreenGrabber Grabber;
+    x11::TRect Desktop;
+};
