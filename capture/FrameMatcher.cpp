@@ -92,7 +92,8 @@ void TFrameMatcher::PackFrame(int which, const x11::TRect &screen)
 void TFrameMatcher::CurrentToPrevious()
 {
     std::swap(PrevFrame, CurFrame);
-    PrevPixels = CurPixels; // same length after the first step: no reallocation
+    // The current pixels are packed afresh before they are read again.
+    std::swap(PrevPixels, CurPixels);
     PrevW = CurW;
     PrevH = CurH;
 }

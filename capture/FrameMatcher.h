@@ -47,6 +47,8 @@ public:
     bool GrabFrame(int which, TScrollDesktop &desktop);
     // Packs the frame; pixels outside `screen` become -1.
     void PackFrame(int which, const x11::TRect &screen);
+    // The current frame becomes the previous one; the current pixels are then stale
+    // until the next PackFrame (2).
     void CurrentToPrevious();
     // Packs a bitmap whose top-left pixel lies at `origin` on the screen.
     static void Pack(const TPxBitmap &frame, x11::TPoint origin, const x11::TRect &screen,

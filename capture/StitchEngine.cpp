@@ -320,7 +320,7 @@ void TStitchEngine::RunWindowLoop()
     auto finishColumn = [&] {
         const int w = Result.Width() - ColOffset - Overlap;
         if (ColOffset == 0) {
-            const TPxBitmap &src = LastGood.Empty() ? F.CurFrame : LastGood;
+            const TPxBitmap &src = J == 0 && Stitched ? F.CurFrame : LastGood;
             CopyBand(src, Overlap, band.Last, w, src.Height() - band.Last, ColOffset + Overlap, ResultY + band.Last);
         } else {
             TPxBitmap live;
@@ -392,7 +392,6 @@ void TStitchEngine::RunWindowLoop()
                 if (!GrowRows(shift))
                     return; // out of memory: keep what is stitched
                 ResultY += shift;
-                LastGood = F.CurFrame;
                 CopyBand(F.CurFrame, Overlap, band.O, Result.Width() - ColOffset - Overlap, 2 * M + band.E,
                          ColOffset + Overlap, ResultY + band.O);
             } else {
@@ -404,6 +403,10 @@ void TStitchEngine::RunWindowLoop()
                     CopyBand(live, 0, 0, live.Width(), live.Height(), ColOffset + Overlap, ResultY + band.O);
             }
         } else {
+            // The first failure after accepted steps: the last accepted frame is the
+            // previous one now, and the rest of the column comes from it in the end.
+            if (J == 0 && Stitched && ColOffset == 0)
+                LastGood = F.PrevFrame;
             ++J;
         }
 

@@ -102,6 +102,8 @@ private:
     int ColOffset = 0;
     int Overlap = 0;
     int Delay = 100;
-    TPxBitmap LastGood; // the frame of the last accepted step (the first frame before)
+    // The frame the rest of a column comes from: the first frame, then the last accepted
+    // one once a step failed after it (while steps succeed it is the current frame).
+    TPxBitmap LastGood;
     x11::TWindowHandle ArrowWindow = 0;
 };

@@ -38,6 +38,7 @@ public:
     x11::TPoint Arrow{-1, -1}; // a click here scrolls by ArrowStep
     int ArrowStep = 10;
     x11::TRect Screen{0, 0, 3200, 1080};
+    bool CachePage = true; // off: every page pixel computed when grabbed (no page in memory)
 
     int64_t Clock = 0;
     x11::TPoint Cursor{0, 0};
@@ -74,6 +75,12 @@ public:
             OnGrab();
         if (!out.Allocate(src.Width(), src.Height(), px24bit))
             return false;
+        if (!CachePage) {
+            for (int y = 0; y < src.Height(); ++y)
+                for (int x = 0; x < src.Width(); ++x)
+                    out.Row24(y)[x] = ScreenAt(src.Left + x, src.Top + y);
+            return true;
+        }
         if (Page.Width() != PageW || Page.Height() != PageH) {
             Page.Allocate(PageW, PageH);
             for (int y = 0; y < PageH; ++y)
