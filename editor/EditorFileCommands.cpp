@@ -11,6 +11,7 @@
 #include "formats/FileTypes.h"
 #include "formats/PicIO.h"
 #include "formats/Quantizer.h"
+#include "output/PdfComposer.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/ColorOps.h"
 #include "platform/view/PicView.h"
@@ -181,13 +182,17 @@ public:
 };
 
 // Writes `image` with `params` to `file` by its extension: true only when the file was
-// written whole. The image is a copy, so the editor's picture never changes here.
-bool WriteImageFile(TPxBitmap image, const TIOParams &params, const QString &file)
+// written whole. The image is a copy, so the editor's picture never changes here. PDF
+// pages are laid out by the page composer; an interactive save hands it `pdfCopyBack`, so
+// the options used become the next defaults.
+bool WriteImageFile(TPxBitmap image, const TIOParams &params, const QString &file,
+                    TProgramSettings *pdfCopyBack = nullptr)
 {
     const int type = SaveFileTypeOfExt(file);
-    // The page composer that lays out PDF pages is not there yet.
-    if (type == 0 || type == pxftPDF)
+    if (type == 0)
         return false;
+    if (type == pxftPDF)
+        return SaveImagesAsPdf(image, params, file, nullptr, nullptr, nullptr, pdfCopyBack) && QFileInfo(file).isFile();
     TPicIO io(&image);
     io.Params.Assign(params);
     io.Params.PDFCompression = 4;
@@ -325,7 +330,7 @@ QStringList SaveDialogFilters(bool includeBMP, bool includePCX)
     if (includePCX)
         f << QStringLiteral("PCX 格式 (*.pcx)");
     f << QStringLiteral("PNG 格式 (*.png)") << QStringLiteral("TGA 格式 (*.tga)")
-      << QStringLiteral("TIFF 格式 (*.tif *.tiff)");
+      << QStringLiteral("TIFF 格式 (*.tif *.tiff)") << QStringLiteral("Adobe PDF 格式 (*.pdf)");
     return f;
 }
 
@@ -645,7 +650,7 @@ void TimgFrame::BntSaveClick(QObject *sender)
             if (multiPage)
                 ok = RewriteMultiPageTiff(FileName, file, pages, p.TIFFImageIndex, image, *wp);
             else
-                ok = WriteImageFile(std::move(image), *wp, file);
+                ok = WriteImageFile(std::move(image), *wp, file, automatic ? nullptr : &s);
         }
         if (!ok) {
             ShowMessageDialog(kSaveFailed, QMessageBox::Critical, QMessageBox::Ok);
@@ -767,7 +772,7 @@ void TimgFrame::SaveSelectiontoFile1Click()
         bool ok = false;
         {
             TWaitCursor wait;
-            ok = WriteImageFile(image, p, file);
+            ok = WriteImageFile(image, p, file, &s);
         }
         if (!ok) {
             ShowMessageDialog(kSelectionSaveFailed, QMessageBox::Critical, QMessageBox::Ok);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QSet>
 #include <QFileDialog>
@@ -134,12 +135,11 @@ TEST(FileCmdRules, TypeListOrderAndTheBmpAndPcxLines)
 {
     const QStringList all = SaveDialogFilters(true, true);
     EXPECT_EQ(all, (QStringList{"BMP 格式 (*.bmp)", "GIF 格式 (*.gif)", "JPEG 格式 (*.jpg)", "PCX 格式 (*.pcx)",
-                                "PNG 格式 (*.png)", "TGA 格式 (*.tga)", "TIFF 格式 (*.tif *.tiff)"}));
+                                "PNG 格式 (*.png)", "TGA 格式 (*.tga)", "TIFF 格式 (*.tif *.tiff)",
+                                "Adobe PDF 格式 (*.pdf)"}));
     const QStringList noBmp = SaveDialogFilters(false, false);
     EXPECT_EQ(noBmp, (QStringList{"GIF 格式 (*.gif)", "JPEG 格式 (*.jpg)", "PNG 格式 (*.png)", "TGA 格式 (*.tga)",
-                                  "TIFF 格式 (*.tif *.tiff)"}));
-    for (const QString &f : all)
-        EXPECT_FALSE(f.contains(QStringLiteral("pdf"), Qt::CaseInsensitive)) << f.toStdString();
+                                  "TIFF 格式 (*.tif *.tiff)", "Adobe PDF 格式 (*.pdf)"}));
 }
 
 TEST(FileCmdRules, FreeNameTakesTheSmallestFreeNumber)
@@ -636,7 +636,6 @@ TEST_F(FileCmds, AutoSaveFailuresWriteNothingAndGiveTheSerialBack)
     const Case cases[] = {
         {"missing output folder", 3, true, false, &kNoFolder},
         {"write fails", 3, false, true, &kSaveFailed},
-        {"pdf has no page composer yet", 5, false, false, &kSaveFailed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -844,3 +843,69 @@ TEST_F(FileCmds, SaveSelectionWritesOnlyTheSelectedAreaAndTouchesNothingElse)
 }
 
 } // namespace
+
+// ---- PDF ------------------------------------------------------------------------------------
+
+namespace {
+
+QString PdfInfoOf(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(FileCmds, PdfSavesComposeWithTheirOwnOptionFamily)
+{
+    // Save as: A4 portrait from the interactive options, which stay the next defaults.
+    Settings.PDF_Korvex_PageSize = 1;
+    Settings.PDF_Korvex_Landscape = false;
+    Settings.PDF_Korvex_Quality = 2;
+    Frame->Pic->SetBitmap(Picture(40, 30));
+    SaveAnswer = Dir.filePath(QStringLiteral("doc.pdf"));
+    Frame->BntSaveClick(nullptr);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    EXPECT_TRUE(Asked.empty());
+    QString info = PdfInfoOf(SaveAnswer);
+    EXPECT_TRUE(info.contains(QStringLiteral("596 x 842 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+    EXPECT_EQ(Settings.PDF_Korvex_PageSize, 1);
+    EXPECT_EQ(Settings.PDF_Korvex_Quality, 2);
+
+    // Automatic save, format 5: the picture's own size from the AutoPDF options; the
+    // interactive family is left alone.
+    Settings.AutoOutputFormat = 5;
+    Settings.AutoPDF_PageSize = 0;
+    Settings.AutoPDF_Quality = 1;
+    Settings.FilenameTemplate = QStringLiteral("auto");
+    const QString folder = Dir.filePath(QStringLiteral("autopdf"));
+    AutoSave(folder);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    EXPECT_EQ(Frame->SavedFileName, folder + QStringLiteral("/auto.pdf"));
+    info = PdfInfoOf(Frame->SavedFileName);
+    EXPECT_TRUE(info.contains(QStringLiteral("30 x 22 pts"))) << info.toStdString();
+    EXPECT_EQ(Settings.PDF_Korvex_PageSize, 1);
+    EXPECT_EQ(Settings.PDF_Korvex_Quality, 2);
+}
+
+TEST_F(FileCmds, FailedPdfWriteKeepsTheOldFile)
+{
+    const QString target = Dir.filePath(QStringLiteral("keep.pdf"));
+    const QByteArray old("an older document that must survive");
+    WriteBytes(target, old);
+    Settings.PDF_Korvex_PageSize = 2;
+    Frame->Pic->SetBitmap(Noise(200, 200));
+    SaveAnswer = target;
+    {
+        TFileSizeLimit limit(4096);
+        Frame->BntSaveClick(nullptr);
+    }
+    EXPECT_FALSE(Frame->SaveSucceeded);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, kSaveFailed);
+    EXPECT_EQ(FileBytes(target), old);
+    EXPECT_EQ(FilesIn(Dir.path()), QStringList{QStringLiteral("keep.pdf")}) << "no temporary file is left";
+}
