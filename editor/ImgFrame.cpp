@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -88,6 +90,10 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
         // 7.
         if (s.SelectMode < 0 || s.SelectMode > 3)
             s.SelectMode = 1;
+        // The view's cursors are the panel's.
+        for (int id : {1225, 1231, 1780, 1782})
+            PxSetScreenCursor(id, TMainPanel::CustomCursor(id));
+        ApplySelectMode();
         SetZoomMenuCaption(0);
 
         // 8.
@@ -209,6 +215,20 @@ void TimgFrame::BuildWindow()
         UpdateStatusBar();
         RefreshViewCursor();
     });
+    connect(Pic, &TPicView::OnKeyDown, this, [this](QKeyEvent *e) { PicKeyDown(e->key(), e->modifiers()); });
+    connect(Pic, &TPicView::OnKeyUp, this, [this](QKeyEvent *e) { PicKeyUp(e->key()); });
+    connect(Pic, &TPicView::OnMouseWheelDown, this,
+            [this](Qt::KeyboardModifiers m, QPoint, bool *handled) { PicMouseWheelDown(m, handled); });
+    connect(Pic, &TPicView::OnMouseWheelUp, this,
+            [this](Qt::KeyboardModifiers m, QPoint, bool *handled) { PicMouseWheelUp(m, handled); });
+    connect(Pic, &TPicView::OnMouseDown, this,
+            [this](QMouseEvent *e) { PicMouseDown(e->button(), e->globalPosition().toPoint()); });
+    connect(Pic, &TPicView::OnMouseMove, this, [this](QMouseEvent *e) {
+        PicMouseMove(e->buttons(), e->modifiers(), e->globalPosition().toPoint());
+    });
+    connect(Pic, &TPicView::OnMouseUp, this,
+            [this](QMouseEvent *e) { PicMouseUp(e->button(), e->globalPosition().toPoint()); });
+    connect(Pic, &TPicView::OnDblClick, this, [this](QMouseEvent *e) { PicDblClick(e->globalPosition().toPoint()); });
 }
 
 QAction *TimgFrame::Later(QMenu *menu, const QString &caption, const QKeySequence &key)
@@ -276,26 +296,35 @@ void TimgFrame::BuildMenus()
     connect(MenuFile, &QMenu::aboutToShow, this, [this] { MenuFilePopup(); });
 
     MenuEdit = MenuBar->addMenu(QStringLiteral("编辑"));
-    MenuUndo = Later(MenuEdit, QStringLiteral("撤销"), K(Qt::CTRL | Qt::Key_Z));
-    MenuRedo = Later(MenuEdit, QStringLiteral("重做"), K(Qt::CTRL | Qt::Key_Y));
+    MenuUndo = Item(MenuEdit, QStringLiteral("撤销"), K(Qt::CTRL | Qt::Key_Z), [this] { MenuUndoClick(); });
+    MenuRedo = Item(MenuEdit, QStringLiteral("重做"), K(Qt::CTRL | Qt::Key_Y), [this] { MenuRedoClick(); });
     MenuEdit->addSeparator();
     Later(MenuEdit, QStringLiteral("使用外部编辑器编辑"));
     MenuEdit->addSeparator();
-    Later(MenuEdit, QStringLiteral("选择全部"), K(Qt::CTRL | Qt::Key_A));
-    MenuDeselect = Later(MenuEdit, QStringLiteral("全部不选"), K(Qt::CTRL | Qt::Key_D));
-    Later(MenuEdit, QStringLiteral("设置选择区域大小"), K(Qt::CTRL | Qt::Key_J));
-    MenuInvertSel = Later(MenuEdit, QStringLiteral("反向选择"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    Item(MenuEdit, QStringLiteral("选择全部"), K(Qt::CTRL | Qt::Key_A), [this] { MenuSelectAllClick(); });
+    MenuDeselect = Item(MenuEdit, QStringLiteral("全部不选"), K(Qt::CTRL | Qt::Key_D), [this] { MenuSelectNoneClick(); });
+    Item(MenuEdit, QStringLiteral("设置选择区域大小"), K(Qt::CTRL | Qt::Key_J), [this] { MenuSelectSizeClick(); });
+    MenuInvertSel = Item(MenuEdit, QStringLiteral("反向选择"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+                         [this] { MenuInvertSelectionClick(); });
     MenuEdit->addSeparator();
-    MenuCrop = Later(MenuEdit, QStringLiteral("裁剪"), K(Qt::Key_X));
-    MenuCut = Later(MenuEdit, QStringLiteral("剪切"), K(Qt::CTRL | Qt::Key_X));
-    Later(MenuEdit, QStringLiteral("复制"), K(Qt::CTRL | Qt::Key_C));
-    MenuPaste = Later(MenuEdit, QStringLiteral("粘贴"), K(Qt::CTRL | Qt::Key_V));
-    MenuDelete = Later(MenuEdit, QStringLiteral("删除"), K(Qt::Key_Delete));
+    MenuCrop = Item(MenuEdit, QStringLiteral("裁剪"), K(Qt::Key_X), [this] { BntCropClick(); });
+    MenuCut = Item(MenuEdit, QStringLiteral("剪切"), K(Qt::CTRL | Qt::Key_X), [this] { BntCutClick(); });
+    Item(MenuEdit, QStringLiteral("复制"), K(Qt::CTRL | Qt::Key_C), [this] { BntCopyClick(); });
+    MenuPaste = Item(MenuEdit, QStringLiteral("粘贴"), K(Qt::CTRL | Qt::Key_V), [this] { MenuPasteClick(); });
+    MenuDelete = Item(MenuEdit, QStringLiteral("删除"), K(Qt::Key_Delete), [this] { DeleteMenuClick(); });
     MenuEdit->addSeparator();
-    Later(MenuEdit, QStringLiteral("旋转"));
-    Later(MenuEdit, QStringLiteral("调整大小"), K(Qt::CTRL | Qt::Key_R));
-    Later(MenuEdit, QStringLiteral("画布大小"), K(Qt::CTRL | Qt::Key_K));
-    Later(MenuEdit, QStringLiteral("扩展画布"), K(Qt::CTRL | Qt::Key_Q));
+    {
+        QMenu *rotate = MenuEdit->addMenu(QStringLiteral("旋转"));
+        Item(rotate, QStringLiteral("向左旋转"), K(Qt::Key_L), [this] { RotateFlip('L'); });
+        Item(rotate, QStringLiteral("向右旋转"), K(Qt::Key_R), [this] { RotateFlip('R'); });
+        Item(rotate, QStringLiteral("水平翻转"), K(Qt::Key_H), [this] { RotateFlip('H'); });
+        Item(rotate, QStringLiteral("垂直翻转"), K(Qt::Key_V), [this] { RotateFlip('V'); });
+        rotate->addSeparator();
+        Item(rotate, QStringLiteral("任意角度旋转"), K(Qt::ALT | Qt::Key_R), [this] { MenuRotateClick(); });
+    }
+    Item(MenuEdit, QStringLiteral("调整大小"), K(Qt::CTRL | Qt::Key_R), [this] { BntResizeClick(); });
+    Item(MenuEdit, QStringLiteral("画布大小"), K(Qt::CTRL | Qt::Key_K), [this] { ShowCanvasDialog(false); });
+    Item(MenuEdit, QStringLiteral("扩展画布"), K(Qt::CTRL | Qt::Key_Q), [this] { ShowCanvasDialog(true); });
     MenuEdit->addSeparator();
     Later(MenuEdit, QStringLiteral("绘制文本、线条..."), K(Qt::Key_D));
     Later(MenuEdit, QStringLiteral("标题"), K(Qt::Key_T));
@@ -346,28 +375,53 @@ void TimgFrame::BuildMenus()
     Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { PopSaveClick(); });
     PopSaveSelection = Item(PopupMenu1, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectionAs1Click(); });
     Later(PopupMenu1, QStringLiteral("使用外部编辑器编辑"));
-    PopCrop = Later(PopupMenu1, QStringLiteral("裁剪"));
-    PopCut = Later(PopupMenu1, QStringLiteral("剪切"));
-    Later(PopupMenu1, QStringLiteral("复制"));
-    PopPaste = Later(PopupMenu1, QStringLiteral("粘贴"));
-    PopDelete = Later(PopupMenu1, QStringLiteral("删除"));
-    for (const char *t : {"电子邮件", "打印", "发送到", "旋转", "调整大小", "画布大小", "扩展画布",
-                          "绘制文本、线条...", "标题", "边缘 / 水印"})
+    PopCrop = Item(PopupMenu1, QStringLiteral("裁剪"), K(), [this] { BntCropClick(); });
+    PopCut = Item(PopupMenu1, QStringLiteral("剪切"), K(), [this] { BntCutClick(); });
+    Item(PopupMenu1, QStringLiteral("复制"), K(), [this] { BntCopyClick(); });
+    PopPaste = Item(PopupMenu1, QStringLiteral("粘贴"), K(), [this] { BntPasteClick(); });
+    PopDelete = Item(PopupMenu1, QStringLiteral("删除"), K(), [this] { DeleteMenuClick(); });
+    for (const char *t : {"电子邮件", "打印", "发送到"})
+        Later(PopupMenu1, QString::fromUtf8(t));
+    {
+        QMenu *rotate = PopupMenu1->addMenu(QStringLiteral("旋转"));
+        Item(rotate, QStringLiteral("向左旋转"), K(), [this] { RotateFlip('L'); });
+        Item(rotate, QStringLiteral("向右旋转"), K(), [this] { RotateFlip('R'); });
+        Item(rotate, QStringLiteral("水平翻转"), K(), [this] { RotateFlip('H'); });
+        Item(rotate, QStringLiteral("垂直翻转"), K(), [this] { RotateFlip('V'); });
+        rotate->addSeparator();
+        Item(rotate, QStringLiteral("任意角度旋转"), K(), [this] { MenuRotateClick(); });
+    }
+    Item(PopupMenu1, QStringLiteral("调整大小"), K(), [this] { BntResizeClick(); });
+    Item(PopupMenu1, QStringLiteral("画布大小"), K(), [this] { ShowCanvasDialog(false); });
+    Item(PopupMenu1, QStringLiteral("扩展画布"), K(), [this] { ShowCanvasDialog(true); });
+    for (const char *t : {"绘制文本、线条...", "标题", "边缘 / 水印"})
         Later(PopupMenu1, QString::fromUtf8(t));
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
 
     SelectionPopUpMenu = new QMenu(this);
-    for (const char *t : {"裁剪", "模糊选择区域"})
-        Later(SelectionPopUpMenu, QString::fromUtf8(t));
+    Item(SelectionPopUpMenu, QStringLiteral("裁剪"), K(), [this] { BntCropClick(); });
+    Later(SelectionPopUpMenu, QStringLiteral("模糊选择区域"));
     Item(SelectionPopUpMenu, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectiontoFile1Click(); });
     Item(SelectionPopUpMenu, QStringLiteral("缩放选择区域"), K(), [this] { MenuZoomSelectionClick(); });
-    Later(SelectionPopUpMenu, QStringLiteral("剪切"));
-    Later(SelectionPopUpMenu, QStringLiteral("复制"));
-    SelPaste = Later(SelectionPopUpMenu, QStringLiteral("粘贴"));
-    for (const char *t : {"删除", "电子邮件", "打印", "发送到", "取消选择", "设置选择区域大小"})
+    Item(SelectionPopUpMenu, QStringLiteral("剪切"), K(), [this] { BntCutClick(); });
+    Item(SelectionPopUpMenu, QStringLiteral("复制"), K(), [this] { BntCopyClick(); });
+    SelPaste = Item(SelectionPopUpMenu, QStringLiteral("粘贴"), K(), [this] { BntPasteClick(); });
+    Item(SelectionPopUpMenu, QStringLiteral("删除"), K(), [this] { DeleteMenuClick(); });
+    for (const char *t : {"电子邮件", "打印", "发送到"})
         Later(SelectionPopUpMenu, QString::fromUtf8(t));
-    SelInvert = Later(SelectionPopUpMenu, QStringLiteral("反向选择"));
+    Item(SelectionPopUpMenu, QStringLiteral("取消选择"), K(), [this] { MenuSelectNoneClick(); });
+    Item(SelectionPopUpMenu, QStringLiteral("设置选择区域大小"), K(), [this] { MenuSelectSizeClick(); });
+    SelInvert = Item(SelectionPopUpMenu, QStringLiteral("反向选择"), K(), [this] { MenuInvertSelectionClick(); });
     connect(SelectionPopUpMenu, &QMenu::aboutToShow, this, [this] { SelectionPopUpMenuPopup(); });
+
+    // A pop-up disables what does not apply at that moment; the keys of the built
+    // commands work again once it is gone (each command checks its own conditions).
+    for (QMenu *m : {MenuFile, MenuEdit, MenuView, PopupMenu1, SelectionPopUpMenu})
+        connect(m, &QMenu::aboutToHide, this, [m] {
+            for (QAction *a : m->actions())
+                if (a->property(kBuilt).toBool())
+                    a->setEnabled(true);
+        });
 }
 
 QToolButton *TimgFrame::BigButton(const QString &name, const QString &caption, std::function<void()> run)
@@ -422,7 +476,15 @@ void TimgFrame::BuildToolbar()
         (*d.Button)->setFont(f);
         hidden(*d.Button);
     }
-    SelectMode = BigButton(QStringLiteral("SelectMode"), QStringLiteral("矩形"), {});
+    SelectMode = BigButton(QStringLiteral("SelectMode"), QStringLiteral("矩形"), [] {});
+    SelectModeMenu = new QMenu(SelectMode);
+    using K = QKeySequence;
+    Item(SelectModeMenu, QStringLiteral("平移 / 滚动"), K(), [this] { PanModeClick(); });
+    Item(SelectModeMenu, QStringLiteral("矩形"), K(), [this] { RectangleModeClick(); });
+    Item(SelectModeMenu, QStringLiteral("圆形"), K(), [this] { CircleModeClick(); });
+    Item(SelectModeMenu, QStringLiteral("手绘"), K(), [this] { FreehandModeClick(); });
+    SelectMode->setMenu(SelectModeMenu);
+    SelectMode->setPopupMode(QToolButton::InstantPopup);
     BntZoomIn = BigButton(QStringLiteral("BntZoomIn"), QStringLiteral("放大"), [this] { ZoomIn(false); });
     BntZoomOut = BigButton(QStringLiteral("BntZoomOut"), QStringLiteral("缩小"), [this] { ZoomOut(false); });
     BntZoom = BigButton(QStringLiteral("BntZoom"), QStringLiteral("100%"), [this] { BntZoomClick(); });
@@ -465,12 +527,12 @@ void TimgFrame::BuildToolbar()
     }
     BntCaption = BigButton(QStringLiteral("BntCaption"), QStringLiteral("标题"), {});
     BntEdge = BigButton(QStringLiteral("BntEdge"), QStringLiteral("边缘"), {});
-    BntResize = BigButton(QStringLiteral("BntResize"), QStringLiteral("调整大小"), {});
+    BntResize = BigButton(QStringLiteral("BntResize"), QStringLiteral("调整大小"), [this] { BntResizeClick(); });
     BntEditWith = BigButton(QStringLiteral("BntEditWith"), QStringLiteral("编辑"), {});
-    BntCrop = BigButton(QStringLiteral("BntCrop"), QStringLiteral("裁剪"), {});
-    BntCut = BigButton(QStringLiteral("BntCut"), QStringLiteral("剪切"), {});
-    BntCopy = BigButton(QStringLiteral("BntCopy"), QStringLiteral("复制"), {});
-    BntPaste = BigButton(QStringLiteral("BntPaste"), QStringLiteral("粘贴"), {});
+    BntCrop = BigButton(QStringLiteral("BntCrop"), QStringLiteral("裁剪"), [this] { BntCropClick(); });
+    BntCut = BigButton(QStringLiteral("BntCut"), QStringLiteral("剪切"), [this] { BntCutClick(); });
+    BntCopy = BigButton(QStringLiteral("BntCopy"), QStringLiteral("复制"), [this] { BntCopyClick(); });
+    BntPaste = BigButton(QStringLiteral("BntPaste"), QStringLiteral("粘贴"), [this] { BntPasteClick(); });
     BntEmail = BigButton(QStringLiteral("BntEmail"), QStringLiteral("电子邮件"), {});
     BntPrint = BigButton(QStringLiteral("BntPrint"), QStringLiteral("打印"), {});
     BntMSOffice = BigButton(QStringLiteral("BntMSOffice"), QStringLiteral("Word"), {});
@@ -932,7 +994,7 @@ void TimgFrame::CheckerTimerTimer()
 
 void TimgFrame::RefreshViewCursor()
 {
-    // The view's cursor follows the mouse mode; the mode work refines it.
+    UpdateViewCursor();
 }
 
 // ---- Menu pop-ups --------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include <memory>
 
 class QAction;
+class QColor;
+class QDialog;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -130,6 +132,71 @@ public:
     void BntZoomClick();
     void SetZoomMenuCaption(int n);
 
+    // ---- Edit commands (EditorEditCommands.cpp) ---------------------------------------
+    void MenuUndoClick();
+    void MenuRedoClick();
+    // The selection's bounding rectangle (or the whole picture) to the clipboard; white
+    // under transparent pixels; reduced to 256 colours when `reduce` and ConvertTo256.
+    void CopyImageToClipboard(bool reduce);
+    void ReduceClipboardTo256Colors();
+    void BntCopyClick() { CopyImageToClipboard(true); }
+    void BntCutClick();
+    // A clipboard image replaces the picture; also the panel's paste command.
+    void BntPasteClick();
+    void MenuPasteClick();
+    void DeleteMenuClick();
+    void BntCropClick();
+    void MenuSelectAllClick();
+    void MenuSelectNoneClick();
+    void MenuInvertSelectionClick();
+    void MenuSelectSizeClick();
+    // "L" left, "R" right, "8" half turn, "H" and "V" flips.
+    void RotateFlip(char letter);
+    void MenuRotateClick();
+    void BntResizeClick();
+    // Expand mode (Tag 1) or canvas-size mode.
+    void ShowCanvasDialog(bool expandMode);
+    // Runs a dialog modally over the editor with the window's dialog flag set; the
+    // cursors are reloaded afterwards.
+    int RunEditorDialog(QDialog &dialog);
+    // Answers the editor's modal dialogs instead of the user when set (tests): called
+    // with the dialog after it was shown and set up; returns the dialog's result.
+    using TDialogFunc = std::function<int(QDialog &dialog)>;
+    static TDialogFunc DialogHook;
+    // The colour dialog through the panel's routine; true with the chosen colour.
+    static bool PickColor(QWidget *owner, QColor &colour);
+    using TColorFunc = std::function<bool(QColor &colour)>;
+    static TColorFunc ColorDialogHook;
+    // The message when a changed picture cannot be made for want of memory.
+    static QString NoMemoryText();
+
+    // ---- Keys, mouse and selection modes (EditorKeysMouse.cpp) -------------------------
+    // `key` a Qt key; the keypad's keys carry Qt::KeypadModifier in `shift`.
+    void PicKeyDown(int key, Qt::KeyboardModifiers shift);
+    void PicKeyUp(int key);
+    void PicMouseWheelDown(Qt::KeyboardModifiers shift, bool *handled);
+    void PicMouseWheelUp(Qt::KeyboardModifiers shift, bool *handled);
+    // Positions in screen (global) pixels, as the cursor reports them.
+    void PicMouseDown(Qt::MouseButton button, QPoint cursor);
+    void PicMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint cursor);
+    void PicMouseUp(Qt::MouseButton button, QPoint cursor);
+    void PicDblClick(QPoint cursor);
+    bool CursorInSelection(QPoint cursor) const;
+    void SetViewCursor(int cursor);
+    void UpdateViewCursor();
+    void ApplySelectMode();
+    void UpdateSelectionStyle();
+    void PanModeClick();
+    void RectangleModeClick();
+    void CircleModeClick();
+    void FreehandModeClick();
+    // Opens a pop-up at a screen point (tests record it instead when set).
+    using TPopupFunc = std::function<void(QMenu *menu, QPoint at)>;
+    static TPopupFunc PopupHook;
+    void ShowPopup(QMenu *menu, QPoint at);
+    // Steps through the recent files (2 newer, 3 older): the open work builds it.
+    std::function<void(int step)> OpenRecentFileStep;
+
     // ---- Status bar and timers --------------------------------------------------------
     void UpdateStatusBar();
     void StatusBarResize();
@@ -169,8 +236,9 @@ public:
     QString RecentMenuCache = QStringLiteral("#");
     bool ButtonDown = false;
     QPoint PressPoint{-1, -1};
-    QPoint DragStart;
-    QPoint DragViewOrigin;
+    QPoint DragStart{kNoDrag, kNoDrag};
+    QPoint DragViewOrigin{kNoDrag, kNoDrag};
+    static constexpr int kNoDrag = 0x7fffffff;
     int PolygonPointsAtPress = 0;
     int ScrollBarWidth = 0;
     int ScrollBarHeight = 0;
@@ -204,6 +272,7 @@ public:
     QAction *MenuUndo = nullptr, *MenuRedo = nullptr, *MenuCrop = nullptr, *MenuCut = nullptr,
             *MenuDeselect = nullptr, *MenuDelete = nullptr, *MenuInvertSel = nullptr,
             *MenuPaste = nullptr, *MenuTransparent = nullptr;
+    QMenu *SelectModeMenu = nullptr;
     QAction *MenuZoomIn = nullptr, *MenuZoomOut = nullptr, *MenuActualSize = nullptr,
             *MenuFitToWindow = nullptr, *MenuFitToWidth = nullptr, *MenuZoomSelection = nullptr;
     QAction *ZoomZoomSelection = nullptr;

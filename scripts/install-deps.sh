@@ -19,7 +19,7 @@ PACKAGES=(
   dbus dbus-x11 gnome-keyring
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-xserver-utils x11-utils openbox trayer xdotool xdg-utils xterm xfonts-base
+  xvfb xauth x11-xserver-utils x11-utils openbox trayer xdotool xdg-utils xterm xfonts-base xclip
   fonts-wqy-zenhei
   imagemagick libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs libimage-exiftool-perl
   cups cups-client printer-driver-cups-pdf

@@ -712,6 +712,11 @@ bool IsIntegerText(const QString &text)
     return ParseIntText(text, v);
 }
 
+int StrToIntDefault(const QString &text, int fallback)
+{
+    return IntOr(text, fallback);
+}
+
 QString ColorToHexRGB(const QColor &color)
 {
     return QString::asprintf("%02X%02X%02X", color.red(), color.green(), color.blue());

@@ -99,6 +99,8 @@ void SwapListViewItems(QTreeWidget *list, int index1, int index2);
 QString FormatPlaceholders(const QString &templ, const QString &text1, const QString &text2,
                            const QString &text3);
 bool IsIntegerText(const QString &text);
+// The integer of a text IsIntegerText accepts, else `fallback`.
+int StrToIntDefault(const QString &text, int fallback);
 QString ColorToHexRGB(const QColor &color); // "RRGGBB", upper case
 QString ColorToHexRGB(TColor color);
 // A settings colour as a colour: 0x00BBGGRR, a system colour through the application's
