@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <QFile>
+#include <QMenu>
 
 namespace {
 
@@ -93,18 +94,25 @@ TEST_F(EditorUndo, CommandsOfLaterWorkAreShownDisabled)
     Frame->Pic->SetBitmap(Picture(32, 24));
     Frame->Pic->Proc().SaveUndo("Del");
     Frame->Pic->Select(0, 0, 10, 10);
-    Frame->MenuEditPopup();
-    EXPECT_FALSE(Frame->MenuUndo->isEnabled());
-    EXPECT_FALSE(Frame->MenuCrop->isEnabled());
+    // The drawing board comes with its own work.
     Frame->CheckerTimerTimer();
-    EXPECT_FALSE(Frame->BntCrop->isEnabled());
     EXPECT_FALSE(Frame->BntDraw->isEnabled());
-    // What is built here follows the state.
+    // What is built follows the state.
+    Frame->MenuEditPopup();
+    EXPECT_TRUE(Frame->MenuUndo->isEnabled());
+    EXPECT_FALSE(Frame->MenuRedo->isEnabled());
+    EXPECT_TRUE(Frame->MenuCrop->isEnabled());
+    EXPECT_TRUE(Frame->BntCrop->isEnabled());
     Frame->MenuViewPopup();
     EXPECT_TRUE(Frame->MenuZoomSelection->isEnabled());
     Frame->Pic->Deselect();
     Frame->MenuViewPopup();
     EXPECT_FALSE(Frame->MenuZoomSelection->isEnabled());
+    Frame->MenuEditPopup();
+    EXPECT_FALSE(Frame->MenuCrop->isEnabled());
+    // Once the menu is gone its keys work again: the command checks for itself.
+    emit Frame->MenuEdit->aboutToHide();
+    EXPECT_TRUE(Frame->MenuCrop->isEnabled());
     EXPECT_TRUE(Frame->BntSave->isEnabled());
     EXPECT_TRUE(Frame->BntZoomIn->isEnabled());
 }
