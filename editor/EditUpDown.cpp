@@ -13,7 +13,7 @@ TEditUpDown::TEditUpDown(QWidget *parent, int min, int max)
     UpDown->Min = min;
     UpDown->Max = max;
     UpDown->OnClick = [this] { Edit->setText(QString::number(UpDown->Position())); };
-    QObject::connect(Edit, &QLineEdit::textEdited, UpDown, [this](const QString &t) {
+    QObject::connect(Edit, &QLineEdit::textChanged, UpDown, [this](const QString &t) {
         if (IsIntegerText(t))
             UpDown->SetPosition(std::clamp(StrToIntDefault(t, 0), UpDown->Min, UpDown->Max));
     });
