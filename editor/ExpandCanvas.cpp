@@ -178,6 +178,7 @@ void TExpandCanvas::FormShow()
             Label7->setText(QStringLiteral("原尺寸："));
             Label1->setText(QStringLiteral("新尺寸："));
         }
+        setFixedSize(size()); // a single border: no resizing, no maximise button
         if (MainWin)
             MainWin->CenterFormOnMonitor(this);
     } catch (...) {

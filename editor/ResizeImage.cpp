@@ -100,6 +100,7 @@ void TResizeImage::FormShow()
         Height->SetPosition(H0_);
         Guard_.clear();
         TMainWin::SetFormClientSize(this, 262, 153);
+        setFixedSize(size()); // a single border: no resizing, no maximise button
         if (MainWin)
             MainWin->CenterFormOnMonitor(this);
     } catch (...) {

@@ -224,6 +224,7 @@ void TRotateAnyDegree::showEvent(QShowEvent *e)
     try {
         GridCentre = QPoint(Pic2->ClientWidth() / 2, Pic2->ClientHeight() / 2);
         TMainWin::SetFormClientSize(this, 736, 403);
+        setFixedSize(size());
         if (MainWin)
             MainWin->CenterFormOnMonitor(this);
         Pic1->SetCursor(crDefault);

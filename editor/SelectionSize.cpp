@@ -101,6 +101,7 @@ void TSelectionSize::FormShow()
             Height->SetPosition(0);
         }
         TMainWin::SetFormClientSize(this, 286, 153);
+        setFixedSize(size()); // a single border: no resizing, no maximise button
         if (MainWin)
             MainWin->CenterFormOnMonitor(this);
         const int lw = Settings_.LastSelectionW, lh = Settings_.LastSelectionH;
