@@ -12,6 +12,17 @@ command -v convert >/dev/null || { echo "rotate_compare: needs ImageMagick (conv
 
 bench_build rotate_bench
 
+# The stock policy stops ImageMagick at 16k pixels a side; a scrolling capture is taller.
+cat >"$work/policy.xml" <<'XML'
+<policymap>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="1GP"/>
+  <policy domain="resource" name="memory" value="2GiB"/>
+</policymap>
+XML
+export MAGICK_CONFIGURE_PATH="$work"
+
 convert -size 3840x2160 gradient:red-blue -swirl 90 -attenuate 0.3 +noise Gaussian "$work/4k.ppm"
 convert -size 1920x20000 gradient:white-green -attenuate 0.3 +noise Gaussian "$work/tall.ppm"
 for n in 4k tall; do convert "$work/$n.ppm" "$work/$n.mpc"; convert "$work/$n.ppm" "BMP3:$work/$n.bmp"; done
