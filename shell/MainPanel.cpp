@@ -1,5 +1,6 @@
 #include "shell/MainPanel.h"
 
+#include "formats/dialogs/PDFOptionsWin.h"
 #include "platform/sound/WaveSound.h"
 #include "platform/x11/WindowState.h"
 #include "platform/x11/WindowInfo.h"
@@ -128,6 +129,8 @@ TMainPanel::TMainPanel(const TProgramStart &start)
 {
     InitResources();
     TXPHintWindow::Install();
+    // The image I/O component's PDF options open the page setup.
+    InstallPDFSetupHook();
     Clock.start();
     MainPanel = this;
     setObjectName(QStringLiteral("MainPanel"));
