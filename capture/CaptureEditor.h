@@ -39,6 +39,9 @@ public:
 // A new editor window for a capture, without owner; null when the program has no
 // editor to hand captures to.
 std::unique_ptr<TCaptureEditor> MakeEditorForCapture();
+// The editor has this output command (what HasOutput answers for the real editor); the
+// panel enables its destination items by it.
+bool EditorHasOutputCommand(TCaptureOutput output);
 // MakeEditorForCapture can make one.
 bool CaptureEditorAvailable();
 // The newest editor window has a dialog, message box or tool up over it.

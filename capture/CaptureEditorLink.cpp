@@ -32,11 +32,7 @@ public:
     {
         return Win_ && Win_->EditorFrame && Win_->EditorFrame->Pic ? &Win_->EditorFrame->Pic->Bitmap() : nullptr;
     }
-    // The editor's save command; its other output commands come later.
-    bool HasOutput(TCaptureOutput o) const override
-    {
-        return o == TCaptureOutput::SaveAs || o == TCaptureOutput::AutoSave;
-    }
+    bool HasOutput(TCaptureOutput o) const override { return EditorHasOutputCommand(o); }
     bool RunOutput(TCaptureOutput o, QObject *sender) override
     {
         if (!Win_ || !Win_->EditorFrame || !HasOutput(o))
@@ -61,6 +57,12 @@ std::unique_ptr<TCaptureEditor> MakeEditorForCapture()
     if (!MainPanel || !MainPanel->Settings())
         return nullptr;
     return std::make_unique<TEditorForCapture>(*MainPanel->Settings());
+}
+
+// The editor's save command; its other output commands come later.
+bool EditorHasOutputCommand(TCaptureOutput o)
+{
+    return o == TCaptureOutput::SaveAs || o == TCaptureOutput::AutoSave;
 }
 
 bool CaptureEditorAvailable()

@@ -658,6 +658,8 @@ void TimgFrame::BntSaveClick(QObject *sender)
         }
         serial.Written = true;
         SavedFileName = file;
+        if (MainPanel)
+            MainPanel->AddRecentFile(file);
         RememberSaveDefaults(s, type, *wp, qualityFromFile, false);
 
         if (!automatic && !multiPage) {
@@ -779,6 +781,8 @@ void TimgFrame::SaveSelectiontoFile1Click()
             return;
         }
         serial.Written = true;
+        if (MainPanel)
+            MainPanel->AddRecentFile(file);
         RememberSaveDefaults(s, type, p, qualityFromFile, true);
         QString ext = ExtOf(file);
         if (!InImageAndPdfExts(ext))

@@ -365,9 +365,22 @@ void TimgFrame::BuildMenus()
     MenuSettings = MenuBar->addMenu(QStringLiteral("设置"));
     Later(MenuSettings, QStringLiteral("设置"), K(Qt::Key_F12));
     MenuHelp = MenuBar->addMenu(QStringLiteral("帮助"));
-    Later(MenuHelp, QStringLiteral("帮助"));
-    Later(MenuHelp, QStringLiteral("下载教程"));
-    Later(MenuHelp, QStringLiteral("关于"));
+    // The panel's help commands, with this window's modal flag up while they run.
+    const auto panelCommand = [this](void (TMainPanel::*command)()) {
+        return [this, command] {
+            if (!MainPanel)
+                return;
+            const bool prev = Owner_ ? Owner_->ModalDialogUp : false;
+            if (Owner_)
+                Owner_->ModalDialogUp = true;
+            (MainPanel->*command)();
+            if (Owner_)
+                Owner_->ModalDialogUp = prev;
+        };
+    };
+    Item(MenuHelp, QStringLiteral("帮助"), {}, panelCommand(&TMainPanel::MenuHelpClick));
+    Item(MenuHelp, QStringLiteral("下载教程"), {}, panelCommand(&TMainPanel::MenuTutorialClick));
+    Item(MenuHelp, QStringLiteral("关于"), {}, panelCommand(&TMainPanel::AboutMenuClick));
 
     // Pop-up of the image and of a selection; the mouse work opens them.
     PopupMenu1 = new QMenu(this);
@@ -621,6 +634,11 @@ void TimgFrame::LoadImageFile(const QString &path)
         } else {
             ReadFileSize(path);
             io.LoadFromFileAutoDetect(path.toStdString());
+            if (MainPanel) {
+                MainPanel->AddRecentFile(path);
+                for (QString &cache : MainPanel->RecentMenuCache)
+                    cache = QStringLiteral("#");
+            }
         }
         RecentMenuCache = QStringLiteral("#");
         if (io.Aborting || io.Params.FileType == 0)

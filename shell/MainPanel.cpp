@@ -162,6 +162,7 @@ TMainPanel::TMainPanel(const TProgramStart &start)
     if (!Store.Settings)
         Store.Settings = std::make_unique<TProgramSettings>();
     Store.Settings->ApplyPanelRepairs();
+    LoadRecentFiles();
 
     MyStringCollection = new TMyStringCollection30(this);
     MyStringCollection->S01 = QStringLiteral("清除历史");
@@ -171,6 +172,7 @@ TMainPanel::TMainPanel(const TProgramStart &start)
     BuildMenus();
     InitHotKeys();
     InitCaptureCommands();
+    InitPanelMenus();
     // 9: skin and button bar; 11: placement.
     ApplySkin();
     LayoutButtonBar();
@@ -348,56 +350,71 @@ void TMainPanel::BuildWindow()
 
 void TMainPanel::BuildMenus()
 {
+    // Items are connected by InitPanelMenus once the capture commands are; until then
+    // every command item is disabled.
     auto later = [](QMenu *m, const QString &text) {
         QAction *a = m->addAction(text);
         a->setEnabled(false);
         return a;
     };
-    auto outputItems = [&](QMenu *m, bool tray) {
-        for (const char *t : {"到编辑器", "到剪贴板", "到文件", tray ? "到文件 (自动保存)" : "到文件（自动保存）",
-                              "到打印机", "到电子邮件", "到 Word", "到 PowerPoint", "到网络 (FTP)"})
-            later(m, QString::fromUtf8(t));
+    auto outputItems = [&](QMenu *m, bool tray, QAction **dest, QAction *&caption, QAction *&effects,
+                           QAction *&mouse, QAction *&preview) {
+        const char *texts[10] = {"到编辑器", "到剪贴板", "到文件", tray ? "到文件 (自动保存)" : "到文件（自动保存）",
+                                 "到打印机", "到电子邮件", "到 Word", "到 PowerPoint", "到网络 (FTP)",
+                                 tray ? "到绘画（跳过编辑器）" : "到绘图（跳过编辑器）"};
+        // The drawing-board item sits second, as the destination list shows it.
+        for (int d : {0, 9, 1, 2, 3, 4, 5, 6, 7, 8}) {
+            dest[d] = later(m, QString::fromUtf8(texts[d]));
+            dest[d]->setCheckable(true);
+            dest[d]->setData(d);
+        }
+        dest[9]->setVisible(false);
         m->addSeparator();
-        for (const char *t : {"自动标题", "自动边缘/水印", "包括鼠标指针", "在编辑器中预览"})
-            later(m, QString::fromUtf8(t));
+        caption = later(m, QStringLiteral("自动标题"));
+        effects = later(m, QStringLiteral("自动边缘/水印"));
+        mouse = later(m, QStringLiteral("包括鼠标指针"));
+        preview = later(m, QStringLiteral("在编辑器中预览"));
+        for (QAction *a : {caption, effects, mouse, preview})
+            a->setCheckable(true);
     };
-    auto openFileItems = [&](QMenu *m) {
-        later(m, QStringLiteral("打开文件 ..."));
-        QAction *paste = later(m, QStringLiteral("从剪贴板导入"));
-        paste->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-        paste->setShortcutVisibleInContextMenu(true);
-        m->addSeparator();
+    auto openFileItems = [&](QMenu *m, int which) {
+        RecentMenus[which] = m;
+        OpenFileItems[which] = later(m, QStringLiteral("打开文件 ..."));
+        PasteItems[which] = later(m, QStringLiteral("从剪贴板导入"));
+        PasteItems[which]->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+        PasteItems[which]->setShortcutVisibleInContextMenu(true);
+        m->addSeparator()->setVisible(false);
     };
 
     // The open-file button's menu.
     auto *openMenu = new QMenu(this);
-    openFileItems(openMenu);
+    openFileItems(openMenu, 0);
     BntOpenFile->setMenu(openMenu);
 
     OutputMenuList = new QMenu(this);
-    outputItems(OutputMenuList, false);
+    outputItems(OutputMenuList, false, DestinationMenu, CaptionMenu, EffectsMenu, IncludeMouseMenu, PrevEditorMenu);
     OutputList->setMenu(OutputMenuList);
 
     // The settings button's menu.
     SettingsMenuList = new QMenu(this);
-    QAction *settings = later(SettingsMenuList, QStringLiteral("设置"));
-    QFont bold = settings->font();
+    SettingsMenu = later(SettingsMenuList, QStringLiteral("设置"));
+    QFont bold = SettingsMenu->font();
     bold.setBold(true);
-    settings->setFont(bold);
+    SettingsMenu->setFont(bold);
     SettingsMenuList->addSeparator();
-    later(SettingsMenuList, QStringLiteral("帮助"));
-    later(SettingsMenuList, QStringLiteral("下载教程"));
+    MenuHelp = later(SettingsMenuList, QStringLiteral("帮助"));
+    MenuTutorial = later(SettingsMenuList, QStringLiteral("下载教程"));
     SettingsMenuList->addSeparator();
     QMenu *openSub = SettingsMenuList->addMenu(QStringLiteral("编辑器中打开文件"));
-    openFileItems(openSub);
+    openFileItems(openSub, 1);
     OpenFileMenu = openSub->menuAction();
     ScreenRecorderMenu = later(SettingsMenuList, QStringLiteral("屏幕录像机"));
     MagnifierMenu = later(SettingsMenuList, QStringLiteral("屏幕放大镜"));
     PickColorMenu = later(SettingsMenuList, QStringLiteral("屏幕取色器"));
     RulerMenu = later(SettingsMenuList, QStringLiteral("屏幕标尺"));
     SettingsMenuList->addSeparator();
-    later(SettingsMenuList, QStringLiteral("从扫描器获取图像"));
-    later(SettingsMenuList, QStringLiteral("转换图像为 PDF 文件"));
+    AcquireMenu = later(SettingsMenuList, QStringLiteral("从扫描器获取图像"));
+    ConvertToPDFMenu = later(SettingsMenuList, QStringLiteral("转换图像为 PDF 文件"));
     SettingsMenuList->addSeparator();
     QMenu *skins = SettingsMenuList->addMenu(QStringLiteral("皮肤"));
     const char *skinNames[] = {"", "典雅", "蓝色", "银色", "黄色", "自定义 ..."};
@@ -412,9 +429,10 @@ void TMainPanel::BuildMenus()
     }
     connect(skins, &QMenu::aboutToShow, this, [this] { SkinMenuPopup(); });
     SettingsMenuList->addSeparator();
-    later(SettingsMenuList, QStringLiteral("关于"));
+    AboutMenu = later(SettingsMenuList, QStringLiteral("关于"));
     SettingsMenuList->addSeparator();
-    connect(SettingsMenuList->addAction(QStringLiteral("退出")), &QAction::triggered, this, [this] { Exit1Click(); });
+    ExitMenu = SettingsMenuList->addAction(QStringLiteral("退出"));
+    connect(ExitMenu, &QAction::triggered, this, [this] { ExitMenuClick(); });
     BntSettings->setMenu(SettingsMenuList);
 
     // The notification-area menu, which the title icon opens too.
@@ -422,28 +440,35 @@ void TMainPanel::BuildMenus()
     MinimizeMenu = TrayMenu->addAction(QStringLiteral("最小化"));
     connect(MinimizeMenu, &QAction::triggered, this, [this] { TrayIcon1Click(); });
     TrayMenu->addSeparator();
+    int capture = 0;
     for (const char *t : {"捕捉活动窗口", "捕捉窗口/对象", "捕捉矩形区域", "捕捉手绘区域", "捕捉整个屏幕",
-                          "捕捉滚动窗口", "捕捉固定区域", "重复上次捕捉"})
-        later(TrayMenu, QString::fromUtf8(t));
+                          "捕捉滚动窗口", "捕捉固定区域"})
+        TrayCaptureItems[capture++] = later(TrayMenu, QString::fromUtf8(t));
+    later(TrayMenu, QStringLiteral("重复上次捕捉"));
     TrayMenu->addSeparator();
-    outputItems(TrayMenu->addMenu(QStringLiteral("输出")), true);
+    QMenu *outputSub = TrayMenu->addMenu(QStringLiteral("输出"));
+    OutputDestination1 = outputSub->menuAction();
+    outputItems(outputSub, true, DestinationPopup, CaptionPopup, EffectsPopup, IncludeMousePopup, PrevEditorPopup);
     TrayMenu->addSeparator();
-    openFileItems(TrayMenu->addMenu(QStringLiteral("在编辑器中打开文件")));
-    for (const char *t : {"屏幕录像机", "屏幕放大镜", "屏幕取色器", "屏幕标尺"})
-        later(TrayMenu, QString::fromUtf8(t));
+    QMenu *openTray = TrayMenu->addMenu(QStringLiteral("在编辑器中打开文件"));
+    openFileItems(openTray, 2);
+    OpenFileinEditor1 = openTray->menuAction();
+    ScreenRecorder1 = later(TrayMenu, QStringLiteral("屏幕录像机"));
+    ScreenMagnifier1 = later(TrayMenu, QStringLiteral("屏幕放大镜"));
+    PickScreenColor1 = later(TrayMenu, QStringLiteral("屏幕取色器"));
+    ScreenRuler1 = later(TrayMenu, QStringLiteral("屏幕标尺"));
     TrayMenu->addSeparator();
-    later(TrayMenu, QStringLiteral("从扫描仪获取图像"));
-    later(TrayMenu, QStringLiteral("转换图像为 PDF 文件"));
+    Acquire1 = later(TrayMenu, QStringLiteral("从扫描仪获取图像"));
+    ConvertPDFfile1 = later(TrayMenu, QStringLiteral("转换图像为 PDF 文件"));
     TrayMenu->addSeparator();
-    later(TrayMenu, QStringLiteral("设置"));
+    Settings1 = later(TrayMenu, QStringLiteral("设置"));
     QMenu *reset = TrayMenu->addMenu(QStringLiteral("重置捕捉面板位置"));
+    PanelToMainScreen = reset->menuAction();
     connect(reset->addAction(QStringLiteral("右上角")), &QAction::triggered, this, [this] { ResetToUpperRightClick(); });
     connect(reset->addAction(QStringLiteral("右下角")), &QAction::triggered, this, [this] { ResetToLowerRightClick(); });
     TrayMenu->addSeparator();
-    connect(TrayMenu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [this] { Exit1Click(); });
-    connect(TrayMenu, &QMenu::aboutToShow, this, [this] {
-        MinimizeMenu->setText(PanelShown() ? QStringLiteral("最小化") : QStringLiteral("恢复"));
-    });
+    Exit1 = TrayMenu->addAction(QStringLiteral("退出"));
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     TrayIcon1->setContextMenu(TrayMenu);
     if (StartupFile.isEmpty())
         TrayIcon1->show();
@@ -796,6 +821,7 @@ bool TMainPanel::SaveSettings()
     } catch (...) {
     }
     try {
+        StoreRecentFiles();
         return Store.SaveSettings();
     } catch (...) {
         return false;
@@ -826,7 +852,11 @@ void TMainPanel::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_F4 && mods == Qt::AltModifier) {
         AltF4Time = Now();
     } else if (event->key() == Qt::Key_V && mods == Qt::ControlModifier) {
-        // The paste command comes with the panel's menus.
+        PasteFromClipboardMenuClick();
+        return;
+    } else if (event->key() == Qt::Key_F12 && mods == Qt::NoModifier) {
+        SettingsMenuClick();
+        return;
     }
     QWidget::keyPressEvent(event);
 }
@@ -910,9 +940,14 @@ void TMainPanel::BntCloseClick()
 
 void TMainPanel::Exit1Click()
 {
-    ExitRequested = true;
-    close();
-    ExitRequested = false;
+    // A remaining editor window goes first; one that stays (its picture not given up)
+    // keeps the program running.
+    if (EditorWin) {
+        EditorWin->close();
+        if (EditorWin && EditorWin->isVisible())
+            return;
+    }
+    ExitMenuClick();
 }
 
 void TMainPanel::BntMinimizeClick()
@@ -1092,8 +1127,8 @@ void TMainPanel::DropFileTargetDragOver(TDropTargetEvent &e)
 {
     const QString first = DropFileTarget->Files.value(0);
     const TPanelDropKind kind = PanelDropKindOf(first, QFileInfo(first).isFile());
-    // Pictures and recordings need the editor and the recorder launch of later work.
-    const bool handled = kind == TPanelDropKind::Pdf || (kind == TPanelDropKind::Image && OpenFileInEditorHandler);
+    const bool handled = kind == TPanelDropKind::Pdf || kind == TPanelDropKind::ScreenRecording ||
+                         (kind == TPanelDropKind::Image && OpenFileInEditorHandler);
     if (!handled)
         e.Effect = DROPEFFECT_NONE;
 }
@@ -1105,6 +1140,12 @@ void TMainPanel::DropFileTargetDrop(TDropTargetEvent &)
         const TPanelDropKind kind = PanelDropKindOf(first, QFileInfo(first).isFile());
         if (kind == TPanelDropKind::Pdf) {
             ShellOpenQuoted(this, first, SW_SHOWNORMAL);
+        } else if (kind == TPanelDropKind::ScreenRecording) {
+            // After the drop has been answered: the recorder run is long.
+            QTimer::singleShot(0, this, [this, first] {
+                FileToOpen = first;
+                BntScreenRecorderClick();
+            });
         } else if (kind == TPanelDropKind::Image && OpenFileInEditorHandler) {
             FileToOpen = first;
             DroppedStream.reset();

@@ -24,9 +24,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -34,6 +36,8 @@
 #include <memory>
 
 class QAction;
+class QDialog;
+class TMainWin;
 class QColorDialog;
 class QFrame;
 class QLabel;
@@ -190,6 +194,112 @@ public:
     bool TrayAvailable() const;
 
 
+    // ==== Menus, recent files and launchers (shell/PanelMenus.cpp) ====
+    // Full paths, newest first, at most nine; RecentFile1..9 in the settings.
+    QStringList RecentFiles;
+    // Per recent menu (toolbar, settings submenu, tray) the list text it was built from.
+    QString RecentMenuCache[3] = {QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("#")};
+    void AddRecentFile(const QString &path);
+    void LoadRecentFiles();
+    void StoreRecentFiles();
+    void ClearRecentFiles();
+    void BntOpenFilePopup();
+    void OpenFileMenuPopup();
+    void OpenFileinEditor1Click();
+    // Tag: an index into RecentFiles, or -1 for the clear item.
+    void OpenRecentFile(int tag);
+    void BrowseFileMenuClick();
+    void PasteFromClipboardMenuClick();
+
+    // Output destination (CaptureDestination 0..9).
+    void ToEditorMenuClick() { SetDestination(0); }
+    void ToClipboardMenuClick() { SetDestination(1); }
+    void ToSaveAsMenuClick() { SetDestination(2); }
+    void ToAutoSaveMenuClick();
+    void ToPrinterMenuClick() { SetDestination(4); }
+    void ToEmailMenuClick() { SetDestination(5); }
+    void ToWordMenuClick() { SetDestination(6); }
+    void ToPowerPointMenuClick() { SetDestination(7); }
+    void ToFTPMenuClick();
+    void ToDrawMenuClick() { SetDestination(9); }
+    void UpdateOutputMenu();
+    void OutputListPopup();
+    void TrayMenuPopup();
+    void CaptionMenuClick();
+    void EffectsMenuClick();
+    void IncludeMouseMenuClick();
+    void PrevEditorMenuClick();
+    bool CheckFTPServer();
+
+    // Dialogs and documents.
+    void ShowSettingsDialog(int page);
+    void SettingsMenuClick() { ShowSettingsDialog(0); }
+    void AboutMenuClick();
+    void MenuHelpClick();
+    void MenuTutorialClick();
+    void ExitMenuClick();
+    void BntScreenRecorderClick();
+
+    // Screen tools and document windows.
+    void MagnifierMenuClick(QObject *sender = nullptr);
+    void RunMagnifier();
+    void PickColorMenuClick(QObject *sender = nullptr);
+    void RunColorPicker();
+    void RulerMenuClick();
+    void ConvertToPDFMenuClick();
+    void AcquireMenuClick();
+
+    // Window hooks: each window's own code sets its hook, and the panel's items for it
+    // are enabled from then on. The panel's frame around them (busy flag, hiding, owner,
+    // taskbar entry, the editor's modal flag) is the panel's.
+    // The settings dialog opened on page 0 (first), 1 (automatic save) or 2 (FTP),
+    // created with `owner` as parent; the panel shows it modally and frees it.
+    std::function<QDialog *(QWidget *owner, int page)> MakeSettingsDialog;
+    // The caption settings and the edge and watermark dialogs, as above.
+    std::function<QDialog *(QWidget *owner)> MakeCaptionSettings;
+    std::function<QDialog *(QWidget *owner)> MakeEdgeSettings;
+    // The magnifier over a frozen desktop; returns when it closes.
+    std::function<void(TMainPanel &)> MagnifierHook;
+    // The colour picker over a fresh snapshot, again while it asks for another pick.
+    std::function<void(TMainPanel &)> ColorPickerHook;
+    // The screen ruler with `owner` as parent; the panel shows it modally and frees it.
+    std::function<QWidget *(QWidget *owner)> MakeScreenRuler;
+    // The images-to-PDF window and the scanner board, without owner.
+    std::function<QWidget *()> MakeConvertToPDFWin;
+    std::function<QWidget *()> MakeScanBoard;
+    // The editor's commands a new editor window runs for the panel: its open dialog and
+    // its paste (true when an image arrived), and its own recent-file handling.
+    std::function<bool(TMainWin &)> EditorOpenCommand;
+    std::function<bool(TMainWin &)> EditorPasteCommand;
+    std::function<void(TMainWin &, int tag)> EditorOpenRecent;
+    // The panel's information and question boxes; tests answer them here.
+    std::function<int(const QString &, QMessageBox::Icon, QMessageBox::StandardButtons)> PanelMessageHook;
+    int PanelMessage(const QString &text, QMessageBox::Icon type = QMessageBox::Information,
+                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // Opens a document or address with the desktop's handler; tests watch it here.
+    std::function<bool(const QString &)> ShellOpenHook;
+    bool PanelShellOpen(const QString &pathOrUrl);
+
+    // The menu items (toolbar output list, tray output submenu by destination number).
+    QAction *DestinationMenu[10] = {};  // ToEditorMenu ... ToDrawMenu
+    QAction *DestinationPopup[10] = {}; // ToEditorPopup ... ToDrawPopup
+    QAction *CaptionMenu = nullptr, *EffectsMenu = nullptr, *IncludeMouseMenu = nullptr, *PrevEditorMenu = nullptr;
+    QAction *CaptionPopup = nullptr, *EffectsPopup = nullptr, *IncludeMousePopup = nullptr, *PrevEditorPopup = nullptr;
+    // The three recent-file menus: toolbar BntOpenFile, settings OpenFileMenu, tray OpenFileinEditor1.
+    QMenu *RecentMenus[3] = {};
+    QAction *OpenFileItems[3] = {}, *PasteItems[3] = {};
+    QAction *TrayCaptureItems[7] = {};
+    QAction *OutputDestination1 = nullptr, *OpenFileinEditor1 = nullptr, *ScreenRecorder1 = nullptr,
+            *ScreenMagnifier1 = nullptr, *PickScreenColor1 = nullptr, *ScreenRuler1 = nullptr, *Acquire1 = nullptr,
+            *ConvertPDFfile1 = nullptr, *Settings1 = nullptr, *PanelToMainScreen = nullptr, *Exit1 = nullptr;
+    QAction *SettingsMenu = nullptr, *MenuHelp = nullptr, *MenuTutorial = nullptr, *AcquireMenu = nullptr,
+            *ConvertToPDFMenu = nullptr, *AboutMenu = nullptr, *ExitMenu = nullptr;
+    // Connects the menu items once the capture commands are connected.
+    void InitPanelMenus();
+    // Enables the launcher items whose window exists (hook set) or whose command works.
+    void UpdateLauncherItems();
+    // ==== end of the menus block ====
+
     // ==== Capture road, grabs and drivers (capture/PanelCapture.cpp, PanelGrab.cpp) ====
     // The last caption band stamped.
     struct TCaptionBandState {
@@ -313,6 +423,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void SetDestination(int destination);
+    // Runs a window the panel launches modally (a dialog's exec, else until it hides).
+    int RunLaunched(QWidget *window, bool ownTaskbarEntry);
+    // Pictures into a new editor: the frame around `fill`, which gets the new window and
+    // returns true when it holds a picture to show.
+    void RunNewEditor(const std::function<bool(TMainWin &)> &fill, bool clearCaptureState, bool hideFirst);
     void BuildWindow();
     void BuildMenus();
     void PlaceAtCreation();
