@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QThread>
@@ -197,6 +198,13 @@ void TMyBrowseForFolder::BntOKClick()
     }
     BntOK->setFocus();
     QApplication::processEvents();
+    // An edit the focus change did not finish (the window not active) is finished here.
+    if (auto *editor = ShellTree->findChild<QLineEdit *>(); editor && editor->isVisible()) {
+        QAbstractItemDelegate *delegate = ShellTree->itemDelegateForIndex(ShellTree->currentIndex());
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor);
+        QApplication::processEvents();
+    }
     const QString path = SelectedFolder();
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return;

@@ -274,6 +274,7 @@ void TMainPanel::ToFTPMenuClick()
 void TMainPanel::OutputListPopup()
 {
     UpdateLauncherItems();
+    UpdateOutputMenu();
     const TProgramSettings &s = *Settings();
     const bool effects =
         s.UseEffects && (s.UseDropShadow || s.UseFrame || s.UseTornEdge || s.UseFadeEdge || s.UseWatermark);
@@ -282,7 +283,6 @@ void TMainPanel::OutputListPopup()
     IncludeMouseMenu->setChecked(s.DisplayMouseCursor);
     PrevEditorMenu->setEnabled(!DestinationMenu[0]->isChecked() && !DestinationMenu[9]->isChecked());
     PrevEditorMenu->setChecked(s.PreviewInEditor);
-    UpdateOutputMenu();
 }
 
 void TMainPanel::TrayMenuPopup()
