@@ -426,6 +426,8 @@ private:
     void SetDestination(int destination);
     // Runs a window the panel launches modally (a dialog's exec, else until it hides).
     int RunLaunched(QWidget *window, bool ownTaskbarEntry);
+    // The caption and edge dialogs: the panel as owner, busy meanwhile.
+    void RunSettingsWindow(const std::function<QDialog *(QWidget *owner)> &make);
     // Pictures into a new editor: the frame around `fill`, which gets the new window and
     // returns true when it holds a picture to show.
     void RunNewEditor(const std::function<bool(TMainWin &)> &fill, bool clearCaptureState, bool hideFirst);

@@ -80,6 +80,31 @@ private:
     bool Old_;
 };
 
+// The automatic edge item is ticked only when some edge would be drawn.
+bool EffectsTicked(const TProgramSettings &s)
+{
+    return s.UseEffects && (s.UseDropShadow || s.UseFrame || s.UseTornEdge || s.UseFadeEdge || s.UseWatermark);
+}
+
+// The images-to-PDF window and the scanner board: no owner, the panel out of the way
+// while they are up.
+void RunDocumentWindow(TMainPanel &p, const std::function<QWidget *()> &make, const std::function<int(QWidget *, bool)> &run)
+{
+    try {
+        const bool idle = !p.Busy;
+        TBusyScope busy(p.Busy);
+        TEditorModalFlag flag;
+        const bool wasVisible = p.PanelShown();
+        std::unique_ptr<QWidget> window(make());
+        p.HidePanelForCapture(false, true);
+        run(window.get(), idle);
+        window.reset();
+        if (wasVisible)
+            p.ShowPanel();
+    } catch (...) {
+    }
+}
+
 constexpr const char *kAutoSaveFolderText =
     "“自动保存”输出文件夹为空或无效。\r\r请首先在“设置”中指定有效的输出文件夹。";
 constexpr const char *kFTPServerText = "请首先在“设置”中指定有效的 FTP 服务器。";
@@ -276,8 +301,7 @@ void TMainPanel::OutputListPopup()
     UpdateLauncherItems();
     UpdateOutputMenu();
     const TProgramSettings &s = *Settings();
-    const bool effects =
-        s.UseEffects && (s.UseDropShadow || s.UseFrame || s.UseTornEdge || s.UseFadeEdge || s.UseWatermark);
+    const bool effects = EffectsTicked(s);
     EffectsMenu->setChecked(effects);
     CaptionMenu->setChecked(s.UseCaption);
     IncludeMouseMenu->setChecked(s.DisplayMouseCursor);
@@ -307,8 +331,7 @@ void TMainPanel::TrayMenuPopup()
                           ConvertPDFfile1, OutputDestination1, PanelToMainScreen})
         item->setEnabled(item->isEnabled() && !Busy);
 
-    const bool effects =
-        s.UseEffects && (s.UseDropShadow || s.UseFrame || s.UseTornEdge || s.UseFadeEdge || s.UseWatermark);
+    const bool effects = EffectsTicked(s);
     EffectsPopup->setChecked(effects);
     CaptionPopup->setChecked(s.UseCaption);
     IncludeMousePopup->setChecked(s.DisplayMouseCursor);
@@ -379,26 +402,22 @@ void TMainPanel::ShowSettingsDialog(int page)
 
 void TMainPanel::CaptionMenuClick()
 {
-    if (!MakeCaptionSettings)
-        return;
-    try {
-        const bool idle = !Busy;
-        TBusyScope busy(Busy);
-        std::unique_ptr<QDialog> dialog(MakeCaptionSettings(this));
-        RunLaunched(dialog.get(), idle);
-    } catch (...) {
-    }
-    OutputListPopup();
+    RunSettingsWindow(MakeCaptionSettings);
 }
 
 void TMainPanel::EffectsMenuClick()
 {
-    if (!MakeEdgeSettings)
+    RunSettingsWindow(MakeEdgeSettings);
+}
+
+void TMainPanel::RunSettingsWindow(const std::function<QDialog *(QWidget *owner)> &make)
+{
+    if (!make)
         return;
     try {
         const bool idle = !Busy;
         TBusyScope busy(Busy);
-        std::unique_ptr<QDialog> dialog(MakeEdgeSettings(this));
+        std::unique_ptr<QDialog> dialog(make(this));
         RunLaunched(dialog.get(), idle);
     } catch (...) {
     }
@@ -577,40 +596,14 @@ void TMainPanel::RulerMenuClick()
 
 void TMainPanel::ConvertToPDFMenuClick()
 {
-    if (!MakeConvertToPDFWin)
-        return;
-    try {
-        const bool idle = !Busy;
-        TBusyScope busy(Busy);
-        TEditorModalFlag flag;
-        const bool wasVisible = PanelShown();
-        std::unique_ptr<QWidget> window(MakeConvertToPDFWin());
-        HidePanelForCapture(false, true);
-        RunLaunched(window.get(), idle);
-        window.reset();
-        if (wasVisible)
-            ShowPanel();
-    } catch (...) {
-    }
+    if (MakeConvertToPDFWin)
+        RunDocumentWindow(*this, MakeConvertToPDFWin, [this](QWidget *w, bool own) { return RunLaunched(w, own); });
 }
 
 void TMainPanel::AcquireMenuClick()
 {
-    if (!MakeScanBoard)
-        return;
-    try {
-        const bool idle = !Busy;
-        TBusyScope busy(Busy);
-        TEditorModalFlag flag;
-        const bool wasVisible = PanelShown();
-        std::unique_ptr<QWidget> window(MakeScanBoard());
-        HidePanelForCapture(false, true);
-        RunLaunched(window.get(), idle);
-        window.reset();
-        if (wasVisible)
-            ShowPanel();
-    } catch (...) {
-    }
+    if (MakeScanBoard)
+        RunDocumentWindow(*this, MakeScanBoard, [this](QWidget *w, bool own) { return RunLaunched(w, own); });
 }
 
 // ---- Pictures into a new editor --------------------------------------------------
