@@ -2,6 +2,7 @@
 // and the folder chooser driven with real input on the test desktop.
 
 #include "shell/AboutWindow.h"
+#include "shell/HotKeyFreeSettings.h"
 #include "shell/MainPanel.h"
 #include "shell/MyBrowseForFolder.h"
 #include "shell/ProductInfo.h"
@@ -75,6 +76,9 @@ protected:
         QFile m(config + "/mimeapps.list");
         ASSERT_TRUE(m.open(QIODevice::WriteOnly));
         m.write(defaults.toUtf8());
+        m.close();
+        // The window manager holds Print: a panel with the default keys would stop at its message.
+        ASSERT_TRUE(WriteSettingsWithoutHotKeys(config, data));
     }
     // The handler's lines once `count` have arrived (at most a few seconds).
     QStringList Handled(int count)
