@@ -32,3 +32,11 @@ void OpenFileInNewEditor(TMainPanel &panel)
     panel.EditorWin = nullptr;
     panel.Busy = false;
 }
+
+bool PasteIntoEditor(TMainWin &win)
+{
+    if (!win.EditorFrame)
+        return false;
+    win.EditorFrame->BntPasteClick();
+    return !win.EditorFrame->Pic->IsEmpty();
+}

@@ -6,8 +6,10 @@
 std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
 {
     auto host = CreateMainPanelWindow(start);
-    // Files from the command line and drops open in the editor.
-    if (auto *panel = dynamic_cast<TMainPanel *>(host.get()))
+    if (auto *panel = dynamic_cast<TMainPanel *>(host.get())) {
+        // Files from the command line and drops open in the editor, pasted pictures too.
         panel->OpenFileInEditorHandler = OpenFileInNewEditor;
+        panel->EditorPasteCommand = PasteIntoEditor;
+    }
     return host;
 }

@@ -1,3 +1,4 @@
+#include "editor/EditorOpen.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/view/PicView.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -535,4 +537,34 @@ TEST_F(PanelMenus, HelpAndTutorialOpenThroughTheDesktop)
     ASSERT_EQ(Opened.size(), 2);
     EXPECT_TRUE(Opened[0].endsWith("/BLCaptureHelp.chm"));
     EXPECT_TRUE(Opened[1].startsWith("https://"));
+}
+
+TEST_F(PanelMenus, PastedPictureOpensInANewEditor)
+{
+    TMainPanel &p = MakePanel();
+    p.EditorPasteCommand = PasteIntoEditor;
+    QApplication::clipboard()->clear();
+    emit p.RecentMenus[0]->aboutToShow();
+    EXPECT_FALSE(p.PasteItems[0]->isEnabled()) << "nothing to paste";
+
+    QImage img(9, 4, QImage::Format_RGB32);
+    img.fill(QColor(200, 10, 10));
+    QApplication::clipboard()->setImage(img);
+    emit p.RecentMenus[0]->aboutToShow();
+    ASSERT_TRUE(p.PasteItems[0]->isEnabled());
+    QSize shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *win = qobject_cast<TMainWin *>(p.EditorWin.data()); win && win->isVisible()) {
+            shown = QSize(win->EditorFrame->Pic->Bitmap().Width(), win->EditorFrame->Pic->Bitmap().Height());
+            win->EditorFrame->Pic->Proc().ClearAllUndo(); // no save question
+            win->close();
+        }
+    });
+    poll.start(20);
+    p.PasteItems[0]->trigger();
+    poll.stop();
+    EXPECT_EQ(shown, QSize(9, 4));
+    EXPECT_FALSE(p.Busy);
+    EXPECT_TRUE(p.EditorWin.isNull());
 }
