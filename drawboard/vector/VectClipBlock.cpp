@@ -1,0 +1,71 @@
+// The clipboard block of selected objects: a count, then each selected object's record
+// (version 'B') with the PNG of a bitmap object right after it. No header, no compression.
+#include <algorithm>
+
+#include "drawboard/vector/VectLayer.h"
+#include "drawboard/vector/VectRecord.h"
+
+namespace {
+int32_t Sat(long long v) { return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
+} // namespace
+
+std::vector<uint8_t> TVectLayer::BuildClipboardBlock() const
+{
+    TVectBytesOut out;
+    out.I32(int32_t(Selection_.size()));
+    for (int slot : Order_) {
+        if (!IsObjectSelected(slot))
+            continue;
+        const TPxVObject &o = Slots_[size_t(slot)].Rec;
+        WriteVectRecord(out, o, slot);
+        if (o.Kind == vokBITMAP)
+            if (const TPxBitmap *b = BitmapAt(o.BitmapIndex)) {
+                const std::vector<uint8_t> png = EncodePng(*b);
+                out.Raw(png.data(), png.size());
+            }
+    }
+    return std::move(out.Bytes);
+}
+
+bool TVectLayer::PasteClipboardBlock(const uint8_t *data, size_t size, int dx, int dy)
+{
+    std::vector<TPxVObject> objects;
+    std::vector<std::unique_ptr<TPxBitmap>> images;
+    try {
+        TVectBytesIn in(data, size);
+        const int32_t k = in.Count(1);
+        const TLogFont font = Template_.LogFont.value_or(DefaultLogFont());
+        for (int32_t n = 0; n < k; ++n)
+            ReadVectRecords(in, kPxvVersionLast, font, objects, &images);
+    } catch (const EVectRead &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+
+    // The whole block was read: the pasted objects replace the selection.
+    if (ObjAutoUndo)
+        TakeUndoSnapshot();
+    RemoveSelectedObjects();
+    for (TPxVObject &rec : objects) {
+        const int image = rec.BitmapIndex;
+        rec.BitmapIndex = -1;
+        const int slot = AddObject(rec);
+        TPxVObject &o = Slots_[size_t(slot)].Rec;
+        o.X1 = Sat((long long)o.X1 + dx);
+        o.X2 = Sat((long long)o.X2 + dx);
+        o.Y1 = Sat((long long)o.Y1 + dy);
+        o.Y2 = Sat((long long)o.Y2 + dy);
+        if (o.Kind == vokANGLE)
+            for (TPxVPoint &p : o.AnglePoints)
+                if (p.x != kPxVUnsetPoint) {
+                    p.x = Sat((long long)p.x + dx);
+                    p.y = Sat((long long)p.y + dy);
+                }
+        if (o.Kind == vokBITMAP && image >= 0 && size_t(image) < images.size())
+            SetObjectBitmap(slot, images[size_t(image)].get());
+        Selection_.push_back(slot);
+    }
+    Repaint();
+    return true;
+}
