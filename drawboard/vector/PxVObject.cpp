@@ -1,6 +1,7 @@
 #include "drawboard/vector/PxVObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "formats/ByteOrder.h"
@@ -89,4 +90,23 @@ void TPxVObject::OrderBox()
         std::swap(X1, X2);
     if (Y1 > Y2)
         std::swap(Y1, Y2);
+}
+
+int32_t PxSat32(long long v)
+{
+    return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+void TPxVObject::Offset(int dx, int dy)
+{
+    X1 = PxSat32((long long)X1 + dx);
+    X2 = PxSat32((long long)X2 + dx);
+    Y1 = PxSat32((long long)Y1 + dy);
+    Y2 = PxSat32((long long)Y2 + dy);
+    if (Kind == vokANGLE)
+        for (TPxVPoint &p : AnglePoints)
+            if (p.x != kPxVUnsetPoint) {
+                p.x = PxSat32((long long)p.x + dx);
+                p.y = PxSat32((long long)p.y + dy);
+            }
 }

@@ -178,8 +178,13 @@ struct TPxVObject {
     bool IsPointPair() const;
     // Orders the box so that X1 <= X2 and Y1 <= Y2.
     void OrderBox();
+    // Moves the box and an angle's set points (which are absolute).
+    void Offset(int dx, int dy);
     int32_t TextLength() const { return Text ? int32_t(Text->size()) : 0; }
 };
+
+// The value clamped to the int32 range: coordinates from outside never wrap.
+int32_t PxSat32(long long v);
 
 // True for kinds 1, 7 and 11 (which have only their end grips).
 bool PxVIsLineKind(int kind);

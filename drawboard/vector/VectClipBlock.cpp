@@ -5,10 +5,6 @@
 #include "drawboard/vector/VectLayer.h"
 #include "drawboard/vector/VectRecord.h"
 
-namespace {
-int32_t Sat(long long v) { return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
-} // namespace
-
 std::vector<uint8_t> TVectLayer::BuildClipboardBlock() const
 {
     TVectBytesOut out;
@@ -52,16 +48,7 @@ bool TVectLayer::PasteClipboardBlock(const uint8_t *data, size_t size, int dx, i
         rec.BitmapIndex = -1;
         const int slot = AddObject(rec);
         TPxVObject &o = Slots_[size_t(slot)].Rec;
-        o.X1 = Sat((long long)o.X1 + dx);
-        o.X2 = Sat((long long)o.X2 + dx);
-        o.Y1 = Sat((long long)o.Y1 + dy);
-        o.Y2 = Sat((long long)o.Y2 + dy);
-        if (o.Kind == vokANGLE)
-            for (TPxVPoint &p : o.AnglePoints)
-                if (p.x != kPxVUnsetPoint) {
-                    p.x = Sat((long long)p.x + dx);
-                    p.y = Sat((long long)p.y + dy);
-                }
+        o.Offset(dx, dy);
         if (o.Kind == vokBITMAP && image >= 0 && size_t(image) < images.size())
             SetObjectBitmap(slot, images[size_t(image)].get());
         Selection_.push_back(slot);

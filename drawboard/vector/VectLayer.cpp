@@ -13,10 +13,6 @@
 
 namespace {
 
-int32_t Sat(long long v)
-{
-    return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
 
 bool SameBitmap(const TPxBitmap &a, const TPxBitmap &b)
 {
@@ -537,28 +533,17 @@ void TVectLayer::GetObjectsBoundingBox(int &left, int &top, int &right, int &bot
         r = std::max<long long>(r, (long long)std::max(box.x1, box.x2) + d + 1);
         b = std::max<long long>(b, (long long)std::max(box.y1, box.y2) + d + 1);
     }
-    left = Sat(l);
-    top = Sat(t);
-    right = Sat(r);
-    bottom = Sat(b);
+    left = PxSat32(l);
+    top = PxSat32(t);
+    right = PxSat32(r);
+    bottom = PxSat32(b);
 }
 
 void TVectLayer::OffsetAllObjects(int dx, int dy)
 {
-    for (int slot : Order_) {
-        TPxVObject &o = Slots_[size_t(slot)].Rec;
-        o.X1 = Sat((long long)o.X1 + dx);
-        o.X2 = Sat((long long)o.X2 + dx);
-        o.Y1 = Sat((long long)o.Y1 + dy);
-        o.Y2 = Sat((long long)o.Y2 + dy);
-        // An angle's points are absolute: they move with it so that it stays whole.
-        if (o.Kind == vokANGLE)
-            for (TPxVPoint &p : o.AnglePoints)
-                if (p.x != kPxVUnsetPoint) {
-                    p.x = Sat((long long)p.x + dx);
-                    p.y = Sat((long long)p.y + dy);
-                }
-    }
+    // An angle's points move too, so that a moved angle stays whole.
+    for (int slot : Order_)
+        Slots_[size_t(slot)].Rec.Offset(dx, dy);
 }
 
 int TVectLayer::CopyObjectTo(int i, TVectLayer &other) const

@@ -9,7 +9,6 @@
 
 namespace {
 
-int32_t Sat(long long v) { return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 struct TGripPoint {
     int code;
@@ -248,16 +247,7 @@ void TVectLayer::MoveObject(int i, int dx, int dy)
     TPxVObject *o = Obj(i);
     if (!o)
         return;
-    o->X1 = Sat((long long)o->X1 + dx);
-    o->X2 = Sat((long long)o->X2 + dx);
-    o->Y1 = Sat((long long)o->Y1 + dy);
-    o->Y2 = Sat((long long)o->Y2 + dy);
-    if (o->Kind == vokANGLE)
-        for (TPxVPoint &p : o->AnglePoints)
-            if (p.x != kPxVUnsetPoint) {
-                p.x = Sat((long long)p.x + dx);
-                p.y = Sat((long long)p.y + dy);
-            }
+    o->Offset(dx, dy);
 }
 
 void TVectLayer::ResizeObjectByGrip(int i, int grip, bool keep, int dx1, int dy1, int dx2, int dy2)
@@ -265,8 +255,8 @@ void TVectLayer::ResizeObjectByGrip(int i, int grip, bool keep, int dx1, int dy1
     TPxVObject *o = Obj(i);
     if (!o)
         return;
-    int x1 = Sat((long long)o->X1 + dx1), y1 = Sat((long long)o->Y1 + dy1);
-    int x2 = Sat((long long)o->X2 + dx2), y2 = Sat((long long)o->Y2 + dy2);
+    int x1 = PxSat32((long long)o->X1 + dx1), y1 = PxSat32((long long)o->Y1 + dy1);
+    int x2 = PxSat32((long long)o->X2 + dx2), y2 = PxSat32((long long)o->Y2 + dy2);
     if (keep) {
         const double newW = double(x2) - x1;
         const double sw = double(o->ResizeStartBox.x2) - o->ResizeStartBox.x1;

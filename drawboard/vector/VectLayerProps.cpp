@@ -5,10 +5,6 @@
 #include "drawboard/vector/VectCallout.h"
 #include "drawboard/vector/VectLayer.h"
 
-namespace {
-int32_t Sat(long long v) { return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
-} // namespace
-
 #define BLC_VECT_FIELD(Get, Set, Field)                                                           \
     int TVectLayer::Get(int i) const                                                              \
     {                                                                                             \
@@ -101,7 +97,7 @@ void TVectLayer::SetObjectLeft(int i, int v)
     if (!o)
         return;
     const long long d = (long long)v - o->X1;
-    SetObjectBounds(i, v, o->Y1, Sat(o->X2 + d), o->Y2);
+    SetObjectBounds(i, v, o->Y1, PxSat32(o->X2 + d), o->Y2);
 }
 
 void TVectLayer::SetObjectTop(int i, int v)
@@ -110,19 +106,19 @@ void TVectLayer::SetObjectTop(int i, int v)
     if (!o)
         return;
     const long long d = (long long)v - o->Y1;
-    SetObjectBounds(i, o->X1, v, o->X2, Sat(o->Y2 + d));
+    SetObjectBounds(i, o->X1, v, o->X2, PxSat32(o->Y2 + d));
 }
 
 int TVectLayer::GetObjectWidth(int i) const
 {
     const TPxVObject *o = Obj(i);
-    return o ? Sat((long long)o->X2 - o->X1 + 1) : 0;
+    return o ? PxSat32((long long)o->X2 - o->X1 + 1) : 0;
 }
 
 int TVectLayer::GetObjectHeight(int i) const
 {
     const TPxVObject *o = Obj(i);
-    return o ? Sat((long long)o->Y2 - o->Y1 + 1) : 0;
+    return o ? PxSat32((long long)o->Y2 - o->Y1 + 1) : 0;
 }
 
 void TVectLayer::SetObjectWidth(int i, int v)
@@ -132,7 +128,7 @@ void TVectLayer::SetObjectWidth(int i, int v)
         return;
     if (o->Kind == vokMEMO)
         v = std::max(v, 1);
-    SetObjectBounds(i, o->X1, o->Y1, Sat((long long)o->X1 + v - 1), o->Y2);
+    SetObjectBounds(i, o->X1, o->Y1, PxSat32((long long)o->X1 + v - 1), o->Y2);
 }
 
 void TVectLayer::SetObjectHeight(int i, int v)
@@ -142,7 +138,7 @@ void TVectLayer::SetObjectHeight(int i, int v)
         return;
     if (o->Kind == vokMEMO)
         v = std::max(v, 1);
-    SetObjectBounds(i, o->X1, o->Y1, o->X2, Sat((long long)o->Y1 + v - 1));
+    SetObjectBounds(i, o->X1, o->Y1, o->X2, PxSat32((long long)o->Y1 + v - 1));
 }
 
 void TVectLayer::GetObjectBounds(int i, int &x1, int &y1, int &x2, int &y2) const
