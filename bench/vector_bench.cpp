@@ -44,7 +44,7 @@ void Fill(TVectLayer &l, const TPxBitmap &big)
         o.Y1 = (k * 53) % 1000;
         o.X2 = o.X1 + 20 + k % 90;
         o.Y2 = o.Y1 + 10 + k % 60;
-        o.PenColor = k * 2654435;
+        o.PenColor = int(uint32_t(k) * 2654435u & 0xFFFFFFu);
         o.PenWidth = 1 + k % 6;
         o.LogFont = TVectLayer::DefaultLogFont();
         if (o.Kind == vokPOLYLINE) {
