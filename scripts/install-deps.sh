@@ -23,7 +23,7 @@ PACKAGES=(
   fonts-wqy-zenhei
   imagemagick libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs libimage-exiftool-perl
   cups cups-client printer-driver-cups-pdf
-  poppler-utils qpdf python3-pyftpdlib libvips-tools pngcheck img2pdf netpbm xclip
+  poppler-utils qpdf python3-pyftpdlib libvips-tools pngcheck img2pdf netpbm
   # the Office suite that Word and PowerPoint output opens (optional for users, its tests need it)
   libreoffice-writer libreoffice-impress
   # capture benchmark references
