@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -464,6 +466,47 @@ void TimgFrame::PrepareSaveDialog(const QString &title, bool includeBMP, TIOPara
     }
 }
 
+namespace {
+
+// The extension of a name filter's first pattern ("JPEG (*.jpg *.jpeg)" -> "jpg").
+QString FilterExtension(const QString &filter)
+{
+    const int star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return {};
+    int end = star + 2;
+    while (end < filter.size() && filter[end] != QLatin1Char(' ') && filter[end] != QLatin1Char(')'))
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+
+// "选项": the save options of the chosen type, kept in the view's parameters for the save.
+void AddOptionsButton(QFileDialog &dlg, TPicIO &io)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dlg.layout());
+    if (!grid)
+        return;
+    auto *button = new QPushButton(QStringLiteral("选项"), &dlg);
+    grid->addWidget(button, grid->rowCount(), 1, Qt::AlignLeft);
+    auto update = [&dlg, button] {
+        const int type = SaveFileTypeOfExt(QStringLiteral("x.") + FilterExtension(dlg.selectedNameFilter()));
+        button->setEnabled(type != 0 && (type != pxftPDF || PxPDFSetupHook));
+    };
+    QObject::connect(&dlg, &QFileDialog::filterSelected, button, update);
+    update();
+    QObject::connect(button, &QPushButton::clicked, &dlg, [&dlg, &io] {
+        const int type = SaveFileTypeOfExt(QStringLiteral("x.") + FilterExtension(dlg.selectedNameFilter()));
+        if (type == 0)
+            return;
+        io.Params.FileType = TPxFileType(type);
+        if (type == pxftPDF)
+            io.Params.PDFShowOptionsDialog = true;
+        io.ShowOptionsDialog(2);
+    });
+}
+
+} // namespace
+
 QString TimgFrame::RunSaveDialog(const QString &suggested)
 {
     QString file;
@@ -489,15 +532,12 @@ QString TimgFrame::RunSaveDialog(const QString &suggested)
             dlg.setDefaultSuffix(ext.isEmpty() ? QStringLiteral("png") : ext);
             // A name typed without extension gets the one of the type chosen last.
             QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString &filter) {
-                const int star = filter.indexOf(QStringLiteral("*."));
-                if (star < 0)
-                    return;
-                int end = star + 2;
-                while (end < filter.size() && filter[end] != QLatin1Char(' ') && filter[end] != QLatin1Char(')'))
-                    ++end;
-                dlg.setDefaultSuffix(filter.mid(star + 2, end - star - 2));
+                const QString ext = FilterExtension(filter);
+                if (!ext.isEmpty())
+                    dlg.setDefaultSuffix(ext);
             });
             dlg.selectFile(suggested);
+            AddOptionsButton(dlg, Pic->GetIO());
             if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
                 file = dlg.selectedFiles().first();
         }

@@ -4,6 +4,7 @@
 #include "formats/FileTypes.h"
 #include "formats/GifLzw.h"
 #include "formats/LzwHooks.h"
+#include "formats/dialogs/SaveOptionsForm.h"
 #include "formats/PicIO.h"
 #include "formats/TiffLzw.h"
 #include "editor/MainWin.h"
@@ -56,6 +57,7 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
         DefaultGIFLZWEncoder() = GIFLZWEncode;
         DefaultTIFFLZWDecoder() = TIFFLZWStripDecode;
         DefaultTIFFLZWEncoder() = TIFFLZWStripEncode;
+        InstallSaveOptionsDialog();
         UpdateGIFFormatAvailability();
         BuildWindow();
         BuildMenus();

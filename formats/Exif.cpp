@@ -197,3 +197,47 @@ void ApplyEXIFOrientation(TPxBitmap &b, int orientation)
     default: break;
     }
 }
+
+bool ReadJPEGFileEXIFSegment(const std::string &fileName, std::vector<uint8_t> &segment)
+{
+    segment.clear();
+    try {
+        TPxFileStream f(fileName, TPxFileMode::OpenRead);
+        uint8_t b[4];
+        if (f.Read(b, 2) != 2 || b[0] != 0xFF || b[1] != 0xD8)
+            return false;
+        for (;;) {
+            if (f.Read(b, 4) != 4 || b[0] != 0xFF)
+                return false;
+            const uint8_t kind = b[1];
+            if (kind == 0xDA || kind == 0xD9)
+                return false; // the scan begins: no EXIF before it
+            const int len = (b[2] << 8) | b[3];
+            if (len < 2)
+                return false;
+            if (kind == 0xE1 && len >= 8) {
+                std::vector<uint8_t> seg(size_t(len) + 2);
+                std::memcpy(seg.data(), b, 4);
+                if (f.Read(seg.data() + 4, len - 2) != len - 2)
+                    return false;
+                if (std::memcmp(seg.data() + 4, "Exif\0\0", 6) == 0) {
+                    segment = std::move(seg);
+                    return true;
+                }
+                continue;
+            }
+            f.Seek(len - 2, TPxSeekOrigin::Current);
+        }
+    } catch (...) {
+        segment.clear();
+        return false;
+    }
+}
+
+bool InsertSegmentAfterSOI(std::vector<uint8_t> &jpeg, const std::vector<uint8_t> &segment)
+{
+    if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        return false;
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return true;
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TIOParams;
@@ -19,3 +20,10 @@ void CopyEXIFFields(const TIOParams &source, TIOParams &dest);
 // Turns and flips the bitmap so that an image stored with `orientation` (1..8) shows
 // upright; other values do nothing.
 void ApplyEXIFOrientation(TPxBitmap &bitmap, int orientation);
+
+// The whole EXIF APP1 segment of a JPEG file (0xFF 0xE1, length, "Exif\0\0" and its data)
+// from the markers before the first scan; false when the file has none or is no JPEG.
+bool ReadJPEGFileEXIFSegment(const std::string &fileName, std::vector<uint8_t> &segment);
+// Inserts a whole segment right after the stream's start-of-image marker; false (stream
+// unchanged) when the stream does not begin with one.
+bool InsertSegmentAfterSOI(std::vector<uint8_t> &jpeg, const std::vector<uint8_t> &segment);

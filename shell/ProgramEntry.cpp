@@ -1,3 +1,4 @@
+#include "formats/dialogs/SaveOptionsForm.h"
 #include "shell/ProgramEntry.h"
 
 #include "platform/ipc/MessageWindow.h"
@@ -109,6 +110,7 @@ int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
     // No display name: Qt would append it to every window title, and the editor's
     // caption is the file name and "Brisklane 编辑器" alone.
     QApplication::setApplicationName(QStringLiteral("Brisklane Capture"));
+    InstallSaveOptionsDialog();
 
     try {
         std::unique_ptr<TPanelHost> panel = createPanel ? createPanel(start) : nullptr;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct StepCase {
@@ -57,3 +60,20 @@ TEST(ZoomLadder, WorkingLadderKeepsOrderAndLength)
 }
 
 } // namespace
+
+TEST(ZoomLadder, PreviewLadderStepsThroughItsFinerRungsAndTheFit)
+{
+    // Fit 37 replaces 40: in from 100 is 125; out 80, 60, 50, 37, 30.
+    EXPECT_DOUBLE_EQ(NextZoomIn(kPreviewZoomLadder, 37, 100), 125);
+    double z = 100;
+    std::vector<double> out;
+    for (int i = 0; i < 5; ++i)
+        out.push_back(z = NextZoomOut(kPreviewZoomLadder, 37, z));
+    EXPECT_EQ(out, (std::vector<double>{80, 60, 50, 37, 30}));
+    EXPECT_DOUBLE_EQ(NextZoomIn(kPreviewZoomLadder, 100, 175), 200);
+    // A fit of 2 or less, or 5000 or more, replaces nothing.
+    for (double fit : {2.0, 1.0, 5000.0, 9000.0}) {
+        const auto l = WorkingZoomLadder(kPreviewZoomLadder, fit);
+        EXPECT_TRUE(std::equal(l.begin(), l.end(), kPreviewZoomLadder.begin())) << fit;
+    }
+}
