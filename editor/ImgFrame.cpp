@@ -330,25 +330,29 @@ void TimgFrame::BuildMenus()
     MenuEdit->addSeparator();
     Later(MenuEdit, QStringLiteral("绘制文本、线条..."), K(Qt::Key_D));
     Later(MenuEdit, QStringLiteral("标题"), K(Qt::Key_T));
-    MenuTransparent = Later(MenuEdit, QStringLiteral("令背景透明"), K(Qt::CTRL | Qt::Key_T));
+    MenuTransparent = Item(MenuEdit, QStringLiteral("令背景透明"), K(Qt::CTRL | Qt::Key_T), [this] { MenuTBClick(); });
     connect(MenuEdit, &QMenu::aboutToShow, this, [this] { MenuEditPopup(); });
 
     MenuColor = MenuBar->addMenu(QStringLiteral("颜色"));
     Later(MenuColor, QStringLiteral("调整颜色"), K(Qt::CTRL | Qt::Key_E));
-    Later(MenuColor, QStringLiteral("减少颜色"));
-    Later(MenuColor, QStringLiteral("颜色数量"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    {
+        QMenu *reduce = MenuColor->addMenu(QStringLiteral("减少颜色"));
+        for (int n : {256, 128, 64, 32, 16, 8, 4, 2})
+            Item(reduce, QString::number(n) + QStringLiteral(" 色"), K(), [this, n] { ReduceColors(n); });
+    }
+    Item(MenuColor, QStringLiteral("颜色数量"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { TbItem7Click(); });
     Later(MenuColor, QStringLiteral("屏幕取色器"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
 
     MenuEffects = MenuBar->addMenu(QStringLiteral("效果"));
     Later(MenuEffects, QStringLiteral("边缘 / 水印"), K(Qt::Key_G));
     Later(MenuEffects, QStringLiteral("倒影效果"), K(Qt::Key_F));
-    Later(MenuEffects, QStringLiteral("黑白效果"));
-    Later(MenuEffects, QStringLiteral("旧照效果"));
-    Later(MenuEffects, QStringLiteral("底片效果"));
+    Item(MenuEffects, QStringLiteral("黑白效果"), K(), [this] { MenuGrayClick(); });
+    Item(MenuEffects, QStringLiteral("旧照效果"), K(), [this] { MenuSpeiaClick(); });
+    Item(MenuEffects, QStringLiteral("底片效果"), K(), [this] { MenuNegativeClick(); });
     Later(MenuEffects, QStringLiteral("素描效果"));
     Later(MenuEffects, QStringLiteral("油画效果"));
     Later(MenuEffects, QStringLiteral("锐化 / 模糊"), K(Qt::Key_U));
-    Later(MenuEffects, QStringLiteral("模糊选择区域"), K(Qt::Key_O));
+    Item(MenuEffects, QStringLiteral("模糊选择区域"), K(Qt::Key_O), [this] { MenuBlurSelectionClick(); });
 
     MenuView = MenuBar->addMenu(QStringLiteral("查看"));
     MenuZoomIn = Item(MenuView, QStringLiteral("放大"), K(Qt::KeypadModifier | Qt::Key_Plus), [this] { ZoomIn(false); });
@@ -415,7 +419,7 @@ void TimgFrame::BuildMenus()
 
     SelectionPopUpMenu = new QMenu(this);
     Item(SelectionPopUpMenu, QStringLiteral("裁剪"), K(), [this] { BntCropClick(); });
-    Later(SelectionPopUpMenu, QStringLiteral("模糊选择区域"));
+    Item(SelectionPopUpMenu, QStringLiteral("模糊选择区域"), K(), [this] { MenuBlurSelectionClick(); });
     Item(SelectionPopUpMenu, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectiontoFile1Click(); });
     Item(SelectionPopUpMenu, QStringLiteral("缩放选择区域"), K(), [this] { MenuZoomSelectionClick(); });
     Item(SelectionPopUpMenu, QStringLiteral("剪切"), K(), [this] { BntCutClick(); });
@@ -431,7 +435,7 @@ void TimgFrame::BuildMenus()
 
     // A pop-up disables what does not apply at that moment; the keys of the built
     // commands work again once it is gone (each command checks its own conditions).
-    for (QMenu *m : {MenuFile, MenuEdit, MenuView, PopupMenu1, SelectionPopUpMenu})
+    for (QMenu *m : {MenuFile, MenuEdit, MenuColor, MenuEffects, MenuView, PopupMenu1, SelectionPopUpMenu})
         connect(m, &QMenu::aboutToHide, this, [m] {
             for (QAction *a : m->actions())
                 if (a->property(kBuilt).toBool())

@@ -170,6 +170,20 @@ public:
     // The message when a changed picture cannot be made for want of memory.
     static QString NoMemoryText();
 
+    // ---- Colour and effect commands (EditorColorCommands.cpp) -----------------------------
+    // Grey and negative of the selection (or the whole picture), with the view's undo step.
+    void MenuGrayClick();
+    void MenuNegativeClick();
+    // Sepia over the selection's bounding rectangle (or the whole picture), step "Speia".
+    void MenuSpeiaClick();
+    // Tells how many distinct colours the picture has.
+    void TbItem7Click();
+    // 2: black and white at the automatic threshold; else an n-colour palette, dithered.
+    void ReduceColors(int n);
+    void MenuBlurSelectionClick();
+    // The top-left colour (or, for a whole shaped capture, outside its shape) transparent.
+    void MenuTBClick();
+
     // ---- Keys, mouse and selection modes (EditorKeysMouse.cpp) -------------------------
     // `key` a Qt key; the keypad's keys carry Qt::KeypadModifier in `shift`.
     void PicKeyDown(int key, Qt::KeyboardModifiers shift);
