@@ -125,6 +125,27 @@ void BM_G4Decode(benchmark::State &state)
 }
 BENCHMARK(BM_G4Decode)->Unit(benchmark::kMillisecond);
 
+// A real scanned form (a 300 dpi page from another encoder, libtiff's test image).
+void BM_G4DecodeScannedForm(benchmark::State &state)
+{
+    std::FILE *f = std::fopen(BLC_FIXTURES "/testfax4.tiff", "rb");
+    if (!f) {
+        state.SkipWithError("testfax4.tiff is missing");
+        return;
+    }
+    std::vector<uint8_t> file(1 << 20);
+    file.resize(std::fread(file.data(), 1, file.size(), f));
+    std::fclose(f);
+    // One strip of 39,285 bytes at offset 352, 2453 x 3369.
+    const uint8_t *strip = file.data() + 352;
+    for (auto _ : state) {
+        std::vector<uint8_t> out = DecodeCCITTStrip(strip, 39285, 4, 0, 1, 2453, 3369);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 3369);
+}
+BENCHMARK(BM_G4DecodeScannedForm)->Unit(benchmark::kMillisecond);
+
 void BM_G3Decode(benchmark::State &state)
 {
     std::vector<uint8_t> rows = Page(kPageW, kPageH);

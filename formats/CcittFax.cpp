@@ -516,26 +516,24 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
     // changes[-1] is -1, below any a0, so that the search back needs no bound.
     const int *const changes = cache.Ref.data() + 1;
     cache.Invalidate();
-    // The black runs painted so far, kept while they come left to right.
-    int *const painted = cache.Cur.data() + 1;
-    ptrdiff_t nPainted = 0; // painted[-1] is -1, below any run
+    // The colour changes as coded, kept while they come left to right. Runs of no length stay
+    // in the list: the next row's b1 and b2 count them, as every other decoder does, while a
+    // list scanned from the pixels would lose them.
+    int *const coded = cache.Cur.data() + 1;
+    ptrdiff_t nCoded = 0; // coded[-1] is -1, below any change
     bool inOrder = true;
+    // Without branches: changes past the list's room (runs of no length can repeat) overwrite
+    // its last place and the list is not kept. Changes come in order but for the left
+    // vertical codes, which check.
+    const ptrdiff_t room = ptrdiff_t(width) + 1;
+    auto change = [&](int x) { coded[std::min(nCoded++, room)] = x; };
     auto paint = [&](int64_t from, int64_t to) {
         if (from < 0)
             from = 0;
         if (to > width)
             to = width;
-        if (to > from) {
+        if (to > from)
             ClearBits(row, int(from), int(to));
-            if (painted[nPainted - 1] == from)
-                painted[nPainted - 1] = int(to);
-            else if (painted[nPainted - 1] > from || int64_t(nPainted) + 2 > int64_t(width))
-                inOrder = false;
-            else if (inOrder) {
-                painted[nPainted++] = int(from);
-                painted[nPainted++] = int(to);
-            }
-        }
     };
     ptrdiff_t k = 0;
     TBits bits(data, length, fillOrder, pos);
@@ -606,15 +604,22 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
             else
                 paint(s + r1, s + r1 + r2);
             a0 = int(std::min<int64_t>(s + r1 + r2, width));
+            change(int(std::min<int64_t>(s + r1, width)));
+            change(a0);
         } else if (m >= 3 && m <= 9) {
             findB1();
             int a1 = std::clamp(changes[k] + (m - 6), 0, width);
             if (colour == 1)
                 paint(a0, a1);
+            // V0 and the right codes land past a0, the last change; a left code may not.
+            if (m < 6)
+                inOrder &= a1 >= coded[std::min(nCoded - 1, room)];
+            change(a1);
             a0 = a1;
             colour ^= 1;
         } else if (m == kModeExt2D || m == kModeExt1D) {
-            // Uncompressed mode: pixels are passed over, none painted.
+            // Uncompressed mode: pixels are passed over, none painted; the next row scans this one.
+            inOrder = false;
             int64_t s = std::max<int64_t>(a0, 0);
             while (pos < endBit && s < width) {
                 uint32_t u = bits.Peek(pos);
@@ -639,10 +644,10 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         }
     }
     std::memcpy(refRow, row, size_t(bytes));
-    if (inOrder) {
-        if (nPainted && painted[nPainted - 1] == width)
-            --nPainted;
-        painted[nPainted] = painted[nPainted + 1] = painted[nPainted + 2] = width;
+    if (inOrder && nCoded <= room) {
+        while (nCoded && coded[nCoded - 1] == width)
+            --nCoded;
+        coded[nCoded] = coded[nCoded + 1] = coded[nCoded + 2] = width;
         cache.Keep(refRow, bytes, width);
     }
     return std::min(pos, endBit);

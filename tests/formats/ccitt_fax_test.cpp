@@ -310,9 +310,76 @@ TEST(CcittFax, KeptReferenceRowDecodesAsAFreshOne)
                     flat.insert(flat.end(), r.begin(), r.end());
                 data = EncodeCCITTStrip(flat.data(), c.Width, 30, 4, 1);
             }
-            for (bool edit : {false, true})
-                ASSERT_EQ(DecodeRows(data, c.Width, 30, false, edit), DecodeRows(data, c.Width, 30, true, edit))
-                    << (edit ? "edited" : "unedited");
+            // A kept row's coded changes are its pixels' changes, unless it holds runs of no
+            // length (garbage, or a row decoded against an edited reference), which the coded
+            // changes keep and the pixels cannot: then only the rows up to that one agree.
+            const std::vector<uint8_t> keptPlain = DecodeRows(data, c.Width, 30, false, false);
+            if (!c.Garbage) {
+                ASSERT_EQ(keptPlain, DecodeRows(data, c.Width, 30, true, false));
+            }
+            // An edited reference row is seen as edited: row 1, decoded against an edited row 0,
+            // is the fresh decode's.
+            const std::vector<uint8_t> kept = DecodeRows(data, c.Width, 30, false, true);
+            const std::vector<uint8_t> fresh = DecodeRows(data, c.Width, 30, true, true);
+            const long two = long(2 * size_t((c.Width + 7) / 8));
+            ASSERT_TRUE(std::equal(kept.begin(), kept.begin() + two, fresh.begin()));
         }
+    }
+}
+
+namespace {
+
+// A bit string ("0" and "1", spaces ignored) as bytes, first bit in the top bit.
+std::vector<uint8_t> PackBits(const std::string &s)
+{
+    std::vector<uint8_t> out;
+    int n = 0;
+    for (char c : s) {
+        if (c != '0' && c != '1')
+            continue;
+        if (n % 8 == 0)
+            out.push_back(0);
+        if (c == '1')
+            out.back() |= uint8_t(0x80 >> (n % 8));
+        ++n;
+    }
+    return out;
+}
+
+// The black pixels of a decoded row (decoder polarity: a clear bit is black) as a string.
+std::string Blacks(const std::vector<uint8_t> &row, int width)
+{
+    std::string s;
+    for (int x = 0; x < width; ++x)
+        s += (row[size_t(x) >> 3] >> (7 - (x & 7))) & 1 ? '.' : '#';
+    return s;
+}
+
+} // namespace
+
+TEST(CcittFax, RunsOfNoLengthCountInTheNextRowsReference)
+{
+    // Row 0 opens with a white and a black run of no length (H 0 0), then H 4 4 and H 8 0:
+    // its changes are 0, 0, 4, 8. b1 and b2 of the next row count the empty pair, as other
+    // decoders do: a pass code moves a0 to 0 (not to 8), a vertical code finds b1 at 0.
+    const std::string row0 = "001 00110101 0000110111  001 1011 011  001 10011 0000110111";
+    struct TCase {
+        const char *Name;
+        std::string Row1;
+        const char *Want; // row 1
+    } cases[] = {
+        // P, H 2 3, H 11 0
+        {"pass over the empty pair", "0001  001 0111 10  001 01000 0000110111", "..###..........."},
+        // V0 (b1 = 0), V0 (b1 = 8), H 8 0
+        {"vertical against the empty pair", "1 1  001 10011 0000110111", "########........"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<uint8_t> data = PackBits(row0 + c.Row1);
+        std::vector<uint8_t> ref(2, 0xFF), row(2);
+        int64_t pos = DecodeCCITT2DRow(row.data(), data.data(), int64_t(data.size()), false, 1, 0, ref.data(), 16);
+        EXPECT_EQ(Blacks(row, 16), "....####........");
+        DecodeCCITT2DRow(row.data(), data.data(), int64_t(data.size()), false, 1, pos, ref.data(), 16);
+        EXPECT_EQ(Blacks(row, 16), c.Want);
     }
 }
