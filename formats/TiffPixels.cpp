@@ -452,9 +452,35 @@ public:
         if (alpha)
             Alpha_->Full = false;
         ConvertRow(V_, Ly_, src, w, Bmp_, y, x0, alpha, rowLen);
+        if (alpha && V_.ExtraSamples == 1)
+            Unpremultiply(y, x0, w, alpha);
     }
 
 private:
+    // Associated alpha: the samples were multiplied by it; colour = sample x 255 / alpha,
+    // rounded (0 where alpha is 0).
+    void Unpremultiply(int y, int x0, int w, const uint8_t *alpha)
+    {
+        auto un = [](uint32_t c, uint32_t a, uint32_t max) {
+            return a == 0 ? 0u : std::min(max, (c * 255 + a / 2) / a);
+        };
+        if (Bmp_.PixelFormat() == px24bit) {
+            TRGB *d = Bmp_.Row24(y) + x0;
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = alpha[x];
+                if (a == 255)
+                    continue;
+                d[x] = TRGB{uint8_t(un(d[x].b, a, 255)), uint8_t(un(d[x].g, a, 255)), uint8_t(un(d[x].r, a, 255))};
+            }
+        } else if (Bmp_.PixelFormat() == pxRGB48) {
+            TRGB48 *d = reinterpret_cast<TRGB48 *>(Bmp_.Scanline(y)) + x0;
+            for (int x = 0; x < w; ++x)
+                if (alpha[x] != 255)
+                    d[x] = TRGB48{uint16_t(un(d[x].r, alpha[x], 65535)), uint16_t(un(d[x].g, alpha[x], 65535)),
+                                  uint16_t(un(d[x].b, alpha[x], 65535))};
+        }
+    }
+
     TTIFFVars &V_;
     TPxBitmap &Bmp_;
     TLayout Ly_;

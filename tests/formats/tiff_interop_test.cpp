@@ -370,3 +370,50 @@ TEST_F(TiffInterop, DeflateStripsWithoutTheirTrailersStillRead)
     ASSERT_FALSE(aborted);
     EXPECT_EQ(MaxDiff(back, full), 0);
 }
+
+TEST_F(TiffInterop, SeparatePlanesReadAsTheirContiguousForm)
+{
+    // Each picture made contiguous by ImageMagick, then stored in separate planes; ours of the
+    // planar file must equal ImageMagick's of the contiguous one, colour and alpha.
+    struct Case {
+        const char *Name;
+        std::vector<std::string> Make; // after "convert -size 40x30"
+        bool Tiffcp;                   // planes by tiffcp (8-bit) or by ImageMagick (16-bit)
+        bool Alpha;
+        int Tolerance;
+    } cases[] = {
+        {"RGB 8", {"gradient:red-blue", "-depth", "8"}, true, false, 0},
+        {"RGBA 8", {"gradient:red-blue", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "-depth", "8"}, true, true, 0},
+        {"grey + alpha 8", {"gradient:white-black", "-alpha", "set", "-channel", "A", "-fx", "j/h", "+channel", "-depth", "8"}, true, true, 0},
+        {"CMYK 8", {"gradient:red-blue", "-colorspace", "CMYK", "-depth", "8"}, true, false, 1},
+        {"RGB 16", {"gradient:red-blue", "-depth", "16"}, false, false, 1},
+        {"RGBA 16", {"gradient:red-blue", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "-depth", "16"}, false, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> make = {"convert", "-size", "40x30"};
+        make.insert(make.end(), c.Make.begin(), c.Make.end());
+        make.push_back(Dir / "contig.tif");
+        ASSERT_TRUE(RunTool(make));
+        if (c.Tiffcp)
+            ASSERT_TRUE(RunTool({"tiffcp", "-p", "separate", Dir / "contig.tif", Dir / "planes.tif"}));
+        else
+            ASSERT_TRUE(RunTool({"convert", Dir / "contig.tif", "-interlace", "plane", Dir / "planes.tif"}));
+        ASSERT_EQ(TiffTagPlace(ReadFile(Dir / "planes.tif"), 284).first, 1u);
+        bool aborted = false;
+        TPxBitmap ours = ReadTiff(Dir / "planes.tif", 0, aborted);
+        ASSERT_FALSE(aborted);
+        TPxBitmap ref = MagickPage(Dir / "contig.tif", 0, Dir.Path);
+        EXPECT_LE(MaxDiff(ours, ref), c.Tolerance);
+        ASSERT_EQ(ours.HasAlphaChannel(), c.Alpha);
+        if (c.Alpha) {
+            ASSERT_TRUE(RunTool({"convert", Dir / "contig.tif", "-alpha", "extract", "-depth", "8", "ppm:" + (Dir / "a.ppm")}));
+            TPxBitmap a = ReadPPM(Dir / "a.ppm");
+            int worst = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    worst = std::max(worst, std::abs(int(ours.AlphaChannelPtr()->At(x, y)) - a.GetPixel(x, y).r));
+            EXPECT_LE(worst, c.Tolerance);
+        }
+    }
+}
