@@ -6,6 +6,7 @@
 #include "formats/TiffTags.h"
 
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -416,4 +417,84 @@ TEST_F(TiffInterop, SeparatePlanesReadAsTheirContiguousForm)
             EXPECT_LE(worst, c.Tolerance);
         }
     }
+}
+
+namespace {
+
+// A binary PBM of a black-and-white picture (white 255, black 0 in the bitmap).
+void WritePBM(const std::string &name, const TPxBitmap &b)
+{
+    std::string h = "P4\n" + std::to_string(b.Width()) + " " + std::to_string(b.Height()) + "\n";
+    std::vector<uint8_t> d(h.begin(), h.end());
+    const size_t rowBytes = size_t((b.Width() + 7) / 8);
+    for (int y = 0; y < b.Height(); ++y) {
+        std::vector<uint8_t> row(rowBytes, 0);
+        for (int x = 0; x < b.Width(); ++x)
+            if (b.GetPixel(x, y).r == 0)
+                row[size_t(x) >> 3] |= uint8_t(0x80 >> (x & 7));
+        d.insert(d.end(), row.begin(), row.end());
+    }
+    WriteFile(name, d);
+}
+
+// A page of runs: long and short ones, some touching the edges, some rows repeating the row
+// above (vertical codes), some all white or all black.
+TPxBitmap RandomPage(std::mt19937 &rng, int w, int h)
+{
+    TPxBitmap b(w, h);
+    std::vector<int> row(size_t(w), 255);
+    for (int y = 0; y < h; ++y) {
+        const unsigned kind = rng() % 8;
+        if (kind == 0) {
+            std::fill(row.begin(), row.end(), 255);
+        } else if (kind == 1) {
+            std::fill(row.begin(), row.end(), 0);
+        } else if (kind <= 3 && y > 0) {
+            // The row above with a few edges moved by up to three pixels.
+            for (int n = int(rng() % 4); n > 0; --n) {
+                const int x = int(rng() % unsigned(w));
+                const int d = int(rng() % 7) - 3;
+                const int to = std::clamp(x + d, 0, w - 1);
+                for (int i = std::min(x, to); i <= std::max(x, to); ++i)
+                    row[size_t(i)] = row[size_t(x)];
+            }
+        } else {
+            int x = 0, colour = rng() % 2 ? 255 : 0;
+            while (x < w) {
+                const unsigned r = rng() % 10;
+                const int len = r < 5 ? 1 + int(rng() % 4) : r < 8 ? 1 + int(rng() % 80) : 1 + int(rng() % 3000);
+                for (int i = x; i < std::min(w, x + len); ++i)
+                    row[size_t(i)] = colour;
+                x += len;
+                colour ^= 255;
+            }
+        }
+        for (int x = 0; x < w; ++x)
+            b.Row24(y)[x] = PxRGB(uint8_t(row[size_t(x)]), uint8_t(row[size_t(x)]), uint8_t(row[size_t(x)]));
+    }
+    return b;
+}
+
+} // namespace
+
+TEST_F(TiffInterop, FaxPagesFromAnotherEncoderDecodeExactly)
+{
+    // ImageMagick's (libtiff's) Group 4 and Group 3 coders on random pages, both fill orders.
+    std::mt19937 rng(4545);
+    const int widths[] = {1, 7, 8, 9, 63, 64, 65, 255, 1000, 1728, 2453};
+    int page = 0;
+    for (int w : widths)
+        for (const char *coding : {"Group4", "Fax"})
+            for (const char *fill : {"msb", "lsb"}) {
+                const int h = 1 + int(rng() % 60);
+                SCOPED_TRACE(testing::Message() << coding << " " << fill << " " << w << " x " << h << " page " << page++);
+                const TPxBitmap src = RandomPage(rng, w, h);
+                WritePBM(Dir / "p.pbm", src);
+                ASSERT_TRUE(RunTool({"convert", Dir / "p.pbm", "-compress", coding, "-define",
+                                     std::string("tiff:fill-order=") + fill, Dir / "fax.tif"}));
+                bool aborted = false;
+                TPxBitmap ours = ReadTiff(Dir / "fax.tif", 0, aborted);
+                ASSERT_FALSE(aborted);
+                ASSERT_EQ(MaxDiff(ours, src), 0);
+            }
 }

@@ -91,3 +91,21 @@ TEST(TiffPeer, AssociatedAlphaIsUnpremultiplied)
         EXPECT_GT(opaque, 0);
     }
 }
+
+TEST(TiffPeer, LayoutsWithoutAReaderFailCleanly)
+{
+    // Old-style JPEG with the tables in tags and the scans in strips or tiles (no complete
+    // JPEG stream at the interchange-format offset), and LZW of the pre-1988 bit order: not
+    // read, and never shown as a wrong picture.
+    for (const char *name : {"ojpeg_chewey_subsamp21_multi_strip.tiff", "ojpeg_zackthecat_subsamp22_single_strip.tiff",
+                             "quad-lzw-compat.tiff"}) {
+        SCOPED_TRACE(name);
+        TPxBitmap pic(4, 3);
+        pic.Fill(PxRGB(9, 8, 7));
+        TPicIO io(&pic);
+        io.LoadFromFile(Fixture(name));
+        EXPECT_TRUE(io.Aborting);
+        EXPECT_EQ(pic.Width(), 4);
+        EXPECT_EQ(pic.GetPixel(3, 2), PxRGB(9, 8, 7));
+    }
+}
