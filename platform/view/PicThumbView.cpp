@@ -240,6 +240,45 @@ void TPicThumbView::Clear()
     viewport()->update();
 }
 
+void TPicThumbView::MoveSelectedImages(int insertAt)
+{
+    const int point = std::clamp(insertAt, 0, ImageCount());
+    // The selected items leave their places and come back together, in their order, where
+    // the insertion point is once they are gone.
+    std::vector<Item> moved, rest;
+    int before = 0;
+    const Item *current = Current_ >= 0 ? &Items_[size_t(Current_)] : nullptr;
+    int currentMoved = -1, currentRest = -1;
+    for (int i = 0; i < ImageCount(); ++i) {
+        Item &it = Items_[size_t(i)];
+        if (it.Selected) {
+            if (&it == current)
+                currentMoved = int(moved.size());
+            moved.push_back(std::move(it));
+            if (i < point)
+                ++before;
+        } else {
+            if (&it == current)
+                currentRest = int(rest.size());
+            rest.push_back(std::move(it));
+        }
+    }
+    const int at = point - before;
+    Items_.clear();
+    for (int i = 0; i < at; ++i)
+        Items_.push_back(std::move(rest[size_t(i)]));
+    for (auto &it : moved)
+        Items_.push_back(std::move(it));
+    for (size_t i = size_t(at); i < rest.size(); ++i)
+        Items_.push_back(std::move(rest[i]));
+    if (currentMoved >= 0)
+        Current_ = at + currentMoved;
+    else if (currentRest >= 0)
+        Current_ = currentRest < at ? currentRest : currentRest + int(moved.size());
+    Anchor_ = Current_;
+    viewport()->update();
+}
+
 int TPicThumbView::MoveImage(int from, int insertAt)
 {
     if (from < 0 || from >= ImageCount())
@@ -466,6 +505,13 @@ void TPicThumbView::mousePressEvent(QMouseEvent *e)
         Current_ = i;
         viewport()->update();
         emit OnImageSelect(i);
+    } else if (IsSelected(i) && Multi_ && SelectedImages().size() > 1) {
+        // A press on one of several selected items may start dragging them all: the
+        // others are let go only when the button comes up without a drag.
+        Current_ = i;
+        Anchor_ = i;
+        PendingSelectOnly_ = i;
+        viewport()->update();
     } else if (!IsSelected(i) || Current_ != i) {
         SelectOnly(i);
         emit OnImageSelect(i);
@@ -509,10 +555,23 @@ void TPicThumbView::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
+    const int pending = PendingSelectOnly_;
+    PendingSelectOnly_ = -1;
+    if (!Dragging_ && pending >= 0 && pending < ImageCount()) {
+        CancelDrag();
+        SelectOnly(pending);
+        emit OnImageSelect(pending);
+        return;
+    }
     if (Dragging_ && Pressed_ >= 0) {
         const int from = Pressed_;
         const int ins = InsertionIndexAt(e->position().toPoint());
         CancelDrag();
+        if (Multi_ && IsSelected(from) && SelectedImages().size() > 1) {
+            MoveSelectedImages(ins);
+            emit OnImageMoved(from, SelectedImage());
+            return;
+        }
         const int to = MoveImage(from, ins);
         if (to != from)
             emit OnImageMoved(from, to);

@@ -50,6 +50,10 @@ public:
     // Moves item `from` so that it stands before the item that was at `insertAt`
     // (count: to the end). Returns the item's new position.
     int MoveImage(int from, int insertAt);
+    // Moves the selected items, in their order, to stand before the item that was at
+    // `insertAt`; they stay selected. A drag of a selected item with others selected
+    // moves them all this way.
+    void MoveSelectedImages(int insertAt);
 
     QString ImageFileName(int index) const;
     void SetImageFileName(int index, const QString &name);
@@ -144,6 +148,7 @@ private:
 
     bool DragReorder_ = true;
     int Pressed_ = -1;
+    int PendingSelectOnly_ = -1;
     QPoint PressPos_;
     bool Dragging_ = false;
     int Insert_ = -1;
