@@ -18,5 +18,5 @@ endif()
 target_include_directories(blc_app ${_vis} ${PROJECT_SOURCE_DIR})
 target_link_libraries(blc_app ${_vis}
     blc_bitmap blc_formats blc_imaging blc_view blc_x11 blc_ipc blc_platform_shell blc_net
-    blc_mail blc_office blc_scan blc_sound blc_vector blc_secret blc_effects
+    blc_mail blc_office blc_scan blc_sound blc_vector blc_vector_widgets blc_secret blc_effects
     Qt6::Widgets Qt6::Gui Qt6::Core Qt6::PrintSupport Qt6::Network Qt6::DBus Qt6::Svg)

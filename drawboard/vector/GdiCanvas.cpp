@@ -196,6 +196,24 @@ void TGdiCanvas::Ellipse(int x1, int y1, int x2, int y2)
     P_.drawEllipse(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1));
 }
 
+void TGdiCanvas::RoundRect(int x1, int y1, int x2, int y2, int ew, int eh)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    if (x2 - x1 < 1 || y2 - y1 < 1)
+        return;
+    P_.setPen(MakePen(PenColor_, PenWidth_, PenStyle_));
+    P_.setBrush(BrushStyle_ == 0 ? QBrush(PxColor(BrushColor_)) : QBrush(Qt::NoBrush));
+    P_.drawRoundedRect(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1), ew / 2.0, eh / 2.0);
+}
+
+void TGdiCanvas::SetAndMode(bool on)
+{
+    P_.setCompositionMode(on ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_SourceOver);
+}
+
 void TGdiCanvas::Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye)
 {
     if (PenStyle_ == psClear)

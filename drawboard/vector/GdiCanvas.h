@@ -34,6 +34,9 @@ public:
     void SetBrush(int color, int style = 0);
     void SetFont(const QFont &font, int color);
     const QFont &Font() const { return Font_; }
+    int PenColor() const { return PenColor_; }
+    int PenWidth() const { return PenWidth_; }
+    int PenStyle() const { return PenStyle_; }
 
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
@@ -43,6 +46,10 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
     void FillRect(int x1, int y1, int x2, int y2, int color);
     void Ellipse(int x1, int y1, int x2, int y2);
+    // A rectangle with corners rounded by an ellipse of ew x eh.
+    void RoundRect(int x1, int y1, int x2, int y2, int ew, int eh);
+    // Lines and polygons AND the pen colour into what is there (the marker effect).
+    void SetAndMode(bool on);
     // Counterclockwise from the ray to (xs, ys) to the ray to (xe, ye), about the box centre.
     void Arc(int x1, int y1, int x2, int y2, int xs, int ys, int xe, int ye);
     // UTF-8 text; `escapement` in tenths of a degree counterclockwise; with `baseline` the

@@ -202,12 +202,14 @@ public:
     // `mouseX`, `mouseY`: the mouse in picture pixels, added while the polygon is drawn.
     double SelectionLength(int mouseX, int mouseY) const;
     std::string FormatMeasure(double value) const;
-    // Measure tools of the hint: 0x1 drag length, 0x2 polyline length, 0x100 polygon area.
-    enum : unsigned { kMeasureDragLen = 0x1, kMeasurePolyLen = 0x2, kMeasureArea = 0x100 };
+    // Measure tools of the hint, as the tool bits: 0x1 polygon area, 0x2 polyline length,
+    // 0x100 drag length.
+    enum : unsigned { kMeasureArea = 0x1, kMeasurePolyLen = 0x2, kMeasureDragLen = 0x100 };
     // The hint's text for the tool at control point (x, y) with the press at (px, py);
     // the value becomes the last measured value (0 repeats the last one).
     std::string MeasureHintText(unsigned tool, int x, int y, int px, int py, double &value);
     double LastMeasuredValue() const { return LastMeasure_; }
+    void ResetLastMeasure() { LastMeasure_ = 0; }
 
     // ---- grips and hit testing (control pixels unless said)
     // The screen box of an object: its converted corners, ordered.

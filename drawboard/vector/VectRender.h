@@ -1,0 +1,39 @@
+#pragma once
+// Drawing of the layer's objects by kind onto a canvas: for the view (control pixels at
+// its zoom) or burnt into the picture (picture pixels). Needs a running application for
+// the texts.
+
+#include <QImage>
+
+#include "drawboard/vector/GdiCanvas.h"
+#include "drawboard/vector/VectLayer.h"
+
+struct TVectDrawContext {
+    const TVectViewPort *View = nullptr;
+    bool ViewMode = true;  // control pixels at the view's zoom; false: picture pixels
+    int Scale = 1;         // supersampling factor of the layer drawn into
+    bool Antialias = false;
+    bool MaskPass = false;
+    // Drawing scale: the zoom in view mode, 1 when burning, times the supersampling.
+    double G() const;
+    int LX(int x) const;
+    int LY(int y) const;
+};
+
+// The offset that puts thin lines on whole pixels at 200 and 400 %.
+int GridOffset(const TPxVObject &o, double percent);
+int ZoomedPenWidth(const TVectLayer &layer, const TPxVObject &o, double g);
+// A line, with an arrow head when `ends` is not 0; `rect` takes in what was painted.
+void DrawLineWithArrow(TGdiCanvas &c, int x1, int y1, int x2, int y2, int ends, int width, double g, TPxVRect &rect);
+// ANDs the colour into the pixels of the inclusive rectangle.
+void AndFillRect(QImage &img, int x1, int y1, int x2, int y2, int color);
+// The scale from a polyline's PointsBox to its box (1 on a flat axis).
+void GetPolylineScale(const TPxVObject &o, double &sx, double &sy);
+// The box from the mapped points, PointsBox from the stored ones.
+void NormalizePolyline(TPxVObject &o);
+// True when something was drawn; an object that fails draws nothing of itself.
+bool DrawVectObject(TGdiCanvas &c, TVectLayer &layer, int index, const TVectDrawContext &ctx);
+// Every object in drawing order, straight onto the canvas in full colour.
+void RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext &ctx);
+// Red dots with a black ring on the vertices of the one selected polyline.
+void DrawPolylineVertexMarkers(TGdiCanvas &c, const TVectLayer &layer);

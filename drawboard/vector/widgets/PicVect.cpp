@@ -1,0 +1,270 @@
+#include "drawboard/vector/widgets/PicVect.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "drawboard/vector/GdiCanvas.h"
+#include "drawboard/vector/VectDraw.h"
+#include "drawboard/vector/VectRender.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
+
+class TPicVect::TViewPort : public TVectViewPort {
+public:
+    explicit TViewPort(TPicView &v) : V_(v) {}
+    int ImageWidth() const override { return V_.ImageWidth(); }
+    int ImageHeight() const override { return V_.ImageHeight(); }
+    int DpiX() const override { return V_.DpiX(); }
+    int DpiY() const override { return V_.DpiY(); }
+    double ZoomFactor() const override { return V_.ZoomFactor(); }
+    int XBmp2Scr(int x) const override { return V_.XBmp2Scr(x); }
+    int YBmp2Scr(int y) const override { return V_.YBmp2Scr(y); }
+    int XScr2Bmp(int x) const override { return V_.XScr2Bmp(x); }
+    int YScr2Bmp(int y) const override { return V_.YScr2Bmp(y); }
+    TPxVRect VisibleBitmapRect() const override
+    {
+        const QRect r = V_.VisibleBitmapRect();
+        if (r.isEmpty())
+            return {0, 0, -1, -1};
+        return {r.left(), r.top(), r.right(), r.bottom()};
+    }
+    std::vector<TPxVPoint> PolygonSelection() const override
+    {
+        std::vector<TPxVPoint> out;
+        for (const TPicPoint &p : V_.PolySel())
+            out.push_back({p.x, p.y});
+        return out;
+    }
+    bool PolygonSelectionFinished() const override { return V_.PolySelFinished(); }
+
+private:
+    TPicView &V_;
+};
+
+namespace {
+
+unsigned ShiftOf(Qt::KeyboardModifiers m)
+{
+    unsigned s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    return s;
+}
+
+int ButtonOf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return vbLeft;
+    case Qt::RightButton: return vbRight;
+    case Qt::MiddleButton: return vbMiddle;
+    default: return 0;
+    }
+}
+
+int HeldOf(Qt::MouseButtons b)
+{
+    if (b & Qt::LeftButton)
+        return vbLeft;
+    if (b & Qt::RightButton)
+        return vbRight;
+    return 0;
+}
+
+} // namespace
+
+TPicVect::TPicVect(QWidget *parent)
+    : TPicView(parent), Port_(std::make_unique<TViewPort>(*this)), Layer_(std::make_unique<TVectLayer>())
+{
+    Layer_->SetViewPort(Port_.get());
+    Tools_ = std::make_unique<TVectInteraction>(*Layer_);
+    Layer_->OnRepaint = [this] { Repaint(); };
+    Tools_->OnViewInteractOff = [this] { TPicView::SetMouseInteract(miNone); };
+    Tools_->OnDragScroll = [this](int x, int y) { DoDragScroll(QPoint(x, y)); };
+    setAttribute(Qt::WA_MouseTracking);
+    viewport()->setMouseTracking(true);
+}
+
+TPicVect::~TPicVect()
+{
+    Tools_->EndTextEdit();
+    Layer_->OnRepaint = nullptr;
+}
+
+void TPicVect::Assign(const TPicView &source)
+{
+    TPicView::Assign(source);
+    Tools_->EndTextEdit();
+    if (const auto *v = dynamic_cast<const TPicVect *>(&source))
+        Layer_->Assign(v->Layer_.get());
+    else
+        Layer_->Assign(nullptr);
+}
+
+void TPicVect::SetDpiX(int dpi)
+{
+    TPicView::SetDpiX(dpi);
+    Layer_->ResolutionChanged();
+}
+
+void TPicVect::SetDpiY(int dpi)
+{
+    TPicView::SetDpiY(dpi);
+    Layer_->ResolutionChanged();
+}
+
+void TPicVect::SetMouseInteract(unsigned modes)
+{
+    TPicView::SetMouseInteract(modes);
+    if (modes != miNone) {
+        const unsigned keep = Tools_->GetVectorTool() & (vtPolygonArea | vtPolylineLength | vtKeepBit);
+        if (keep != Tools_->GetVectorTool())
+            Tools_->SetVectorTool(keep);
+    }
+    Tools_->EndTextEdit();
+}
+
+void TPicVect::DoViewChange()
+{
+    TPicView::DoViewChange();
+    Repaint();
+}
+
+void TPicVect::OffsetStoredPoints(int dx, int dy)
+{
+    TPicView::OffsetStoredPoints(dx, dy);
+}
+
+void TPicVect::PaintBackBuffer(QImage &buffer)
+{
+    TPicView::PaintBackBuffer(buffer);
+    TGdiCanvas canvas(buffer);
+    TVectDrawContext ctx;
+    ctx.View = Port_.get();
+    ctx.ViewMode = true;
+    ctx.Antialias = Layer_->ObjAntialias;
+    RenderVectObjects(canvas, *Layer_, ctx);
+    DrawSelectionGrips(canvas, *Layer_);
+    if (Tools_->GetVectorTool() & vtPointEdit)
+        DrawPolylineVertexMarkers(canvas, *Layer_);
+}
+
+void TPicVect::paintEvent(QPaintEvent *e)
+{
+    TPicView::paintEvent(e);
+    QPainter p(viewport());
+    // The tools' feedback inverts what is under it; erasing it is a repaint.
+    const TVectFeedback f = Tools_->Feedback();
+    if (f != TVectFeedback::None) {
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(Qt::NoBrush);
+        const QPoint a(Tools_->PressX(), Tools_->PressY()), b(Tools_->CurX(), Tools_->CurY());
+        const QRect r = QRect(a, b).normalized();
+        switch (f) {
+        case TVectFeedback::Line: p.drawLine(a, b); break;
+        case TVectFeedback::Ellipse: p.drawEllipse(r); break;
+        default: p.drawRect(r); break;
+        }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (Tools_->MeasureHintOn() && !Tools_->MeasureHint().empty()) {
+        QImage overlay(viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        overlay.fill(Qt::transparent);
+        {
+            TGdiCanvas c(overlay);
+            DrawSavedHintBox(c, Tools_->LastMouseX(), Tools_->LastMouseY(), overlay.width(), overlay.height(),
+                             Tools_->MeasureHint());
+        }
+        p.drawImage(0, 0, overlay);
+    }
+}
+
+void TPicVect::mousePressEvent(QMouseEvent *e)
+{
+    TPicView::mousePressEvent(e);
+    const QPoint pos = e->position().toPoint();
+    Tools_->MouseDown({ButtonOf(e->button()), ShiftOf(e->modifiers()), pos.x(), pos.y()});
+    viewport()->update();
+}
+
+void TPicVect::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    TPicView::mouseDoubleClickEvent(e);
+    const QPoint pos = e->position().toPoint();
+    Tools_->MouseDown({ButtonOf(e->button()), ShiftOf(e->modifiers()) | ssDouble, pos.x(), pos.y()});
+    viewport()->update();
+}
+
+void TPicVect::mouseMoveEvent(QMouseEvent *e)
+{
+    TPicView::mouseMoveEvent(e);
+    const QPoint pos = e->position().toPoint();
+    Tools_->MouseMove({HeldOf(e->buttons()), ShiftOf(e->modifiers()), pos.x(), pos.y()});
+    if (Tools_->GetVectorTool() != 0)
+        SetCursor(Tools_->Cursor());
+    viewport()->update();
+}
+
+void TPicVect::mouseReleaseEvent(QMouseEvent *e)
+{
+    TPicView::mouseReleaseEvent(e);
+    const QPoint pos = e->position().toPoint();
+    Tools_->MouseUp({ButtonOf(e->button()), ShiftOf(e->modifiers()), pos.x(), pos.y()});
+    viewport()->update();
+}
+
+void TPicVect::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape)
+        Tools_->KeyDown(27, ShiftOf(e->modifiers()));
+    else if (e->key() == Qt::Key_F2)
+        Tools_->KeyDown(113, ShiftOf(e->modifiers()));
+    TPicView::keyPressEvent(e);
+}
+
+void TPicVect::resizeEvent(QResizeEvent *e)
+{
+    TPicView::resizeEvent(e);
+    Tools_->EndTextEdit();
+    Repaint();
+}
+
+bool TPicVect::BurnAllObjectsIntoImage(bool antialias)
+{
+    TPxBitmap &bmp = Bitmap();
+    if (bmp.Empty())
+        return true;
+    const TPxPixelFormat format = bmp.PixelFormat();
+    QImage img = PxToQImage(bmp).convertToFormat(QImage::Format_RGB32);
+    bool all = true;
+    {
+        TGdiCanvas canvas(img);
+        canvas.Painter().setRenderHint(QPainter::Antialiasing, antialias);
+        TVectDrawContext ctx;
+        ctx.View = Port_.get();
+        ctx.ViewMode = false;
+        ctx.Antialias = antialias;
+        for (int slot : std::vector<int>(Layer_->DrawOrder())) {
+            const TPxVObject *o = Layer_->Obj(slot);
+            const bool shown = o && (o->Options & pxvoVisible);
+            if (!DrawVectObject(canvas, *Layer_, slot, ctx) && shown)
+                all = false;
+        }
+    }
+    TPxBitmap burnt = PxFromQImage(img);
+    if (bmp.HasAlphaChannel())
+        burnt.CopyAlphaFrom(*bmp.AlphaChannelPtr());
+    // A format the burnt picture cannot go back to keeps it in 24 bits: the objects are
+    // never lost for the sake of the format.
+    if (format != px24bit)
+        burnt.ConvertTo(format);
+    bmp = std::move(burnt);
+    ImageChange();
+    return all;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The vector-object layer on the image view: the view's picture with the layer's objects,
+// grips and measure hint painted over it; mouse and keys go to the layer's tools.
+
+#include <memory>
+
+#include "drawboard/vector/VectInteraction.h"
+#include "drawboard/vector/VectLayer.h"
+#include "platform/view/PicView.h"
+
+class TPicVect : public TPicView {
+    Q_OBJECT
+public:
+    explicit TPicVect(QWidget *parent = nullptr);
+    ~TPicVect() override;
+
+    TVectLayer &Layer() { return *Layer_; }
+    const TVectLayer &Layer() const { return *Layer_; }
+    TVectInteraction &Tools() { return *Tools_; }
+
+    unsigned GetVectorTool() const { return Tools_->GetVectorTool(); }
+    void SetVectorTool(unsigned tools) { Tools_->SetVectorTool(tools); }
+    void EndTextEdit() { Tools_->EndTextEdit(); }
+
+    // Draws every object into the picture; false when one of them could not be drawn
+    // (the picture then keeps what was drawn of the others).
+    bool BurnAllObjectsIntoImage(bool antialias);
+
+    void Assign(const TPicView &source) override;
+    void SetDpiX(int dpi) override;
+    void SetDpiY(int dpi) override;
+    // A view interaction of its own ends every tool but the measuring ones.
+    void SetMouseInteract(unsigned modes) override;
+
+protected:
+    void PaintBackBuffer(QImage &buffer) override;
+    void DoViewChange() override;
+    void OffsetStoredPoints(int dx, int dy) override;
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    class TViewPort;
+    std::unique_ptr<TViewPort> Port_;
+    std::unique_ptr<TVectLayer> Layer_;
+    std::unique_ptr<TVectInteraction> Tools_;
+};
