@@ -281,8 +281,8 @@ void TVectInteraction::MouseDown(const TVectMouse &m)
     }
     Segment_ = -1;
     Vertex_ = -1;
-    PressX_ = CurX_ = m.X;
-    PressY_ = CurY_ = m.Y;
+    PressX_ = CurX_ = LastX_ = m.X;
+    PressY_ = CurY_ = LastY_ = m.Y;
     const unsigned t = Tool_ & ~vtKeepBit;
     switch (t) {
     case vtLine: Creating_ = vokLINE; break;
