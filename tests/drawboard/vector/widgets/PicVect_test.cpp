@@ -1,0 +1,123 @@
+// The TPicVect widget: synthetic mouse events draw objects, paint shows them, burning
+// puts them into the picture.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "drawboard/vector/widgets/PicVect.h"
+
+namespace {
+
+void Mouse(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), b, held, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void Drag(TPicVect &v, QPoint a, QPoint b, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *vp = v.viewport();
+    Mouse(vp, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, mods);
+    Mouse(vp, QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton, mods);
+    Mouse(vp, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, mods);
+    Mouse(vp, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, mods);
+}
+
+struct Fixture {
+    TPicVect v;
+    Fixture()
+    {
+        TPxBitmap b(300, 200, px24bit);
+        b.Fill(PxRGB(255, 255, 255));
+        v.SetBitmap(std::move(b));
+        v.resize(340, 240);
+        v.show();
+        v.SetZoom(100);
+        v.Layer().MaxHitDistance = 10;
+        v.Layer().EditNewText = false;
+        QApplication::processEvents();
+    }
+    QPoint Scr(int bx, int by) const { return QPoint(v.XBmp2Scr(bx), v.YBmp2Scr(by)); }
+};
+
+} // namespace
+
+TEST(PicVect, BoxDrawnWithTheMouseShowsAndBurns)
+{
+    Fixture f;
+    f.v.Layer().SetObjectPenColor(kPxVTemplate, 0x0000FF);
+    f.v.SetVectorTool(vtBox);
+    Drag(f.v, f.Scr(20, 30), f.Scr(120, 90));
+    ASSERT_EQ(f.v.Layer().ObjectCount(), 1);
+    const TPxVObject &o = *f.v.Layer().Obj(0);
+    EXPECT_EQ(o.X1, 20);
+    EXPECT_EQ(o.Y2, 90);
+    EXPECT_EQ(f.v.MouseInteract(), unsigned(miNone));
+    f.v.repaint();
+    QApplication::processEvents();
+    const QImage &back = f.v.BackBuffer();
+    const QPoint edge = f.Scr(60, 30);
+    EXPECT_EQ(back.pixel(edge.x(), edge.y() + 1) == qRgb(255, 0, 0) || back.pixel(edge) == qRgb(255, 0, 0), true);
+
+    f.v.Layer().UnselectAllObjects();
+    EXPECT_TRUE(f.v.BurnAllObjectsIntoImage(true));
+    EXPECT_EQ(f.v.Bitmap().GetPixel(60, 30), PxRGB(255, 0, 0));
+    EXPECT_EQ(f.v.Bitmap().GetPixel(60, 60), PxRGB(255, 255, 255));
+    EXPECT_EQ(f.v.Bitmap().PixelFormat(), px24bit);
+}
+
+TEST(PicVect, BurnKeepsGreyAndOneBitPictures)
+{
+    for (TPxPixelFormat fmt : {px8gray, px1bit}) {
+        Fixture f;
+        f.v.Bitmap().ConvertTo(fmt);
+        TPxVObject o;
+        o.Kind = vokBOX;
+        o.BrushStyle = 0;
+        o.BrushColor = 0;
+        o.X1 = 10; o.Y1 = 10; o.X2 = 40; o.Y2 = 40;
+        f.v.Layer().AddObject(o);
+        EXPECT_TRUE(f.v.BurnAllObjectsIntoImage(false));
+        EXPECT_EQ(f.v.Bitmap().PixelFormat(), fmt);
+        EXPECT_EQ(f.v.Bitmap().GetPixel(20, 20), PxRGB(0, 0, 0));
+        EXPECT_EQ(f.v.Bitmap().GetPixel(80, 80), PxRGB(255, 255, 255));
+    }
+}
+
+TEST(PicVect, SelectAndMoveWithTheMouse)
+{
+    Fixture f;
+    TPxVObject o;
+    o.Kind = vokELLIPSE;
+    o.BrushStyle = 0;
+    o.X1 = 50; o.Y1 = 50; o.X2 = 100; o.Y2 = 100;
+    f.v.Layer().AddObject(o);
+    f.v.SetVectorTool(vtSelect);
+    Drag(f.v, f.Scr(75, 75), f.Scr(85, 95));
+    EXPECT_TRUE(f.v.Layer().IsObjectSelected(0));
+    EXPECT_EQ(f.v.Layer().Obj(0)->X1, 60);
+    EXPECT_EQ(f.v.Layer().Obj(0)->Y1, 70);
+}
+
+TEST(PicVect, ViewInteractionEndsDrawingTools)
+{
+    Fixture f;
+    f.v.SetVectorTool(vtPolygonArea | vtKeepBit);
+    f.v.SetMouseInteract(miSelectPolygon);
+    EXPECT_EQ(f.v.GetVectorTool(), unsigned(vtPolygonArea | vtKeepBit));
+    f.v.SetVectorTool(vtBox);
+    f.v.SetMouseInteract(miSelect);
+    EXPECT_EQ(f.v.GetVectorTool(), 0u);
+}
+
+TEST(PicVect, AssignCopiesTheLayer)
+{
+    Fixture a, b;
+    TPxVObject o;
+    o.Kind = vokLINE;
+    a.v.Layer().AddObject(o);
+    b.v.Assign(a.v);
+    EXPECT_EQ(b.v.Layer().ObjectCount(), 1);
+}
