@@ -1,0 +1,292 @@
+// The FTP window against a real server on loopback: the editor's picture saved by the
+// automatic-save road and uploaded, the address, the server's refusals, cancels at every
+// stage, the working file gone on every road, and the size and progress texts.
+
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
+#include "formats/PicIO.h"
+#include "output/SendToFTP.h"
+#include "platform/net/FtpServer.h"
+#include "platform/view/PicView.h"
+#include "shell/MainPanel.h"
+#include "shell/ProgramSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+TPxBitmap Colourful(int w, int h)
+{
+    TPxBitmap b(w, h, px24bit);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.Row24(y)[x] = PxRGB(uint8_t(x * 5), uint8_t(y * 7), uint8_t(200));
+    return b;
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SendToFTPTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server.Running());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data"))));
+        QDir().mkpath(Dir.filePath(QStringLiteral("config")));
+        QDir().mkpath(Dir.filePath(QStringLiteral("data")));
+        TMainWin::ScreensHook = [] {
+            TEditorScreens s;
+            s.Monitors = {QRect(0, 0, 1920, 1080)};
+            s.VirtualDesktop = s.Monitors[0];
+            s.PanelMonitor = s.Monitors[0];
+            s.PrimaryWidth = 1920;
+            return s;
+        };
+        TimgFrame::MessageBoxHook = [this](QWidget *, const QString &text, QMessageBox::Icon,
+                                           QMessageBox::StandardButtons) {
+            EditorMessages << text;
+            return int(QMessageBox::Ok);
+        };
+        Settings.Maximized = false;
+        Settings.FTPServer = QStringLiteral("127.0.0.1");
+        Settings.FTPPort = Server.Port;
+        Settings.FTPUser = QStringLiteral("user");
+        Settings.FTPPW = QString::fromLatin1(TTestFtpServer::kPassword);
+        Settings.FTPPassive = true;
+        Settings.AutoOutputFormat = 3; // PNG
+        Settings.FilenameTemplate = QStringLiteral("up");
+        Settings.AutoDisplayMessage = false;
+        Settings.AutoOutputFolder = Dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(Settings.AutoOutputFolder);
+        Panel = std::make_unique<TMainPanel>();
+        Editor = std::make_unique<TMainWin>(Settings);
+        Editor->EditorFrame->Pic->SetBitmap(Colourful(64, 48));
+    }
+    void TearDown() override
+    {
+        Win.reset();
+        Editor.reset();
+        Panel.reset();
+        TimgFrame::MessageBoxHook = nullptr;
+        TMainWin::ScreensHook = nullptr;
+    }
+    TSendToFTP &Open()
+    {
+        Win = std::make_unique<TSendToFTP>(Editor->EditorFrame, Settings);
+        Win->WorkingFolder = Dir.filePath(QStringLiteral("work/FTP/"));
+        return *Win;
+    }
+    QStringList WorkFiles() const
+    {
+        return QDir(Dir.filePath(QStringLiteral("work/FTP"))).entryList(QDir::Files);
+    }
+    // Nothing the user sees carries the password.
+    void ExpectNoPassword() const
+    {
+        EXPECT_FALSE(Win->SMessage->text().contains(QString::fromLatin1(TTestFtpServer::kPassword)));
+        for (const QString &m : EditorMessages)
+            EXPECT_FALSE(m.contains(QString::fromLatin1(TTestFtpServer::kPassword)));
+    }
+
+    TTestFtpServer Server;
+    QTemporaryDir Dir;
+    TProgramSettings Settings;
+    std::unique_ptr<TMainPanel> Panel;
+    std::unique_ptr<TMainWin> Editor;
+    std::unique_ptr<TSendToFTP> Win;
+    QStringList EditorMessages;
+};
+
+} // namespace
+
+TEST(SendToFTPRules, SizeTextAndProgressRounding)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(TSendToFTP::SizeText(1536, en), QStringLiteral("1.50"));
+    EXPECT_EQ(TSendToFTP::SizeText(1048576, en), QStringLiteral("1,024.00"));
+    EXPECT_EQ(TSendToFTP::SizeText(1025, en), QStringLiteral("1.01"));
+    EXPECT_EQ(TSendToFTP::SizeText(0, en), QStringLiteral("0.00"));
+    struct {
+        int64_t sent, size;
+        int want;
+    } cases[] = {{1, 8, 12}, {3, 8, 38}, {1, 200, 0}, {3, 200, 2}, {50, 100, 50}, {100, 100, 100}, {5, 0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TSendToFTP::ProgressOf(c.sent, c.size), c.want) << c.sent << "/" << c.size;
+}
+
+TEST_F(SendToFTPTest, ThePictureUploadsInBothModesWithItsAddress)
+{
+    for (bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        Settings.FTPPassive = passive;
+        Settings.FTPSaveCopy = true;
+        Settings.FTPURL = QStringLiteral("  https://example.org/shots/ ");
+        const TPxBitmap before = Editor->EditorFrame->Pic->Bitmap();
+        TSendToFTP &w = Open();
+        w.FTPTimerTimer();
+        ASSERT_TRUE(w.Succeeded) << w.SMessage->text().toStdString();
+        EXPECT_EQ(w.RemoteName, QStringLiteral("up.png"));
+        EXPECT_EQ(w.URL, QStringLiteral("https://example.org/shots/up.png"));
+        // The server's file is the saved file, byte for byte (the kept copy is that file).
+        const QByteArray copy = Read(QDir(Settings.AutoOutputFolder).filePath(QStringLiteral("up.png")));
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_EQ(Read(Server.RootPath() + QStringLiteral("/up.png")), copy);
+        EXPECT_TRUE(WorkFiles().isEmpty()) << "the working file is deleted";
+        EXPECT_EQ(Settings.AutoOutputFolder, Dir.filePath(QStringLiteral("out")));
+        EXPECT_EQ(Settings.CaptureDestination, 0);
+        EXPECT_EQ(std::memcmp(Editor->EditorFrame->Pic->Bitmap().Scanline(0), before.Scanline(0), 64 * 3), 0);
+        ExpectNoPassword();
+        QFile::remove(Server.RootPath() + QStringLiteral("/up.png"));
+        QFile::remove(QDir(Settings.AutoOutputFolder).filePath(QStringLiteral("up.png")));
+    }
+    Settings.FTPURL.clear();
+    Settings.FTPSaveCopy = false;
+    TSendToFTP &w = Open();
+    w.FTPTimerTimer();
+    ASSERT_TRUE(w.Succeeded);
+    EXPECT_TRUE(w.URL.isEmpty());
+}
+
+TEST_F(SendToFTPTest, RefusalsShowTheServersReplyAndKeepTheWindow)
+{
+    struct Case {
+        const char *name, *user, *password, *folder, *code;
+    } cases[] = {
+        {"wrong password", "user", "wrong", "", "530"},
+        {"read-only user", "reader", TTestFtpServer::kPassword, "", "550"},
+        {"missing folder", "user", TTestFtpServer::kPassword, "nowhere", "550"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings.FTPUser = QString::fromLatin1(c.user);
+        Settings.FTPPW = QString::fromLatin1(c.password);
+        Settings.FTPFolder = QString::fromLatin1(c.folder);
+        TSendToFTP &w = Open();
+        w.show();
+        w.FTPTimerTimer();
+        QApplication::processEvents();
+        EXPECT_FALSE(w.Succeeded);
+        EXPECT_TRUE(w.SMessage->text().startsWith(QStringLiteral("失败！ ") + QString::fromLatin1(c.code)))
+            << w.SMessage->text().toStdString();
+        EXPECT_EQ(w.BntOK->text(), QStringLiteral("确定"));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(WorkFiles().isEmpty());
+        ExpectNoPassword();
+        w.BntOKClick();
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+TEST_F(SendToFTPTest, CancelWhileSavingDoesNothingAndGreyUploadsGrey)
+{
+    TSendToFTP &w = Open();
+    w.BntOKClick();
+    EXPECT_FALSE(w.Aborting);
+    EXPECT_TRUE(w.BntOK->isEnabled());
+
+    Settings.AutoGray = true;
+    Settings.FTPSaveCopy = true;
+    const TPxBitmap before = Editor->EditorFrame->Pic->Bitmap();
+    w.FTPTimerTimer();
+    ASSERT_TRUE(w.Succeeded);
+    TPxBitmap up;
+    TPicIO io(&up);
+    io.LoadFromFile((Server.RootPath() + QStringLiteral("/up.png")).toStdString());
+    ASSERT_FALSE(up.Empty());
+    const TRGB p = up.GetPixel(10, 10);
+    EXPECT_EQ(p.r, p.g);
+    EXPECT_EQ(p.g, p.b);
+    const TRGB e = Editor->EditorFrame->Pic->Bitmap().GetPixel(10, 10);
+    EXPECT_EQ(e, before.GetPixel(10, 10)) << "the editor keeps its colours";
+    EXPECT_NE(e.r, e.b);
+}
+
+TEST_F(SendToFTPTest, CancelPastTwentyPercentOfABigFile)
+{
+    // 50 MB straight through the worker.
+    const QString big = Dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray chunk(1024 * 1024, 'x');
+        for (int i = 0; i < 50; ++i)
+            f.write(chunk);
+    }
+    TSendToFTP &w = Open();
+    w.show();
+    bool cancelled = false;
+    int highest = 0;
+    QObject::connect(w.PBar, &QProgressBar::valueChanged, &w, [&](int v) {
+        highest = std::max(highest, v);
+        if (v > 20 && !cancelled) {
+            cancelled = true;
+            w.BntOKClick();
+        }
+    });
+    w.SendFile(big);
+    EXPECT_TRUE(cancelled);
+    EXPECT_GT(highest, 20);
+    EXPECT_LT(highest, 100);
+    EXPECT_FALSE(w.Succeeded);
+    EXPECT_TRUE(w.Done);
+    EXPECT_EQ(w.SMessage->text(), TSendToFTP::kStopping) << "no failure message after a cancel";
+}
+
+TEST_F(SendToFTPTest, AServerThatNeverGreetsAndTheFifteenSecondRule)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Settings.FTPPort = silent.serverPort();
+    // A clock that only the wait moves.
+    int64_t now = 1000000;
+    int64_t waited = 0;
+    auto oldClock = TSendToFTP::Clock;
+    auto oldPause = TSendToFTP::Pause;
+    TSendToFTP::Clock = [&] { return now; };
+    TSendToFTP::Pause = [&](int ms) {
+        now += ms;
+        waited += ms;
+    };
+    const QString file = Dir.filePath(QStringLiteral("small.bin"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0123456789");
+    }
+    for (int at : {0, 14000}) {
+        SCOPED_TRACE(at);
+        TSendToFTP &w = Open();
+        waited = 0;
+        // The cancel comes `at` ms after the start, while the worker still waits for the
+        // greeting; the window's wait runs on the replaced clock alone.
+        QTimer::singleShot(50, &w, [&] {
+            now += at;
+            w.BntOKClick();
+        });
+        w.SendFile(file);
+        EXPECT_FALSE(w.Succeeded);
+        EXPECT_TRUE(w.Done);
+        // The wait ends 15 s after the start: the whole 15 s for a cancel at once, the last
+        // second for one at 14 s.
+        EXPECT_GE(waited, at == 0 ? 15000 : 1000);
+        EXPECT_LE(waited, at == 0 ? 15100 : 1100);
+    }
+    TSendToFTP::Clock = oldClock;
+    TSendToFTP::Pause = oldPause;
+}
