@@ -287,8 +287,11 @@ bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawCo
             c.SetPen(o.BrushColor, w, o.PenStyle);
         const int xs = std::min(x1, x2), xe = std::max(x1, x2), ys = std::min(y1, y2), ye = std::max(y1, y2);
         if (o.HighlightLayer) {
-            if (QImage *img = dynamic_cast<QImage *>(c.Painter().device()))
-                AndFillRect(*img, xs, ys, xe - 1, ye - 1, ctx.MaskPass ? o.Alpha : o.BrushColor);
+            if (ctx.MaskPass)
+                c.FillRect(xs, ys, xe, ye, o.BrushColor); // the grey of the opacity
+            else if (QImage *img = dynamic_cast<QImage *>(c.Painter().device()))
+                AndFillRect(*img, xs - ctx.OriginX, ys - ctx.OriginY, xe - 1 - ctx.OriginX, ye - 1 - ctx.OriginY,
+                            o.BrushColor);
         } else if (o.StyleText != "Round") {
             c.Rectangle(xs + d, ys + d, xe + d + 1, ye + d + 1);
         } else {
@@ -344,7 +347,21 @@ bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawCo
         const bool smooth = layer.BitmapResampleFilter() != rfNone || (ctx.Antialias && g <= 1);
         p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         p.setOpacity(std::clamp(o.Alpha, 0, 255) / 255.0);
-        p.drawImage(QRect(xs, ys, xe - xs + 1, ye - ys + 1), PxToQImage(*bmp));
+        if (ctx.MaskPass) {
+            // The opacity mask of a bitmap is its own alpha times the object's.
+            QImage a(bmp->Width(), bmp->Height(), QImage::Format_RGB32);
+            const TPxMask *m = bmp->AlphaChannelPtr();
+            for (int y = 0; y < a.height(); ++y) {
+                QRgb *row = reinterpret_cast<QRgb *>(a.scanLine(y));
+                for (int x = 0; x < a.width(); ++x) {
+                    const int v = m ? m->At(x, y) : 255;
+                    row[x] = qRgb(v, v, v);
+                }
+            }
+            p.drawImage(QRect(xs, ys, xe - xs + 1, ye - ys + 1), a);
+        } else {
+            p.drawImage(QRect(xs, ys, xe - xs + 1, ye - ys + 1), PxToQImage(*bmp));
+        }
         p.restore();
         if (o.BitmapFrame) {
             c.SetPen(o.PenColor, 1);
@@ -443,12 +460,6 @@ bool DrawVectObject(TGdiCanvas &c, TVectLayer &layer, int index, const TVectDraw
     }
     c.Painter().restore();
     return drawn;
-}
-
-void RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext &ctx)
-{
-    for (int slot : std::vector<int>(layer.DrawOrder()))
-        DrawVectObject(c, layer, slot, ctx);
 }
 
 void DrawPolylineVertexMarkers(TGdiCanvas &c, const TVectLayer &layer)

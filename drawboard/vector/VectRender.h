@@ -14,6 +14,10 @@ struct TVectDrawContext {
     int Scale = 1;         // supersampling factor of the layer drawn into
     bool Antialias = false;
     bool MaskPass = false;
+    // Where layer pixel (0, 0) lies: a layer that covers part of the canvas is drawn into
+    // with its painter moved by (-OriginX, -OriginY).
+    int OriginX = 0;
+    int OriginY = 0;
     // Drawing scale: the zoom in view mode, 1 when burning, times the supersampling.
     double G() const;
     int LX(int x) const;
@@ -33,7 +37,10 @@ void GetPolylineScale(const TPxVObject &o, double &sx, double &sy);
 void NormalizePolyline(TPxVObject &o);
 // True when something was drawn; an object that fails draws nothing of itself.
 bool DrawVectObject(TGdiCanvas &c, TVectLayer &layer, int index, const TVectDrawContext &ctx);
-// Every object in drawing order, straight onto the canvas in full colour.
-void RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext &ctx);
+// Every object in drawing order: with the layer's LayeredDrawing off straight onto the
+// canvas in full colour; with it on each through a layer of its own area (opacity, soft
+// shadow, highlight background, smoothing when ctx.Antialias) composed onto `target`,
+// the image the canvas paints on. False when an object that should show was not drawn.
+bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext &ctx, QImage *target = nullptr);
 // Red dots with a black ring on the vertices of the one selected polyline.
 void DrawPolylineVertexMarkers(TGdiCanvas &c, const TVectLayer &layer);

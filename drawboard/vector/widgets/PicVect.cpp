@@ -148,7 +148,7 @@ void TPicVect::PaintBackBuffer(QImage &buffer)
     ctx.View = Port_.get();
     ctx.ViewMode = true;
     ctx.Antialias = Layer_->ObjAntialias;
-    RenderVectObjects(canvas, *Layer_, ctx);
+    RenderVectObjects(canvas, *Layer_, ctx, &buffer);
     DrawSelectionGrips(canvas, *Layer_);
     if (Tools_->GetVectorTool() & vtPointEdit)
         DrawPolylineVertexMarkers(canvas, *Layer_);
@@ -242,20 +242,19 @@ bool TPicVect::BurnAllObjectsIntoImage(bool antialias)
         return true;
     const TPxPixelFormat format = bmp.PixelFormat();
     QImage img = PxToQImage(bmp).convertToFormat(QImage::Format_RGB32);
-    bool all = true;
+    bool all;
     {
+        // Burning with smoothing always goes through the layers.
+        const bool layered = Layer_->LayeredDrawing;
+        if (antialias)
+            Layer_->LayeredDrawing = true;
         TGdiCanvas canvas(img);
-        canvas.Painter().setRenderHint(QPainter::Antialiasing, antialias);
         TVectDrawContext ctx;
         ctx.View = Port_.get();
         ctx.ViewMode = false;
         ctx.Antialias = antialias;
-        for (int slot : std::vector<int>(Layer_->DrawOrder())) {
-            const TPxVObject *o = Layer_->Obj(slot);
-            const bool shown = o && (o->Options & pxvoVisible);
-            if (!DrawVectObject(canvas, *Layer_, slot, ctx) && shown)
-                all = false;
-        }
+        all = RenderVectObjects(canvas, *Layer_, ctx, &img);
+        Layer_->LayeredDrawing = layered;
     }
     TPxBitmap burnt = PxFromQImage(img);
     if (bmp.HasAlphaChannel())

@@ -1,0 +1,281 @@
+// The layered drawing of objects: each object is drawn into a layer of its own area (its
+// box with room for pen, arrow heads and shadow), a second time in greys for its opacity,
+// given its soft shadow, and blended onto the target. Smoothing draws the layer at two or
+// three times the size and resamples it down.
+#include <QPainter>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "drawboard/vector/VectCallout.h"
+#include "drawboard/vector/VectGeometry.h"
+#include "drawboard/vector/VectRender.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
+#include "platform/imaging/Filters.h"
+#include "platform/imaging/Resample.h"
+
+namespace {
+
+int Grey(int a)
+{
+    a = std::clamp(a, 0, 255);
+    return a | (a << 8) | (a << 16);
+}
+
+bool EndsWithUpper(const std::string &s, const char *ext)
+{
+    const size_t n = std::strlen(ext);
+    if (s.size() < n)
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        if (std::toupper(static_cast<unsigned char>(s[s.size() - n + k])) != ext[k])
+            return false;
+    return true;
+}
+
+// The canvas area an object's drawing can reach, before clipping.
+QRect ObjectArea(const TVectLayer &layer, const TPxVObject &o, const TVectDrawContext &ctx)
+{
+    TPxVRect r = CalloutRect(o);
+    if (o.Kind == vokANGLE)
+        for (const TPxVPoint &p : o.AnglePoints)
+            if (p.x != kPxVUnsetPoint)
+                ExtendRectToPoint(r, p.x, p.y);
+    const double g = ctx.G() / std::max(1, ctx.Scale);
+    const int l = ctx.LX(r.x1), t = ctx.LY(r.y1);
+    const int rr = ctx.LX(PxSat32((long long)r.x2 + 1)), b = ctx.LY(PxSat32((long long)r.y2 + 1));
+    TSoftShadow s;
+    s.Radius = o.SoftShadow.Radius;
+    s.OffsetX = o.SoftShadow.OffsetX;
+    s.OffsetY = o.SoftShadow.OffsetY;
+    long long m = 4 + (long long)std::ceil(std::max(1, o.PenWidth) * g) * 2;
+    if (o.SoftShadow.Enabled)
+        m += (long long)std::ceil(PxSoftShadowMargin(s) * g);
+    if (PxVIsLineKind(o.Kind) && o.LineEnds)
+        m += (long long)std::ceil((2.0 * std::max(1, o.PenWidth) + 23) * g);
+    if (o.Kind == vokRULER || o.Kind == vokANGLE || o.Kind == vokTEXT)
+        m += (long long)std::ceil(80 * g);
+    (void)layer;
+    const long long x1 = std::min(l, rr) - m, y1 = std::min(t, b) - m;
+    const long long x2 = std::max(l, rr) + m, y2 = std::max(t, b) + m;
+    return QRect(QPoint(PxSat32(x1), PxSat32(y1)), QPoint(PxSat32(x2), PxSat32(y2)));
+}
+
+// Blends `layer` (with its alpha) over `target` at `at`.
+void BlendOnto(QImage &target, const TPxBitmap &layer, QPoint at)
+{
+    const TPxMask *a = layer.AlphaChannelPtr();
+    for (int y = 0; y < layer.Height(); ++y) {
+        const int ty = at.y() + y;
+        if (ty < 0 || ty >= target.height())
+            continue;
+        QRgb *row = reinterpret_cast<QRgb *>(target.scanLine(ty));
+        const TRGB *src = layer.Row24(y);
+        const uint8_t *ar = a ? a->Row(y) : nullptr;
+        for (int x = 0; x < layer.Width(); ++x) {
+            const int tx = at.x() + x;
+            if (tx < 0 || tx >= target.width())
+                continue;
+            const int al = ar ? ar[x] : 255;
+            if (al == 0)
+                continue;
+            const QRgb d = row[tx];
+            const int ia = 255 - al;
+            row[tx] = qRgb((src[x].r * al + qRed(d) * ia + 127) / 255, (src[x].g * al + qGreen(d) * ia + 127) / 255,
+                           (src[x].b * al + qBlue(d) * ia + 127) / 255);
+        }
+    }
+}
+
+struct TCompose {
+    TVectLayer &Layer;
+    QImage &Target;
+    TVectDrawContext Base;
+
+    // One object, one pass, through a layer; false when the drawing failed.
+    bool Pass(int slot, int factor, int fillColor, int pass, int passCount, bool copyMode, bool partialMask)
+    {
+        TPxVObject &o = *Layer.Obj(slot);
+        TVectDrawContext ctx = Base;
+        ctx.Scale = 1;
+        const QRect area = ObjectArea(Layer, o, ctx).intersected(Target.rect());
+        if (area.isEmpty())
+            return true; // nothing of it shows
+        const int f = copyMode ? 1 : factor;
+        QImage color(area.size() * f, QImage::Format_RGB32);
+        QImage mask(area.size() * f, QImage::Format_RGB32);
+        if (copyMode) {
+            color = Target.copy(area);
+            mask.fill(qRgb(o.Alpha, o.Alpha, o.Alpha));
+        } else {
+            color.fill(PxColor(fillColor));
+            mask.fill(Qt::black);
+            if (o.HighlightLayer) {
+                // The picture under the object, for the highlighter to darken.
+                TPxVRect r{std::min(o.X1, o.X2), std::min(o.Y1, o.Y2), std::max(o.X1, o.X2), std::max(o.Y1, o.Y2)};
+                const int c = o.Kind == vokPOLYLINE ? std::min(50, std::max(0, (o.PenWidth + 2) / 2)) : 0;
+                const QRect under = QRect(QPoint(ctx.LX(r.x1 - c), ctx.LY(r.y1 - c)),
+                                          QPoint(ctx.LX(r.x2 + c + 1) - 1, ctx.LY(r.y2 + c + 1) - 1))
+                                        .intersected(area);
+                if (!under.isEmpty()) {
+                    QImage piece = Target.copy(under);
+                    if (o.LineEnds == 2) {
+                        TPxBitmap b = PxFromQImage(piece);
+                        PxGaussianBlur(b, 3.2);
+                        piece = PxToQImage(b).convertToFormat(QImage::Format_RGB32);
+                    }
+                    QPainter p(&color);
+                    p.drawImage(QRect((under.topLeft() - area.topLeft()) * f, under.size() * f), piece);
+                }
+            }
+        }
+        ctx.Scale = f;
+        ctx.OriginX = area.left() * f;
+        ctx.OriginY = area.top() * f;
+        bool drawn;
+        {
+            TGdiCanvas cc(color);
+            cc.Painter().translate(-ctx.OriginX, -ctx.OriginY);
+            drawn = DrawVectObject(cc, Layer, slot, ctx);
+        }
+        if (!drawn) // culled, hidden, or failed: nothing of it is composed
+            return Base.ViewMode || !(o.Options & pxvoVisible);
+        if (!copyMode) {
+            const int pen = o.PenColor, brush = o.BrushColor, label = o.LabelColor, border = o.TextBorderColor;
+            o.PenColor = o.BrushColor = o.LabelColor = o.TextBorderColor = Grey(o.Alpha);
+            TVectDrawContext mctx = ctx;
+            mctx.MaskPass = true;
+            {
+                TGdiCanvas mc(mask);
+                mc.Painter().translate(-ctx.OriginX, -ctx.OriginY);
+                drawn = DrawVectObject(mc, Layer, slot, mctx);
+            }
+            o.PenColor = pen;
+            o.BrushColor = brush;
+            o.LabelColor = label;
+            o.TextBorderColor = border;
+            if (!drawn)
+                return false;
+        }
+        TPxBitmap lb = PxFromQImage(color);
+        if (lb.PixelFormat() != px24bit)
+            lb.ConvertTo24Bit();
+        TPxMask &alpha = lb.AlphaChannel(0);
+        for (int y = 0; y < mask.height(); ++y) {
+            const QRgb *mr = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+            uint8_t *ar = alpha.Row(y);
+            for (int x = 0; x < mask.width(); ++x)
+                ar[x] = uint8_t(qRed(mr[x]));
+        }
+        alpha.SyncFull();
+        const bool solidMemo = o.Kind == vokMEMO && o.BrushStyle == 0;
+        if (pass == 1 && o.SoftShadow.Enabled && !solidMemo && !copyMode) {
+            TSoftShadow s;
+            s.Radius = o.SoftShadow.Radius * f;
+            s.OffsetX = o.SoftShadow.OffsetX * f;
+            s.OffsetY = o.SoftShadow.OffsetY * f;
+            s.Color = TRGB{};
+            s.Intensity = std::clamp(o.SoftShadow.Intensity, 0, 100);
+            s.Adapt = false;
+            s.ShadowOnly = passCount == 2;
+            s.ObjectAlpha = partialMask ? 100 : 1;
+            AddSoftShadow(lb, s);
+        }
+        if (f > 1)
+            lb = PxResample(lb, area.width(), area.height(), rfLanczos2);
+        BlendOnto(Target, lb, area.topLeft());
+        return true;
+    }
+};
+
+bool PointerIsSteep(const TPxVObject &o)
+{
+    for (int which = 0; which < 2; ++which) {
+        if (!PointerShows(o, which))
+            continue;
+        TPxVPoint s, e;
+        BasePoints(o, which, s, e);
+        const TPxVPoint t = PointerTip(o, which);
+        for (const TPxVPoint &b : {s, e}) {
+            const long long dx = std::llabs((long long)t.x - b.x), dy = std::llabs((long long)t.y - b.y);
+            if (dx && dy && 6 * std::min(dx, dy) < std::max(dx, dy))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool AnyPointerShows(const TPxVObject &o) { return PointerShows(o, 0) || PointerShows(o, 1); }
+
+} // namespace
+
+bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext &ctx, QImage *target)
+{
+    bool all = true;
+    const std::vector<int> order = layer.DrawOrder();
+    if (!layer.LayeredDrawing || !target) {
+        for (int slot : order) {
+            const TPxVObject *o = layer.Obj(slot);
+            const bool shown = o && (o->Options & pxvoVisible);
+            if (!DrawVectObject(c, layer, slot, ctx) && shown && !ctx.ViewMode)
+                all = false;
+        }
+        return all;
+    }
+    TCompose comp{layer, *target, ctx};
+    for (int slot : order) {
+        TPxVObject &o = *layer.Obj(slot);
+        const uint8_t brushStyle = o.BrushStyle;
+        const TPxVSoftShadow shadow = o.SoftShadow;
+        bool ok = true;
+        if (o.Kind == vokMEMO && o.BrushStyle == 0) {
+            // The memo's box, frame and pointers first, with its shadow.
+            const uint8_t kind = o.Kind;
+            const int pen = o.PenColor, marker = o.BoxMarker;
+            o.Kind = vokBOX;
+            o.PenColor = o.TextBorderColor;
+            o.BoxMarker = kMemoBoxMarker;
+            int f = 1;
+            if (ctx.Antialias) {
+                f = PointerIsSteep(o) ? 3 : 2;
+                if (!AnyPointerShows(o) && o.StyleText != "Round")
+                    f = 1;
+            }
+            ok = comp.Pass(slot, f, o.PenWidth != 0 ? o.PenColor : o.BrushColor, 1, 1, false, false);
+            o.Kind = kind;
+            o.PenColor = pen;
+            o.BoxMarker = marker;
+            o.BrushStyle = 1;
+            o.SoftShadow.Enabled = false;
+        }
+        const bool memo = o.Kind == vokMEMO;
+        int passes = 1;
+        if (memo && o.BrushStyle == 1 && o.SoftShadow.Enabled)
+            passes = 2;
+        const bool bmpHas = o.Kind == vokBITMAP && layer.BitmapAt(o.BitmapIndex);
+        if (bmpHas && o.SoftShadow.Enabled && o.Alpha == 255 &&
+            (o.HighlightLayer || EndsWithUpper(o.StyleText, ".PNG") || EndsWithUpper(o.StyleText, ".GIF") ||
+             EndsWithUpper(o.StyleText, ".WMF") || EndsWithUpper(o.StyleText, ".EMF")))
+            passes = 2;
+        const bool partial = o.Kind == vokBITMAP && o.SoftShadow.Enabled && o.Alpha > 100 && o.Alpha < 255;
+        bool super = true;
+        if (ctx.Antialias && (memo || o.Kind == vokBITMAP || (o.Kind == vokPOLYLINE && o.HighlightLayer) ||
+                              (o.Kind == vokBOX && (o.HighlightLayer || o.StyleText != "Round"))))
+            super = false;
+        const int f = ctx.Antialias && super ? 2 : 1;
+        for (int p = 1; p <= passes && ok; ++p) {
+            const bool copy = (memo && passes == 1) || p == 2;
+            const int fill = (super && (o.Kind == vokBOX || o.Kind == vokELLIPSE) && o.PenWidth == 0 && o.BrushStyle == 0)
+                                 ? o.BrushColor
+                                 : o.PenColor;
+            ok = comp.Pass(slot, f, fill, p, passes, copy, partial);
+        }
+        o.BrushStyle = brushStyle;
+        o.SoftShadow = shadow;
+        if (!ok && (o.Options & pxvoVisible))
+            all = false;
+    }
+    return all;
+}
