@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need.
-# One list for both README commands and for CI.
+# One list for both README commands and for CI. With --list it only prints the list.
+# Only real package names belong here (not names another package provides): the check
+# below asks dpkg for each name, and a provided name is never "installed".
 set -euo pipefail
 
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libgl-dev
+  # Qt's own dialogs and buttons in Chinese (qtbase_zh_CN.qm)
+  qt6-translations-l10n
   # codecs
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   # X11 / xcb
@@ -30,6 +34,11 @@ PACKAGES=(
   scrot maim
 )
 
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -42,6 +51,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another package manager run (an unattended upgrade) may hold dpkg's lock: wait for it.
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
