@@ -3,8 +3,11 @@
 # Xvfb with two monitors (A 1920x1080 at 0,0 and B 1280x1024 at 1920,0), the openbox
 # window manager (EWMH) and a trayer system tray at the bottom left of monitor A (the bottom
 # right of the screen lies below monitor B, outside every monitor). Prints the display name.
+# With BLC_DESKTOP_STARTED set to a file, the process ids of what this run started (nothing of
+# a desktop that was already there) are added to it, so that the caller can stop them.
 set -euo pipefail
 disp=${BLC_TEST_DISPLAY:-:99}
+started() { [ -z "${BLC_DESKTOP_STARTED:-}" ] || echo "$1" >>"$BLC_DESKTOP_STARTED"; }
 logdir=${TMPDIR:-/tmp}/blc-desktop${disp#:}
 mkdir -p "$logdir"
 # Two callers at once must not both start a server. The servers started here must not
@@ -15,6 +18,7 @@ flock 8
 if ! xdpyinfo -display "$disp" >/dev/null 2>&1; then
   rm -f "/tmp/.X${disp#:}-lock"
   setsid Xvfb "$disp" -screen 0 3200x1080x24 -nolisten tcp -noreset +extension XTEST 8>&- </dev/null >"$logdir/xvfb.log" 2>&1 &
+  started $!
   for _ in $(seq 1 100); do
     xdpyinfo -display "$disp" >/dev/null 2>&1 && break
     sleep 0.1
@@ -33,6 +37,7 @@ done
 
 if ! DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
   DISPLAY=$disp setsid openbox 8>&- </dev/null >"$logdir/openbox.log" 2>&1 &
+  started $!
   for _ in $(seq 1 50); do
     DISPLAY=$disp xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
@@ -43,6 +48,7 @@ fi
 if ! { [ -f "$logdir/trayer.pid" ] && kill -0 "$(cat "$logdir/trayer.pid")" 2>/dev/null; }; then
   DISPLAY=$disp setsid trayer --SetDockType true --edge bottom --align left 8>&- </dev/null >"$logdir/trayer.log" 2>&1 &
   echo $! >"$logdir/trayer.pid"
+  started $!
   sleep 0.3
 fi
 echo "$disp"

@@ -11,6 +11,18 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON
       -DBLC_BUILD_TESTS=ON -DBLC_BUILD_BENCH=ON -DBLC_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
+# What the desktop script starts for this run is stopped when the run ends (a desktop that
+# was already there stays).
+export BLC_DESKTOP_STARTED=$(mktemp)
+stop_started() {
+  local pid
+  # The tray and the window manager before the server they talk to.
+  for pid in $(tac "$BLC_DESKTOP_STARTED" 2>/dev/null); do
+    kill "$pid" 2>/dev/null || true
+  done
+  rm -f "$BLC_DESKTOP_STARTED"
+}
+trap stop_started EXIT
 export DISPLAY=$(bash "$root/scripts/test-desktop.sh")
 # The desktop's own CUPS server with two PDF queues; the print tests read their jobs.
 { read -r CUPS_SERVER; read -r BLC_TEST_PRINT_OUT; } < <(BLC_TEST_DISPLAY=$DISPLAY bash "$root/scripts/test-printers.sh")
