@@ -7,6 +7,8 @@
 #include "shell/KorvexUtils.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,6 +86,17 @@ void RemoveUserData()
     }
 }
 
+QTranslator *InstallQtTranslations()
+{
+    auto *qt = new QTranslator(qApp);
+    if (!qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(qt);
+    return qt;
+}
+
 int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
 {
     // Capture and overlays work in device pixels on every desktop scale.
@@ -111,6 +124,7 @@ int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
     // caption is the file name and "Brisklane 编辑器" alone.
     QApplication::setApplicationName(QStringLiteral("Brisklane Capture"));
     InstallSaveOptionsDialog();
+    InstallQtTranslations();
 
     try {
         std::unique_ptr<TPanelHost> panel = createPanel ? createPanel(start) : nullptr;

@@ -26,6 +26,12 @@ TProgramStart StartOfArguments(const QStringList &arguments);
 // Makes the capture panel (the main window); null when this build has none.
 using TPanelFactory = std::function<std::unique_ptr<TPanelHost>(const TProgramStart &)>;
 
+// Loads Qt's own Simplified Chinese texts (file chooser, message box buttons, colour
+// dialog, key names) into the application, so that the standard dialogs speak the
+// program's language. Null when the translation file is not installed.
+class QTranslator;
+QTranslator *InstallQtTranslations();
+
 // Runs the program; returns the process's exit code.
 int RunProgram(int argc, char **argv, const TPanelFactory &createPanel);
 
