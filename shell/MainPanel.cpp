@@ -136,6 +136,8 @@ TMainPanel::TMainPanel(const TProgramStart &start)
     setObjectName(QStringLiteral("MainPanel"));
     setWindowTitle(QStringLiteral("Brisklane Capture"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The panel never takes the focus, and Qt shows tips only over the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::StrongFocus);
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -568,3 +568,10 @@ TEST_F(PanelMenus, PastedPictureOpensInANewEditor)
     EXPECT_FALSE(p.Busy);
     EXPECT_TRUE(p.EditorWin.isNull());
 }
+
+TEST_F(PanelMenus, TipsShowWithoutTheFocusAndTheOutputTipNamesTheDestination)
+{
+    TMainPanel &p = MakePanel();
+    EXPECT_TRUE(p.testAttribute(Qt::WA_AlwaysShowToolTips));
+    EXPECT_EQ(p.OutputList->toolTip(), "输出 -> 到编辑器");
+}
