@@ -46,6 +46,8 @@ bool EditorHasOutputCommand(TCaptureOutput output);
 bool CaptureEditorAvailable();
 // The newest editor window has a dialog, message box or tool up over it.
 bool EditorHasModalDialog();
+// The editor has its own capture command of that mode (what RunEditorCaptureCommand runs).
+bool EditorHasCaptureCommand(TCaptureMode mode);
 // Runs the newest editor's own capture command of that mode; false when it has none.
 bool RunEditorCaptureCommand(TCaptureMode mode);
 

@@ -76,6 +76,11 @@ bool EditorHasModalDialog()
 }
 
 // The editor's own capture commands come with their own issue.
+bool EditorHasCaptureCommand(TCaptureMode)
+{
+    return false;
+}
+
 bool RunEditorCaptureCommand(TCaptureMode)
 {
     return false;

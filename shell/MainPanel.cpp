@@ -695,7 +695,10 @@ void TMainPanel::ShowEditorModal()
             return;
         EditorWin->setWindowFlag(Qt::Tool, false); // its own taskbar entry
         ApplySkinToApplication(EditorSkin());
-        EditorWin->setWindowModality(Qt::ApplicationModal);
+        // The run is modal through this loop and the busy flag (the panel is hidden
+        // meanwhile); Qt's application modality would also block the notification-area
+        // icon, whose click brings the editor back and whose menu works while busy.
+        EditorWin->setWindowModality(Qt::NonModal);
         EditorWin->show();
         QEventLoop loop;
         QPointer<QWidget> editor = EditorWin;

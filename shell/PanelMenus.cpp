@@ -319,10 +319,12 @@ void TMainPanel::TrayMenuPopup()
 
     const bool editorVisible = EditorWin && EditorWin->isVisible();
     const bool a = !((Busy && !EditorWin) || (editorVisible && EditorHasModalDialog()));
-    // A capture command not built yet stays disabled whatever the state says.
-    for (QAction *item : TrayCaptureItems)
-        if (item)
-            item->setEnabled(item->isEnabled() && a);
+    // A capture command not built yet stays disabled whatever the state says; with an
+    // editor up the command is the editor's own.
+    for (int i = 0; i < 7; ++i)
+        if (QAction *item = TrayCaptureItems[i])
+            item->setEnabled(item->isEnabled() && a &&
+                             (!editorVisible || EditorHasCaptureCommand(TCaptureMode(i))));
     if (LastCapture1)
         LastCapture1->setEnabled(LastCapture1->isEnabled() && a);
     OpenFileinEditor1->setEnabled(a);

@@ -301,7 +301,9 @@ TEST_F(PanelMenus, TrayMenuFollowsTheBusyAndEditorStates)
         editor->setVisible(c.Visible);
         editor->ModalDialogUp = c.ModalUp;
         emit p.TrayMenu->aboutToShow();
-        EXPECT_EQ(p.TrayCaptureItems[0]->isEnabled(), c.A) << c.Name << ": a capture that works";
+        // With an editor up a capture is the editor's own command.
+        const bool capture = c.A && (!c.Visible || EditorHasCaptureCommand(TCaptureMode::ActiveWindow));
+        EXPECT_EQ(p.TrayCaptureItems[0]->isEnabled(), capture) << c.Name << ": a capture that works";
         EXPECT_FALSE(p.TrayCaptureItems[1]->isEnabled()) << c.Name << ": a capture not built yet";
         EXPECT_EQ(p.OpenFileinEditor1->isEnabled(), c.A) << c.Name;
         for (QAction *busyOnly : {p.OutputDestination1, p.PanelToMainScreen, p.ScreenRecorder1})

@@ -1,6 +1,7 @@
 // The panel's documents and links reach the desktop's real handlers through xdg-open,
 // and the folder chooser driven with real input on the test desktop.
 
+#include "editor/MainWin.h"
 #include "shell/AboutWindow.h"
 #include "shell/HotKeyFreeSettings.h"
 #include "shell/MainPanel.h"
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -165,4 +168,50 @@ TEST(FolderChooserDesktop, EscapeChoosesNothing)
     QTimer::singleShot(5000, &chooser, [&] { chooser.reject(); });
     chooser.exec();
     EXPECT_EQ(chooser.ChosenFolder, QString());
+}
+
+TEST(TrayDuringEditor, IconBringsTheEditorBackAndItsMenuOpens)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("c")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("d")));
+    ASSERT_TRUE(WriteSettingsWithoutHotKeys(home.filePath("c"), home.filePath("d")));
+    TMainPanel panel;
+    Pump(800);
+    ASSERT_TRUE(panel.TrayAvailable()) << "the test desktop has a tray";
+    const QRect icon = panel.TrayIcon1->geometry();
+    ASSERT_FALSE(icon.isEmpty());
+    const QString x = QString::number(icon.center().x()), y = QString::number(icon.center().y());
+
+    auto editor = std::make_unique<TMainWin>(*panel.Settings());
+    editor->setWindowTitle("tray test editor");
+    panel.EditorWin = editor.get();
+    panel.hide();
+    bool restored = false, menuUp = false, captureAllowed = false, toolRefused = false;
+    QTimer::singleShot(800, editor.get(), [&] {
+        editor->showMinimized();
+        Pump(500);
+        Xdotool({"mousemove", x, y, "click", "1"});
+        Pump(800);
+        restored = editor->isVisible() && !editor->isMinimized();
+        Xdotool({"mousemove", x, y, "click", "3"});
+        Pump(800);
+        menuUp = panel.TrayMenu->isVisible();
+        captureAllowed = panel.TrayCaptureItems[0]->isEnabled();
+        toolRefused = !panel.OutputDestination1->isEnabled() && !panel.ScreenRecorder1->isEnabled();
+        panel.TrayMenu->hide();
+        Pump(200);
+        editor->close();
+    });
+    QTimer::singleShot(10000, editor.get(), [&] { editor->close(); });
+    panel.Busy = true;
+    panel.ShowEditorModal();
+    panel.Busy = false;
+    panel.EditorWin = nullptr;
+    EXPECT_TRUE(restored) << "a click on the icon brings the minimised editor back";
+    EXPECT_TRUE(menuUp) << "the icon's menu opens while the editor runs";
+    // With the editor up a capture is the editor's own command, which it has only for the
+    // modes it builds.
+    EXPECT_EQ(captureAllowed, EditorHasCaptureCommand(TCaptureMode::ActiveWindow));
+    EXPECT_TRUE(toolRefused) << "what busy refuses stays off";
 }
