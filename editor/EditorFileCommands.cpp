@@ -120,6 +120,39 @@ void SetDepthByExt(TIOParams &p, const QString &ext, const TProgramSettings &s, 
         SetDepthCode(p, s.BMP16M);
 }
 
+// The remembered depth of the chosen type, so that the depth used for one format never
+// carries over to another. True colour keeps a richer layout the picture already has
+// (alpha, 16-bit samples).
+void ApplyRememberedDepth(TIOParams &p, int type, const TProgramSettings &s)
+{
+    const auto trueColour = [&p] {
+        if (p.SamplesPerPixel == 1 && p.BitsPerSample <= 8)
+            SetDepthCode(p, 2);
+    };
+    switch (type) {
+    case pxftPNG:
+        if (s.PNG16M)
+            trueColour();
+        else
+            SetDepthCode(p, 1);
+        break;
+    case pxftGIF:
+        SetGifBits(p, s.GIFQuality);
+        break;
+    case pxftTIFF:
+    case pxftBMP: {
+        const int code = type == pxftTIFF ? s.TIFF16M : s.BMP16M;
+        if (code == 0 || code == 1)
+            SetDepthCode(p, code);
+        else
+            trueColour();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 // The extension a new picture is offered with.
 QString NewImageExt(TProgramSettings &s)
 {
@@ -608,6 +641,7 @@ void TimgFrame::BntSaveClick(QObject *sender)
         if (file.isEmpty())
             return;
         type = SaveFileTypeOfExt(file);
+        ApplyRememberedDepth(p, type, s);
         if (type == pxftJPEG)
             s.JPEGSubsampling = p.JPEGChromaSubsampling == 2 ? 2 : p.JPEGChromaSubsampling == 1 ? 1 : 0;
     } else {
@@ -809,6 +843,7 @@ void TimgFrame::SaveSelectiontoFile1Click()
             return;
         s.lastSaveAsPath = QFileInfo(file).absolutePath();
         const int type = SaveFileTypeOfExt(file);
+        ApplyRememberedDepth(p, type, s);
         if (type == pxftPDF)
             p.JPEGQuality = 90;
         bool ok = false;

@@ -909,3 +909,51 @@ TEST_F(FileCmds, FailedPdfWriteKeepsTheOldFile)
     EXPECT_EQ(FileBytes(target), old);
     EXPECT_EQ(FilesIn(Dir.path()), QStringList{QStringLiteral("keep.pdf")}) << "no temporary file is left";
 }
+
+// A depth used for one format never reduces the next save in another one, also after a
+// restart (the settings read back from their file).
+TEST_F(FileCmds, GifDepthStaysWithGif)
+{
+    auto colours = [](const QString &file) {
+        QProcess p;
+        p.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%k"), file});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+    };
+    Frame->FileName.clear();
+    Frame->Pic->SetBitmap(Noise(32, 32));
+    SaveAnswer = Dir.filePath(QStringLiteral("first.gif"));
+    Frame->BntSaveClick(nullptr);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    EXPECT_LE(colours(SaveAnswer), 256);
+    for (bool restarted : {false, true}) {
+        if (restarted) {
+            // What the settings file keeps after the GIF save.
+            const TPasswordCodec codec;
+            auto back = TProgramSettings::ReadFromStream(Settings.WriteToStream(codec), codec);
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(back->PNG16M);
+            EXPECT_EQ(back->TIFF16M, 2);
+            EXPECT_EQ(back->BMP16M, 2);
+        }
+        for (const char *ext : {".png", ".bmp", ".tif"}) {
+            SCOPED_TRACE(std::string(ext) + (restarted ? " after a restart" : ""));
+            // The same picture saved on (it now has the GIF as its file), and a new one.
+            for (bool fresh : {false, true}) {
+                if (fresh) {
+                    Frame->FileName.clear();
+                    Frame->Pic->SetBitmap(Noise(32, 32));
+                    Frame->Pic->GetIO().Params.BitsPerSample = 8;
+                    Frame->Pic->GetIO().Params.SamplesPerPixel = 1; // as the GIF left them
+                } else {
+                    Frame->Pic->SetBitmap(Noise(32, 32));
+                    Frame->FileName = Dir.filePath(QStringLiteral("first.gif"));
+                }
+                SaveAnswer = Dir.filePath(QStringLiteral("next%1%2").arg(fresh).arg(QString::fromLatin1(ext)));
+                Frame->BntSaveClick(nullptr);
+                ASSERT_TRUE(Frame->SaveSucceeded);
+                EXPECT_GT(colours(SaveAnswer), 256) << "fresh " << fresh;
+            }
+        }
+    }
+}
