@@ -514,7 +514,9 @@ QString FilterExtension(const QString &filter)
 }
 
 // "选项": the save options of the chosen type, kept in the view's parameters for the save.
-void AddOptionsButton(QFileDialog &dlg, TPicIO &io)
+// They start from that type's remembered depth; `optionsType` tells the save which type
+// the user set options for, so that its choice is kept.
+void AddOptionsButton(QFileDialog &dlg, TPicIO &io, const TProgramSettings &settings, int &optionsType)
 {
     auto *grid = qobject_cast<QGridLayout *>(dlg.layout());
     if (!grid)
@@ -527,10 +529,13 @@ void AddOptionsButton(QFileDialog &dlg, TPicIO &io)
     };
     QObject::connect(&dlg, &QFileDialog::filterSelected, button, update);
     update();
-    QObject::connect(button, &QPushButton::clicked, &dlg, [&dlg, &io] {
+    QObject::connect(button, &QPushButton::clicked, &dlg, [&dlg, &io, &settings, &optionsType] {
         const int type = SaveFileTypeOfExt(QStringLiteral("x.") + FilterExtension(dlg.selectedNameFilter()));
         if (type == 0)
             return;
+        if (optionsType != type)
+            ApplyRememberedDepth(io.Params, type, settings);
+        optionsType = type;
         io.Params.FileType = TPxFileType(type);
         if (type == pxftPDF)
             io.Params.PDFShowOptionsDialog = true;
@@ -543,6 +548,7 @@ void AddOptionsButton(QFileDialog &dlg, TPicIO &io)
 QString TimgFrame::RunSaveDialog(const QString &suggested)
 {
     QString file;
+    OptionsType = 0;
     const bool prev = Owner_ ? Owner_->ModalDialogUp : false;
     if (Owner_)
         Owner_->ModalDialogUp = true;
@@ -570,7 +576,7 @@ QString TimgFrame::RunSaveDialog(const QString &suggested)
                     dlg.setDefaultSuffix(ext);
             });
             dlg.selectFile(suggested);
-            AddOptionsButton(dlg, Pic->GetIO());
+            AddOptionsButton(dlg, Pic->GetIO(), Settings(), OptionsType);
             if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
                 file = dlg.selectedFiles().first();
         }
@@ -641,7 +647,8 @@ void TimgFrame::BntSaveClick(QObject *sender)
         if (file.isEmpty())
             return;
         type = SaveFileTypeOfExt(file);
-        ApplyRememberedDepth(p, type, s);
+        if (OptionsType != type)
+            ApplyRememberedDepth(p, type, s);
         if (type == pxftJPEG)
             s.JPEGSubsampling = p.JPEGChromaSubsampling == 2 ? 2 : p.JPEGChromaSubsampling == 1 ? 1 : 0;
     } else {
@@ -843,7 +850,8 @@ void TimgFrame::SaveSelectiontoFile1Click()
             return;
         s.lastSaveAsPath = QFileInfo(file).absolutePath();
         const int type = SaveFileTypeOfExt(file);
-        ApplyRememberedDepth(p, type, s);
+        if (OptionsType != type)
+            ApplyRememberedDepth(p, type, s);
         if (type == pxftPDF)
             p.JPEGQuality = 90;
         bool ok = false;

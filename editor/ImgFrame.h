@@ -74,6 +74,8 @@ public:
         bool ConfirmOverwrite = true;
     };
     TSaveDialogSetup LastSaveDialog;
+    // The file type whose options the user set in the last save chooser (0: none).
+    int OptionsType = 0;
     // Sets the chooser's type list and brings `params` to the remembered defaults.
     void PrepareSaveDialog(const QString &title, bool includeBMP, TIOParams &params, const TPxBitmap &image,
                            int dpiX, int dpiY);

@@ -957,3 +957,25 @@ TEST_F(FileCmds, GifDepthStaysWithGif)
         }
     }
 }
+
+// What the user set with the chooser's options button for the chosen type is written.
+TEST_F(FileCmds, DepthChosenInTheOptionsIsKept)
+{
+    Frame->FileName.clear();
+    Frame->Pic->SetBitmap(Noise(32, 32));
+    const QString file = Dir.filePath(QStringLiteral("chosen.png"));
+    TimgFrame::SaveDialogHook = [this, file](QWidget *, const QString &) {
+        // As the options button leaves it: 256 colours for PNG.
+        Frame->OptionsType = pxftPNG;
+        Frame->Pic->GetIO().Params.BitsPerSample = 8;
+        Frame->Pic->GetIO().Params.SamplesPerPixel = 1;
+        return file;
+    };
+    Frame->BntSaveClick(nullptr);
+    ASSERT_TRUE(Frame->SaveSucceeded);
+    QProcess p;
+    p.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%k"), file});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_LE(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(), 256);
+    EXPECT_FALSE(Settings.PNG16M) << "the choice is PNG's remembered depth from now on";
+}
