@@ -377,12 +377,14 @@ TEST_F(PanelCapture, FullScreenButtonIntoTheEditor)
     Pump(100);
 
     TPxBitmap seen;
-    bool wasModal = false;
+    bool ranModally = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (MainWin && MainWin->isVisible() && seen.Empty()) {
             seen = MainWin->EditorFrame->Pic->Bitmap();
-            wasModal = MainWin->isModal();
+            // The panel's own modal run: busy and hidden while the editor is up (Qt's
+            // modality is not used, so that the notification-area icon still works).
+            ranModally = Panel->Busy && !Panel->PanelShown();
             MainWin->close();
         }
     });
@@ -391,7 +393,7 @@ TEST_F(PanelCapture, FullScreenButtonIntoTheEditor)
     poll.stop();
     ASSERT_EQ(seen.Width(), 1280);
     ASSERT_EQ(seen.Height(), 1024);
-    EXPECT_TRUE(wasModal);
+    EXPECT_TRUE(ranModally);
     std::string first;
     EXPECT_EQ(CountPatternMismatches(seen, 180, 300, 300, 200, 71, 0, 0, &first), 0) << first;
     EXPECT_FALSE(Panel->Busy);
