@@ -3,6 +3,7 @@
 
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
+#include "editor/Sharp_Blur.h"
 #include "editor/effects/ColorEffects.h"
 #include "capture/ShapedCapture.h"
 #include "formats/Quantizer.h"
@@ -167,5 +168,18 @@ void TimgFrame::MenuTBClick()
         }
         proc.SetAutoUndo(autoUndo);
     } catch (...) {
+    }
+}
+
+void TimgFrame::ShowSharpBlurDialog(int mode)
+{
+    try {
+        if (Pic->IsEmpty())
+            return;
+        TSharp_Blur dialog(*this, Settings(), mode);
+        RunEditorDialog(dialog);
+    } catch (...) {
+        if (Owner_)
+            Owner_->ModalDialogUp = false;
     }
 }

@@ -147,6 +147,9 @@ void TimgFrame::PicKeyDown(int key, Qt::KeyboardModifiers shift)
         // 10.
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Pic->Selected())
             BntCropClick();
+        // 11.
+        if (key == Qt::Key_U && mods.testFlag(Qt::ControlModifier))
+            MenuSBClick();
     } catch (...) {
     }
 }

@@ -349,9 +349,9 @@ void TimgFrame::BuildMenus()
     Item(MenuEffects, QStringLiteral("黑白效果"), K(), [this] { MenuGrayClick(); });
     Item(MenuEffects, QStringLiteral("旧照效果"), K(), [this] { MenuSpeiaClick(); });
     Item(MenuEffects, QStringLiteral("底片效果"), K(), [this] { MenuNegativeClick(); });
-    Later(MenuEffects, QStringLiteral("素描效果"));
-    Later(MenuEffects, QStringLiteral("油画效果"));
-    Later(MenuEffects, QStringLiteral("锐化 / 模糊"), K(Qt::Key_U));
+    Item(MenuEffects, QStringLiteral("素描效果"), K(), [this] { MenuSketchClick(); });
+    Item(MenuEffects, QStringLiteral("油画效果"), K(), [this] { MenuOilClick(); });
+    Item(MenuEffects, QStringLiteral("锐化 / 模糊"), K(Qt::Key_U), [this] { MenuSBClick(); });
     Item(MenuEffects, QStringLiteral("模糊选择区域"), K(Qt::Key_O), [this] { MenuBlurSelectionClick(); });
 
     MenuView = MenuBar->addMenu(QStringLiteral("查看"));

@@ -185,6 +185,11 @@ public:
     void MenuBlurSelectionClick();
     // The top-left colour (or, for a whole shaped capture, outside its shape) transparent.
     void MenuTBClick();
+    // The sharpen / blur (0), oil painting (1) and sketch (2) dialog.
+    void ShowSharpBlurDialog(int mode);
+    void MenuSBClick() { ShowSharpBlurDialog(0); }
+    void MenuOilClick() { ShowSharpBlurDialog(1); }
+    void MenuSketchClick() { ShowSharpBlurDialog(2); }
 
     // ---- Keys, mouse and selection modes (EditorKeysMouse.cpp) -------------------------
     // `key` a Qt key; the keypad's keys carry Qt::KeypadModifier in `shift`.
