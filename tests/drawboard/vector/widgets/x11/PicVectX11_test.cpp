@@ -1,0 +1,79 @@
+// A TPicVect window on the test desktop, driven by xdotool like a user's mouse.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+
+#include "drawboard/vector/widgets/PicVect.h"
+
+namespace {
+
+void Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void Xdo(const QStringList &args)
+{
+    QProcess p;
+    p.start("xdotool", args);
+    while (!p.waitForFinished(10))
+        QApplication::processEvents();
+    Pump(30);
+}
+
+void DragOnScreen(QPoint a, QPoint b)
+{
+    Xdo({"mousemove", QString::number(a.x()), QString::number(a.y())});
+    Xdo({"mousedown", "1"});
+    for (int k = 1; k <= 4; ++k) {
+        const QPoint p = a + (b - a) * k / 4;
+        Xdo({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    }
+    Xdo({"mouseup", "1"});
+}
+
+} // namespace
+
+TEST(PicVectX11, BoxArrowAndPencilShowWhereDragged)
+{
+    TPicVect v;
+    TPxBitmap b(400, 300, px24bit);
+    b.Fill(PxRGB(255, 255, 255));
+    v.SetBitmap(std::move(b));
+    v.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    v.setGeometry(100, 100, 440, 340);
+    v.show();
+    v.SetZoom(100);
+    v.Layer().MaxHitDistance = 10;
+    Pump(300);
+    auto scr = [&](int bx, int by) { return v.viewport()->mapToGlobal(QPoint(v.XBmp2Scr(bx), v.YBmp2Scr(by))); };
+
+    v.Layer().SetObjectPenColor(kPxVTemplate, 0x0000FF);
+    v.Layer().SetObjectPenWidth(kPxVTemplate, 3);
+    v.SetVectorTool(vtBox);
+    DragOnScreen(scr(20, 20), scr(120, 100));
+    v.Layer().SetObjectLineEnds(kPxVTemplate, 2);
+    v.SetVectorTool(vtLine);
+    DragOnScreen(scr(150, 50), scr(350, 50));
+    v.Layer().SetObjectLineEnds(kPxVTemplate, 0);
+    v.SetVectorTool(vtPolyline);
+    DragOnScreen(scr(50, 200), scr(300, 260));
+    v.Layer().UnselectAllObjects();
+    Pump(200);
+    ASSERT_EQ(v.Layer().ObjectCount(), 3);
+
+    const QImage shot = QApplication::primaryScreen()->grabWindow(0).toImage();
+    shot.save("/tmp/vec-picvect-x11.png");
+    auto at = [&](int bx, int by) { return shot.pixel(scr(bx, by)); };
+    EXPECT_EQ(at(70, 20), qRgb(255, 0, 0));   // the box's top edge
+    EXPECT_EQ(at(70, 60), qRgb(255, 255, 255)); // its inside
+    EXPECT_EQ(at(250, 50), qRgb(255, 0, 0));  // the line
+    EXPECT_EQ(at(349, 50), qRgb(255, 0, 0));  // its head at the tip
+    EXPECT_EQ(at(175, 230), qRgb(255, 0, 0)); // the pencil stroke (red ANDed into white)
+}
