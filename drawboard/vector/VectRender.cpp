@@ -10,6 +10,7 @@
 #include "drawboard/vector/VectCallout.h"
 #include "drawboard/vector/VectDraw.h"
 #include "drawboard/vector/VectGeometry.h"
+#include "drawboard/vector/VectTextDraw.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 
 double TVectDrawContext::G() const
@@ -377,7 +378,8 @@ bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawCo
         brush();
         ExtendRectToPoint(o.DrawnRect, x1, y1);
         ExtendRectToPoint(o.DrawnRect, x2, y2);
-        if (o.Kind == vokMEMO) {
+        if (o.Kind == vokMEMO && !layer.LayeredDrawing) {
+            // Drawn straight, a memo brings its own box; layered, the renderer gives it one.
             const int xs = std::min(x1, x2), xe = std::max(x1, x2), ys = std::min(y1, y2), ye = std::max(y1, y2);
             c.SetPen(o.TextBorderColor, w, o.TextBorderStyle);
             if (o.BrushStyle == 0 || o.TextBorderStyle != psClear)
@@ -388,7 +390,13 @@ bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawCo
                 DrawPointers(c, box, ctx, g, d);
             }
         }
-        DrawPlainText(c, o, x1, y1, x2, y2, g, ctx.MaskPass);
+        if (o.Kind == vokMEMO) {
+            const int f = (o.TextBorderStyle == 0 && o.PenWidth > 0) ? o.PenWidth : 0;
+            const int m = PxRound(g * (f + 5));
+            DrawMemoText(c, o, std::min(x1, x2) + m, std::min(y1, y2) + m, g, ctx.MaskPass, o.PenColor);
+        } else {
+            DrawPlainText(c, o, x1, y1, x2, y2, g, ctx.MaskPass);
+        }
         break;
     }
     case vokRULER: {

@@ -175,3 +175,34 @@ TEST(VectRender, ArrowHeadTable)
         EXPECT_EQ(r.x1, 0);
     }
 }
+
+TEST(VectRender, MemoTextStaysInItsLayoutBox)
+{
+    for (double zoom : {1.0, 2.0}) {
+        Scene s(zoom, 200, 100);
+        s.img.fill(qRgb(255, 255, 255));
+        TPxVObject m;
+        m.Kind = vokMEMO;
+        m.X1 = 20; m.Y1 = 10; m.X2 = 120; m.Y2 = 60;
+        m.BrushStyle = 1;
+        m.TextBorderStyle = 5;
+        m.PenColor = 0; // black text
+        TLogFont f = TVectLayer::DefaultLogFont();
+        f.SetFaceName("WenQuanYi Zen Hei");
+        f.Height = -14;
+        m.LogFont = f;
+        m.Text = "中文 Test 中文 Test 中文 Test";
+        s.layer.AddObject(m);
+        s.Draw();
+        int inked = 0;
+        // The layout box: 5 pixels in from the box, at the zoom.
+        const QRect box(int(25 * zoom), int(15 * zoom), int(91 * zoom), int(41 * zoom));
+        for (int y = 0; y < s.img.height(); ++y)
+            for (int x = 0; x < s.img.width(); ++x)
+                if (qGray(s.img.pixel(x, y)) < 128) {
+                    ++inked;
+                    EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(x, y)) << zoom << ": " << x << "," << y;
+                }
+        EXPECT_GT(inked, 20) << zoom;
+    }
+}
