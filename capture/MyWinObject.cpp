@@ -78,3 +78,66 @@ TMyWinObject MakeWindowObject(x11::TWindowHandle handle)
     }
     return BuildWindowObject(f);
 }
+
+TMyWinObject BuildChildObject(const std::vector<x11::TWindowGeometry> &chain, const x11::TRect &desktop)
+{
+    TMyWinObject o;
+    if (chain.empty())
+        return o;
+    const x11::TWindowGeometry &self = chain.front();
+    o.Handle = self.Id;
+    o.Area = int64_t(self.Rect.Width() + 1) * int64_t(self.Rect.Height() + 1);
+    TPxRegion region = TPxRegion::FromRect(self.Rect);
+    if (self.Shaped)
+        region.Intersect(TPxRegion::FromRects(self.Shape));
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const x11::TWindowGeometry &a = chain[i];
+        const x11::TRect inside{a.Rect.Left + a.Border, a.Rect.Top + a.Border, a.Rect.Right - a.Border,
+                                a.Rect.Bottom - a.Border};
+        region.Clip(inside);
+        if (a.Shaped)
+            region.Intersect(TPxRegion::FromRects(a.Shape));
+    }
+    region.Clip(desktop);
+    o.Rect = region.IsEmpty() ? ClampInto(self.Rect, desktop) : region.Bounds();
+    o.Region = std::move(region);
+    o.Region.Offset(-desktop.Left, -desktop.Top);
+    o.Rect = o.Rect.Translated(-desktop.Left, -desktop.Top);
+    return o;
+}
+
+TMyWinObject BuildDesktopObject(x11::TWindowHandle root, const x11::TRect &desktop)
+{
+    TMyWinObject o;
+    o.Handle = root;
+    o.Rect = desktop.Translated(-desktop.Left, -desktop.Top);
+    o.Region = TPxRegion::FromRect(o.Rect);
+    o.Area = int64_t(desktop.Width() + 1) * int64_t(desktop.Height() + 1);
+    return o;
+}
+
+TMyWinObject MakeObjectFromTree(const x11::TWindowTree &tree, x11::TWindowHandle handle, const x11::TRect &desktop)
+{
+    if (!handle)
+        throw std::runtime_error("no window");
+    if (handle == tree.Root())
+        return BuildDesktopObject(handle, desktop);
+    if (tree.IsTopLevel(handle))
+        return MakeWindowObject(handle);
+    std::vector<x11::TWindowGeometry> chain;
+    if (!tree.Ancestry(handle, chain))
+        throw std::runtime_error("window cannot be read");
+    return BuildChildObject(chain, desktop);
+}
+
+TMyWinObject MakeAnyWindowObject(x11::TWindowHandle handle)
+{
+    x11::TWindowTree tree;
+    if (!tree.Build())
+        throw std::runtime_error("no window tree");
+    std::vector<x11::TWindowGeometry> chain;
+    if (handle == tree.Root() || tree.Ancestry(handle, chain))
+        return MakeObjectFromTree(tree, handle, x11::GetDesktopRect());
+    // Not mapped now: read as a top level, which reports what is left of it.
+    return MakeWindowObject(handle);
+}

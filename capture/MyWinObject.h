@@ -3,6 +3,7 @@
 
 #include "capture/PxRegion.h"
 #include "platform/x11/ScreenTypes.h"
+#include "platform/x11/WindowTree.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,3 +45,18 @@ TMyWinObject BuildWindowObject(const TWindowObjectFacts &facts);
 // when the window cannot be read (gone, no server): the callers run it inside their own
 // catch-all.
 TMyWinObject MakeWindowObject(x11::TWindowHandle handle);
+
+// A child control's object from its place in a window tree (the window first, then its
+// ancestors below the root): its rectangle with the border, cut by its shape and by
+// every ancestor's inside and shape, as the server draws it; clamped to the desktop and
+// made desktop-relative.
+TMyWinObject BuildChildObject(const std::vector<x11::TWindowGeometry> &selfFirst, const x11::TRect &desktop);
+
+// The whole virtual desktop, the object of the root window.
+TMyWinObject BuildDesktopObject(x11::TWindowHandle root, const x11::TRect &desktop);
+
+// The object of any window of the tree: the desktop for the root, MakeWindowObject for a
+// top level, BuildChildObject for a child control. Throws as MakeWindowObject does.
+TMyWinObject MakeObjectFromTree(const x11::TWindowTree &tree, x11::TWindowHandle handle, const x11::TRect &desktop);
+// The same from a fresh snapshot of the tree (the repeat of a window capture).
+TMyWinObject MakeAnyWindowObject(x11::TWindowHandle handle);

@@ -296,7 +296,7 @@ template <class F> void TOverlayBase::Guarded(F &&f)
     }
 }
 
-void TOverlayBase::FinishWithCapture(TPxBitmap &&picture)
+void TOverlayBase::FinishWithCapture(TPxBitmap &&picture, TRGB keyColor)
 {
     Active_ = false;
     TPxBitmap pic = std::move(picture);
@@ -308,7 +308,7 @@ void TOverlayBase::FinishWithCapture(TPxBitmap &&picture)
         SetFormZOrder(this, nullptr);
         Panel.AskCaptionText(false, false, false);
     }
-    Panel.EffectKeyColor = kEffectKeyColor;
+    Panel.EffectKeyColor = keyColor;
     Panel.ApplyAutoEffects(pic, false);
     Panel.StampCaption(pic, false);
     Result = std::move(pic);
@@ -367,6 +367,12 @@ void TOverlayBase::keyPressEvent(QKeyEvent *e)
         Guarded([&] { OverlayKeyDown(e); });
 }
 
+void TOverlayBase::keyReleaseEvent(QKeyEvent *e)
+{
+    if (!Closing_ && !e->isAutoRepeat())
+        Guarded([&] { OverlayKeyUp(e); });
+}
+
 void TOverlayBase::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
@@ -404,13 +410,17 @@ void TOverlayBase::SetTipsLayout(const TTipsLayout &layout)
     Panel2_->move(mon.Right - m - layout.Width, mon.Bottom - m - layout.Height);
 }
 
-void TOverlayBase::UpdateTips(QPoint pointer, bool tipsOn)
+void TOverlayBase::UpdateTips(QPoint pointer, bool tipsOn, int margin, TTipsShown whenNone)
 {
     if (!Panel1_ || !Panel2_)
         return;
-    const TTipsShown next = NextTipsShown(tipsOn, Shown_, x11::FromQRect(Panel1_->geometry()),
-                                          x11::FromQRect(Panel2_->geometry()), {pointer.x(), pointer.y()});
-    if (next == Shown_)
+    ShowTips(NextTipsShown(tipsOn, Shown_, x11::FromQRect(Panel1_->geometry()), x11::FromQRect(Panel2_->geometry()),
+                           {pointer.x(), pointer.y()}, margin, whenNone));
+}
+
+void TOverlayBase::ShowTips(TTipsShown next)
+{
+    if (!Panel1_ || !Panel2_ || next == Shown_)
         return;
     Shown_ = next;
     Panel1_->setVisible(next == TTipsShown::First);

@@ -9,6 +9,7 @@
 
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/x11/ScreenTypes.h"
+#include "capture/ShapedCapture.h"
 #include "capture/TipsPanelRule.h"
 
 #include <QImage>
@@ -95,14 +96,18 @@ protected:
     virtual void OverlayMouseDown(Qt::MouseButton b, QPoint p) = 0;
     virtual void OverlayMouseUp(Qt::MouseButton b, QPoint p) = 0;
     virtual void OverlayKeyDown(QKeyEvent *e) = 0;
+    virtual void OverlayKeyUp(QKeyEvent *) {}
     // Draws what shows on the window only, never in the snapshot (labels), over `area`.
     virtual void PaintOverSnapshot(QPainter &, const QRect &) {}
 
     // The tips panels of the mode, placed on the monitor of the capture panel.
     void SetTipsLayout(const TTipsLayout &layout);
-    // Shows the panel the pointer is not near (none while `tipsOn` is off).
-    void UpdateTips(QPoint pointer, bool tipsOn);
+    // Shows the panel the pointer is not near (none while `tipsOn` is off); `margin` and
+    // `whenNone` as NextTipsShown takes them.
+    void UpdateTips(QPoint pointer, bool tipsOn, int margin = 90, TTipsShown whenNone = TTipsShown::First);
     void HideTips();
+    // Shows one panel (or none) as it was before HideTips.
+    void ShowTips(TTipsShown which);
     void SetCoordinateLine(const QString &text);
     // The zoom panes centre on `p`.
     void SetZoomPoint(QPoint p);
@@ -123,9 +128,10 @@ protected:
     void MoveCursorTo(QPoint p);
 
     // The ending every selecting mode shares: with UseCaption the tips go and the caption
-    // is asked for over the overlay; then the key colour, the automatic effects and the
-    // caption band; then the overlay closes with the picture.
-    void FinishWithCapture(TPxBitmap &&picture);
+    // is asked for over the overlay; then the key colour (the fill a shaped capture read
+    // back, else the standard one), the automatic effects and the caption band; then the
+    // overlay closes with the picture.
+    void FinishWithCapture(TPxBitmap &&picture, TRGB keyColor = kEffectKeyColor);
     // Closes without a result.
     void Cancel();
 
@@ -136,6 +142,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
     void PrepareCanvas();

@@ -146,6 +146,7 @@ void TMainPanel::InitCaptureCommands()
     CaptureFullScreen1 = trayItem(QStringLiteral("捕捉整个屏幕"));
     LastCapture1 = trayItem(QStringLiteral("重复上次捕捉"));
     CaptureRectangleRegion1 = trayItem(QStringLiteral("捕捉矩形区域"));
+    CaptureWindowObject1 = trayItem(QStringLiteral("捕捉窗口/对象"));
     if (BntActiveWindow)
         connect(BntActiveWindow, &QToolButton::clicked, this, [this] { BntActiveWindowClick(BntActiveWindow); });
     if (BntFullScreen)
@@ -162,6 +163,11 @@ void TMainPanel::InitCaptureCommands()
     if (CaptureRectangleRegion1)
         connect(CaptureRectangleRegion1, &QAction::triggered, this,
                 [this] { BntRectangleClick(CaptureRectangleRegion1); });
+    if (BntWindowObject)
+        connect(BntWindowObject, &QToolButton::clicked, this, [this] { BntWindowObjectClick(BntWindowObject); });
+    if (CaptureWindowObject1)
+        connect(CaptureWindowObject1, &QAction::triggered, this,
+                [this] { BntWindowObjectClick(CaptureWindowObject1); });
     if (TrayMenu)
         connect(TrayMenu, &QMenu::aboutToShow, this, [this] { UpdateCaptureCommands(); });
     UpdateCaptureCommands();
@@ -180,10 +186,10 @@ void TMainPanel::InitCaptureCommands()
 void TMainPanel::UpdateCaptureCommands()
 {
     const bool on = CaptureEditorReady;
-    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle})
+    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle, BntWindowObject})
         if (b)
             b->setEnabled(on);
-    for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1, CaptureRectangleRegion1})
+    for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1, CaptureRectangleRegion1, CaptureWindowObject1})
         if (a)
             a->setEnabled(on);
     if (LastCapture1) {

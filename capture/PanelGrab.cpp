@@ -61,7 +61,8 @@ bool TMainPanel::RegrabLastWindow(TPxBitmap &bitmap)
         if (!LastCaptureInfo.Window.Handle || !x11::IsSameWindow(LastCaptureInfo.Window))
             return false;
         FrameMetric = -1;
-        const TMyWinObject o = MakeWindowObject(LastCaptureInfo.Window.Handle);
+        // The window may be a child control, or the desktop itself.
+        const TMyWinObject o = MakeAnyWindowObject(LastCaptureInfo.Window.Handle);
         TRGB key;
         if (!::RegrabWindowObject(bitmap, o, ShapeFillColor(true), ClipRegions, &key))
             return false;
@@ -79,9 +80,13 @@ bool TMainPanel::RegrabWindowSet(TPxBitmap &bitmap)
         if (n == 0)
             return false;
         FrameMetric = -1;
+        x11::TWindowTree tree;
+        if (!tree.Build())
+            return false;
+        const x11::TRect desk = x11::GetDesktopRect();
         std::vector<TMyWinObject> windows;
         for (int i = 0; i < n; ++i)
-            windows.push_back(MakeWindowObject(LastCaptureInfo.Windows[size_t(i)].Handle));
+            windows.push_back(MakeObjectFromTree(tree, LastCaptureInfo.Windows[size_t(i)].Handle, desk));
         TRGB key;
         if (!::RegrabWindowSet(bitmap, windows, ShapeFillColor(false), ClipRegions, &key))
             return false;

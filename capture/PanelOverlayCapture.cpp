@@ -4,6 +4,7 @@
 
 #include "shell/MainPanel.h"
 
+#include "capture/CaptureWindows.h"
 #include "capture/RectangleCapture.h"
 #include "shell/KorvexUtils.h"
 #include "shell/ProgramSettings.h"
@@ -28,6 +29,33 @@ void TMainPanel::CaptureRectangle()
             ShowCaptureMessage(kGrabFailedText);
             return;
         }
+        DiscardPendingInput();
+        if (form.RunModal() && form.Result)
+            HandOverToEditor(std::move(*form.Result));
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+}
+
+void TMainPanel::BntWindowObjectClick(QObject *sender)
+{
+    RunCaptureCommand(TCaptureMode::WindowObject, sender, CaptureWindowObject1, [this] { CaptureWindowObject(); },
+                      false);
+}
+
+void TMainPanel::CaptureWindowObject()
+{
+    try {
+        FrameMetric = -1;
+        TCaptureWindows form(*this);
+        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
+            ShowCaptureMessage(kGrabFailedText);
+            return;
+        }
+        // The windows as they were grabbed, found before the overlay covers them.
+        form.BuildObjects();
+        LoadCustomCursors();
         DiscardPendingInput();
         if (form.RunModal() && form.Result)
             HandOverToEditor(std::move(*form.Result));

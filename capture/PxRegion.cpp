@@ -214,6 +214,78 @@ void TPxRegion::Clip(const TRect &r)
     Trim();
 }
 
+TPxRegion::TSpans TPxRegion::IntersectSpans(const TSpans &a, const TSpans &b)
+{
+    TSpans out;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const int x0 = std::max(a[i].first, b[j].first), x1 = std::min(a[i].second, b[j].second);
+        if (x0 < x1)
+            out.push_back({x0, x1});
+        if (a[i].second < b[j].second)
+            ++i;
+        else
+            ++j;
+    }
+    return out;
+}
+
+TPxRegion::TSpans TPxRegion::SubtractSpans(const TSpans &a, const TSpans &b)
+{
+    TSpans out;
+    size_t j = 0;
+    for (auto [x0, x1] : a) {
+        while (j < b.size() && b[j].second <= x0)
+            ++j;
+        int from = x0;
+        for (size_t k = j; k < b.size() && b[k].first < x1; ++k) {
+            if (b[k].first > from)
+                out.push_back({from, b[k].first});
+            from = std::max(from, b[k].second);
+        }
+        if (from < x1)
+            out.push_back({from, x1});
+    }
+    return out;
+}
+
+const TPxRegion::TSpans *TPxRegion::RowAt(int y) const
+{
+    if (y < Top_ || y >= Top_ + int(Rows_.size()))
+        return nullptr;
+    return &Rows_[size_t(y - Top_)];
+}
+
+void TPxRegion::Intersect(const TPxRegion &o)
+{
+    for (size_t i = 0; i < Rows_.size(); ++i) {
+        const TSpans *b = o.RowAt(Top_ + int(i));
+        Rows_[i] = b ? IntersectSpans(Rows_[i], *b) : TSpans{};
+    }
+    Trim();
+}
+
+void TPxRegion::Subtract(const TPxRegion &o)
+{
+    for (size_t i = 0; i < Rows_.size(); ++i)
+        if (const TSpans *b = o.RowAt(Top_ + int(i)))
+            Rows_[i] = SubtractSpans(Rows_[i], *b);
+    Trim();
+}
+
+TPxRegion TPxRegion::Frame(int width, int height) const
+{
+    TPxRegion inner = *this;
+    for (auto [dx, dy] : {std::pair{width, 0}, std::pair{-width, 0}, std::pair{0, height}, std::pair{0, -height}}) {
+        TPxRegion shifted = *this;
+        shifted.Offset(dx, dy);
+        inner.Intersect(shifted);
+    }
+    TPxRegion frame = *this;
+    frame.Subtract(inner);
+    return frame;
+}
+
 std::vector<TRect> TPxRegion::Rects() const
 {
     std::vector<TRect> out;

@@ -27,6 +27,13 @@ public:
     void Unite(const TPxRegion &other);
     // Keeps only the part inside the rectangle.
     void Clip(const x11::TRect &r);
+    // Keeps only the part also in `other`.
+    void Intersect(const TPxRegion &other);
+    // Removes the part in `other`.
+    void Subtract(const TPxRegion &other);
+    // The band `width` pixels wide and `height` high along the inside of the region's
+    // edges: the region less what stays of it when shifted by that much each way.
+    TPxRegion Frame(int width, int height) const;
     // The region as rectangles: rows with the same spans merged into one band.
     std::vector<x11::TRect> Rects() const;
 
@@ -39,6 +46,9 @@ public:
 private:
     using TSpans = std::vector<std::pair<int, int>>; // [x0, x1), sorted, not touching
     static void Normalize(TSpans &s);
+    static TSpans IntersectSpans(const TSpans &a, const TSpans &b);
+    static TSpans SubtractSpans(const TSpans &a, const TSpans &b);
+    const TSpans *RowAt(int y) const;
     void Trim();
 
     int Top_ = 0;

@@ -10,7 +10,7 @@ bool Near(const x11::TRect &r, x11::TPoint p, int m)
 } // namespace
 
 TTipsShown NextTipsShown(bool tipsOn, TTipsShown now, const x11::TRect &first, const x11::TRect &second,
-                         x11::TPoint pointer, int margin)
+                         x11::TPoint pointer, int margin, TTipsShown whenNone)
 {
     if (!tipsOn)
         return TTipsShown::None;
@@ -19,6 +19,6 @@ TTipsShown NextTipsShown(bool tipsOn, TTipsShown now, const x11::TRect &first, c
     if (Near(second, pointer, margin) && now != TTipsShown::First)
         return TTipsShown::First;
     if (now == TTipsShown::None)
-        return TTipsShown::First;
+        return whenNone;
     return now;
 }

@@ -7,6 +7,7 @@
 
 enum class TTipsShown { None, First, Second };
 
-// Near: inside the panel's bounds grown by `margin` on every side.
+// Near: inside the panel's bounds grown by `margin` on every side. `whenNone` is the
+// panel that comes up when none shows and the pointer is near neither.
 TTipsShown NextTipsShown(bool tipsOn, TTipsShown now, const x11::TRect &first, const x11::TRect &second,
-                         x11::TPoint pointer, int margin = 90);
+                         x11::TPoint pointer, int margin = 90, TTipsShown whenNone = TTipsShown::First);

@@ -332,12 +332,14 @@ public:
     void ShowCaptureMessage(const QString &text);
     QAction *CaptureActiveWindow1 = nullptr, *CaptureFullScreen1 = nullptr, *LastCapture1 = nullptr;
     QAction *CaptureRectangleRegion1 = nullptr;
+    QAction *CaptureWindowObject1 = nullptr;
 
     // Commands (panel button, tray item and hot key).
     void BntActiveWindowClick(QObject *sender = nullptr);
     void BntFullScreenClick(QObject *sender = nullptr);
     void LastCapture1Click(QObject *sender = nullptr);
     void BntRectangleClick(QObject *sender = nullptr);
+    void BntWindowObjectClick(QObject *sender = nullptr);
     // The road every capture command takes: the editor's own command when the editor is
     // up, else busy, hide, delay, driver, then AfterCapture. The overlay commands call
     // it with their driver.
@@ -348,6 +350,7 @@ public:
     void CaptureActiveWindow();
     // The overlay drivers (capture/PanelOverlayCapture.cpp).
     void CaptureRectangle();
+    void CaptureWindowObject();
     // The repeat command's grab, from the desktop grab to the loaded editor.
     void RepeatLastCapture();
 

@@ -17,6 +17,7 @@ constexpr int kMaxDepth = 12;
 bool TWindowTree::Build()
 {
     Nodes_.clear();
+    Index_.clear();
     xcb_connection_t *c = Conn();
     xcb_screen_t *s = Screen();
     if (!c || !s)
@@ -113,15 +114,18 @@ bool TWindowTree::Build()
         }
         level.swap(next);
     }
+    for (size_t i = 0; i < Nodes_.size(); ++i)
+        Index_.emplace(Nodes_[i].Id, int(i));
+    // Each probe asks for the client of a top level: found once here.
+    for (int top : Nodes_[0].Children)
+        Nodes_[size_t(top)].ClientNode = ClientOf(top);
     return true;
 }
 
 int TWindowTree::Find(TWindowHandle h) const
 {
-    for (size_t i = 0; i < Nodes_.size(); ++i)
-        if (Nodes_[i].Id == h)
-            return int(i);
-    return -1;
+    const auto it = Index_.find(h);
+    return it == Index_.end() ? -1 : it->second;
 }
 
 bool TWindowTree::Hit(const TNode &n, TPoint p) const
@@ -135,6 +139,8 @@ bool TWindowTree::Hit(const TNode &n, TPoint p) const
 
 int TWindowTree::ClientOf(int node) const
 {
+    if (Nodes_[size_t(node)].ClientNode >= 0)
+        return Nodes_[size_t(node)].ClientNode;
     // Breadth first: the frame's own client, not a client nested deeper.
     std::vector<int> level{node};
     while (!level.empty()) {
@@ -215,6 +221,30 @@ bool TWindowTree::RectOf(TWindowHandle h, TRect &out) const
     if (n < 0)
         return false;
     out = Nodes_[size_t(n)].Rect;
+    return true;
+}
+
+bool TWindowTree::IsTopLevel(TWindowHandle h) const
+{
+    const int n = Find(h);
+    if (n <= 0)
+        return false;
+    int top = n;
+    while (Nodes_[size_t(top)].Parent > 0)
+        top = Nodes_[size_t(top)].Parent;
+    return n == top || n == ClientOf(top);
+}
+
+bool TWindowTree::Ancestry(TWindowHandle h, std::vector<TWindowGeometry> &selfFirst) const
+{
+    selfFirst.clear();
+    int n = Find(h);
+    if (n < 0)
+        return false;
+    for (; n > 0; n = Nodes_[size_t(n)].Parent) {
+        const TNode &node = Nodes_[size_t(n)];
+        selfFirst.push_back({node.Id, node.Rect, node.Border, node.Shaped, node.Shape});
+    }
     return true;
 }
 

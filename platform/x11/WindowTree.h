@@ -5,9 +5,19 @@
 
 #include "platform/x11/ScreenTypes.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace x11 {
+
+// One window's place and shape as the snapshot holds them.
+struct TWindowGeometry {
+    TWindowHandle Id = 0;
+    TRect Rect;              // screen coordinates, border included
+    int Border = 0;
+    bool Shaped = false;
+    std::vector<TRect> Shape; // screen coordinates, bounding shape
+};
 
 class TWindowTree {
 public:
@@ -29,6 +39,14 @@ public:
 
     // Screen rectangle of a window in the snapshot.
     bool RectOf(TWindowHandle h, TRect &out) const;
+    // The root window of the snapshot (0 when empty).
+    TWindowHandle Root() const { return Nodes_.empty() ? 0 : Nodes_[0].Id; }
+    // The window is an application's top level (the client of a child of the root, or a
+    // child of the root without a client, such as an open menu), not a child control.
+    bool IsTopLevel(TWindowHandle h) const;
+    // The window and its ancestors below the root, the window first: what clips it on
+    // the screen. False when it is not in the snapshot.
+    bool Ancestry(TWindowHandle h, std::vector<TWindowGeometry> &selfFirst) const;
 
 private:
     struct TNode {
@@ -40,6 +58,7 @@ private:
         bool Shaped = false;
         bool Client = false;       // carries WM_STATE: an application's own window
         std::vector<int> Children; // bottom to top
+        int ClientNode = -1;       // children of the root: their application window
     };
     int Find(TWindowHandle h) const;
     bool Hit(const TNode &n, TPoint p) const;
@@ -48,6 +67,7 @@ private:
     int TopAt(TPoint p, const std::vector<TWindowHandle> &exclude) const;
 
     std::vector<TNode> Nodes_; // node 0 is the root
+    std::unordered_map<TWindowHandle, int> Index_;
 };
 
 // One-off lookups that read a fresh snapshot.

@@ -111,3 +111,49 @@ TEST(PxRegion, CopyThroughTouchesOnlyTheRegion)
 }
 
 } // namespace
+
+TEST(PxRegion, IntersectAndSubtractAgreeWithPixelSets)
+{
+    const TPxRegion a = TPxRegion::FromRects({{0, 0, 10, 10}, {12, 0, 20, 4}});
+    const TPxRegion b = TPxRegion::FromRects({{5, 2, 15, 12}});
+    const TRect box{-2, -2, 24, 14};
+    std::set<std::pair<int, int>> pa = Pixels(a, box), pb = Pixels(b, box), both, only;
+    for (auto p : pa)
+        (pb.count(p) ? both : only).insert(p);
+    TPxRegion i = a;
+    i.Intersect(b);
+    TPxRegion s = a;
+    s.Subtract(b);
+    EXPECT_EQ(Pixels(i, box), both);
+    EXPECT_EQ(Pixels(s, box), only);
+    TPxRegion none = a;
+    none.Intersect(TPxRegion());
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+// The red frame of the window overlay: 4 pixels inside the edge, also along the inner
+// corner of an L.
+TEST(PxRegion, FrameIsTheBandInsideTheEdges)
+{
+    const TPxRegion rect = TPxRegion::FromRect({10, 20, 60, 50});
+    const TPxRegion f = rect.Frame(4, 4);
+    struct {
+        int X, Y;
+        bool In;
+    } cases[] = {{10, 35, true},  {13, 35, true},  {14, 35, false}, {59, 35, true}, {56, 35, true},
+                 {55, 35, false}, {30, 20, true},  {30, 23, true},  {30, 24, false}, {30, 49, true},
+                 {30, 46, true},  {30, 45, false}, {9, 35, false},  {60, 35, false}};
+    for (auto c : cases)
+        EXPECT_EQ(f.Contains(c.X, c.Y), c.In) << c.X << "," << c.Y;
+
+    // An L: the band follows the inner corner too.
+    const TPxRegion l = TPxRegion::FromRects({{0, 0, 100, 20}, {0, 20, 20, 100}});
+    const TPxRegion lf = l.Frame(4, 4);
+    EXPECT_TRUE(lf.Contains(50, 19));  // under the top arm
+    EXPECT_TRUE(lf.Contains(50, 16));
+    EXPECT_FALSE(lf.Contains(50, 15));
+    EXPECT_TRUE(lf.Contains(19, 50)); // right of the left arm
+    EXPECT_FALSE(lf.Contains(15, 50));
+    EXPECT_FALSE(lf.Contains(10, 10));
+    EXPECT_TRUE(TPxRegion().Frame(4, 4).IsEmpty());
+}

@@ -96,4 +96,43 @@ TEST(WinObject, EmptyShapeGivesEmptyRegionAndClampedRectangle)
     EXPECT_EQ(o.Rect, R(0, 20, 60, 90));
 }
 
+// A child control: its rectangle with the border, cut by its shape and by what its
+// ancestors show of it.
+TEST(WinObject, ChildControlClippedByItsAncestors)
+{
+    using x11::TWindowGeometry;
+    const TRect desk = R(-100, 0, 3200, 1080);
+    // The child reaches past its parent's inside (the parent has a 2 px border) and past
+    // a shaped grandparent.
+    TWindowGeometry child{7, R(150, 150, 260, 200), 1, false, {}};
+    TWindowGeometry parent{6, R(100, 100, 252, 300), 2, false, {}};
+    TWindowGeometry top{5, R(90, 90, 400, 400), 0, true, {R(90, 90, 400, 180), R(90, 180, 200, 400)}};
+    const TMyWinObject o = BuildChildObject({child, parent, top}, desk);
+    EXPECT_EQ(o.Handle, 7u);
+    // Desktop-relative: x + 100.
+    EXPECT_EQ(o.Rect, R(250, 150, 350, 200));
+    struct {
+        int X, Y;
+        bool In;
+    } cases[] = {{150, 150, true},  {249, 179, true}, {250, 179, false}, // parent's border cuts at 250
+                 {199, 199, true},  {200, 190, false},                   // the grandparent's shape
+                 {149, 160, false}, {150, 200, false}};
+    for (auto c : cases)
+        EXPECT_EQ(o.Region.Contains(c.X + 100, c.Y), c.In) << c.X << "," << c.Y;
+
+    // A shaped child keeps only its shape.
+    TWindowGeometry round{8, R(10, 10, 30, 30), 0, true, {R(15, 10, 25, 30)}};
+    const TMyWinObject s = BuildChildObject({round}, R(0, 0, 100, 100));
+    EXPECT_EQ(s.Rect, R(15, 10, 25, 30));
+    EXPECT_FALSE(s.Region.Contains(12, 20));
+}
+
+TEST(WinObject, RootIsTheWholeDesktop)
+{
+    const TMyWinObject o = BuildDesktopObject(1, R(-1280, 0, 1920, 1080));
+    EXPECT_EQ(o.Rect, R(0, 0, 3200, 1080));
+    EXPECT_TRUE(o.Region.Contains(0, 0));
+    EXPECT_TRUE(o.Region.Contains(3199, 1079));
+}
+
 } // namespace

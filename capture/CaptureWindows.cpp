@@ -1,0 +1,358 @@
+#include "capture/CaptureWindows.h"
+
+#include "capture/Regrab.h"
+#include "capture/ShapedCapture.h"
+#include "platform/x11/WindowInfo.h"
+#include "shell/MainPanel.h"
+#include "shell/ProgramSettings.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kFrameWidth = 4;
+constexpr int kTipsMargin = 50;
+
+TTipsLayout WindowTips()
+{
+    TTipsLayout l;
+    l.Width = 248;
+    l.Height = 100;
+    l.ZoomPane = false;
+    l.CoordinateLine = false;
+    l.LabelX = 14;
+    l.LabelWidth = 227;
+    l.CornerMargin = 40;
+    l.Lines = {
+        {6, 20, QStringLiteral("- 按下 F1 键隐藏/显示此窗口")},
+        {25, 20, QStringLiteral("- 点击鼠标左键选择窗口")},
+        {43, 20, QStringLiteral("- 按下 Ctrl 键并单击鼠标进行多重选择")},
+        {61, 20, QStringLiteral("- 按下 Shift 键突出显示捕捉内容")},
+        {79, 20, QStringLiteral("- 按下回车键确认，Esc 键取消")},
+    };
+    return l;
+}
+
+QRegion ToQRegion(const TPxRegion &r)
+{
+    const std::vector<x11::TRect> rects = r.Rects();
+    std::vector<QRect> q;
+    q.reserve(rects.size());
+    for (const x11::TRect &x : rects)
+        q.push_back(x11::ToQRect(x));
+    QRegion out;
+    out.setRects(q.data(), int(q.size()));
+    return out;
+}
+
+// Our own windows are looked through: the panel and any editor are hidden, but a
+// window on its way out may still be mapped.
+std::vector<x11::TWindowHandle> OwnWindows()
+{
+    std::vector<x11::TWindowHandle> own;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (const WId id = w->internalWinId())
+            own.push_back(x11::TWindowHandle(id));
+    return own;
+}
+
+} // namespace
+
+void RememberWindowSet(TLastCaptureInfo &memo, const std::vector<x11::TWindowIdentity> &windows)
+{
+    memo.Windows = {};
+    for (size_t i = 0; i < windows.size() && i < size_t(TLastCaptureInfo::kMaxWindows); ++i)
+        memo.Windows[i] = windows[i];
+}
+
+bool ComposeWindowSet(TPxBitmap &picture, const std::vector<const TMyWinObject *> &selected, TRGB fill,
+                      TClipRegions &clips, TRGB *keyColor)
+{
+    x11::TRect box;
+    std::vector<TPxRegion> regions;
+    for (const TMyWinObject *o : selected) {
+        box = box.United(o->Rect);
+        regions.push_back(o->Region);
+    }
+    if (box.IsEmpty())
+        return false;
+    return ComposeShapedCapture(picture, box, regions, fill, clips, keyColor);
+}
+
+TCaptureWindows::TCaptureWindows(TMainPanel &panel) : TOverlayBase(panel)
+{
+    setCursor(Qt::PointingHandCursor);
+    SetTipsLayout(WindowTips());
+}
+
+void TCaptureWindows::BuildObjects()
+{
+    x11::TWindowTree tree;
+    std::vector<x11::TMonitorInfo> mons;
+    try {
+        if (tree.Build())
+            mons = x11::GetMonitors();
+    } catch (...) {
+    }
+    BuildObjects(tree, mons);
+}
+
+void TCaptureWindows::BuildObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors)
+{
+    Objects_.clear();
+    Shapes_.clear();
+    Current_ = -1;
+    SeveralMonitors_ = monitors.size() >= 2;
+    const std::vector<x11::TWindowHandle> own = OwnWindows();
+    const x11::TRect desk = Desktop();
+    // A point inside no monitor has no window; elsewhere only the root is the desktop.
+    auto probe = [&](x11::TPoint p) -> x11::TWindowHandle {
+        if (tree.Empty() || x11::MonitorIndexAt(monitors, p) < 0)
+            return 0;
+        return tree.WindowAt(p, own);
+    };
+    auto make = [&](x11::TWindowHandle h) -> int {
+        TMyWinObject o = MakeObjectFromTree(tree, h, desk);
+        if (o.Region.IsEmpty())
+            return -1;
+        Objects_.push_back(std::move(o));
+        return int(Objects_.size()) - 1;
+    };
+    Grid_.Build(desk, probe, make);
+    Shapes_.resize(Objects_.size());
+}
+
+const TMyWinObject *TCaptureWindows::WindowAt(QPoint p) const
+{
+    try {
+        const int i = Grid_.ObjectAt(p.x(), p.y(), SeveralMonitors_);
+        return i < 0 ? nullptr : &Objects_[size_t(i)];
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int TCaptureWindows::SelectedCount() const
+{
+    return int(std::count_if(Objects_.begin(), Objects_.end(), [](const TMyWinObject &o) { return o.Selected; }));
+}
+
+const TCaptureWindows::TShape &TCaptureWindows::ShapeOf(int index)
+{
+    std::optional<TShape> &s = Shapes_[size_t(index)];
+    if (!s) {
+        const TPxRegion &r = Objects_[size_t(index)].Region;
+        s = TShape{ToQRegion(r), ToQRegion(r.Frame(kFrameWidth, kFrameWidth))};
+    }
+    return *s;
+}
+
+bool TCaptureWindows::TipsOn() const
+{
+    const TProgramSettings *s = Panel.Settings();
+    return !s || s->TipsOnWindows;
+}
+
+void TCaptureWindows::UpdateWindowTips(QPoint p)
+{
+    UpdateTips(p, TipsOn(), kTipsMargin, TTipsShown::Second);
+}
+
+void TCaptureWindows::OverlayActivated(QPoint cursor)
+{
+    OverlayMouseMove(cursor);
+}
+
+void TCaptureWindows::OverlayMouseMove(QPoint p)
+{
+    if (Highlight_)
+        return;
+    UpdateWindowTips(p);
+    const TMyWinObject *o = WindowAt(p);
+    if (!o || o->Region.IsEmpty())
+        return;
+    const int index = int(o - Objects_.data());
+    if (index == Current_)
+        return;
+    // The old frame's area is painted again from the snapshot; the snapshot itself never
+    // carries a frame.
+    if (Current_ >= 0)
+        update(ShapeOf(Current_).Frame);
+    Current_ = index;
+    update(ShapeOf(Current_).Frame);
+}
+
+void TCaptureWindows::OverlayMouseUp(Qt::MouseButton b, QPoint)
+{
+    MouseUpStep(b, QGuiApplication::keyboardModifiers());
+}
+
+void TCaptureWindows::MouseUpStep(Qt::MouseButton b, Qt::KeyboardModifiers mods)
+{
+    if (Highlight_)
+        return;
+    mods &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (mods == Qt::ShiftModifier)
+        return;
+    if (b != Qt::LeftButton) {
+        Cancel();
+        return;
+    }
+    TMyWinObject *current = Current_ < 0 ? nullptr : &Objects_[size_t(Current_)];
+    if (mods == Qt::ControlModifier) {
+        if (current && !current->Selected) {
+            current->Selected = true;
+            MultiSelect_ = true;
+            update(ShapeOf(Current_).Region);
+        }
+        return;
+    }
+    if (MultiSelect_) {
+        if (current)
+            current->Selected = true;
+        MakeWindowSetResult();
+        return;
+    }
+    if (current)
+        MakeSingleResult(*current);
+}
+
+void TCaptureWindows::OverlayKeyDown(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (Highlight_)
+            return;
+        if (MultiSelect_)
+            MakeWindowSetResult();
+        else
+            MouseUpStep(Qt::LeftButton, Qt::NoModifier);
+        // Enter and Space end the overlay, with or without a picture.
+        if (IsActive())
+            Cancel();
+        return;
+    case Qt::Key_Escape:
+        Cancel();
+        return;
+    case Qt::Key_Shift:
+        if (!Highlight_ && !e->isAutoRepeat())
+            SetHighlight(true);
+        return;
+    case Qt::Key_F1:
+        if (TProgramSettings *s = Panel.Settings())
+            s->TipsOnWindows = !s->TipsOnWindows;
+        if (!Highlight_)
+            UpdateWindowTips(CursorPoint());
+        return;
+    default:
+        return;
+    }
+}
+
+void TCaptureWindows::OverlayKeyUp(QKeyEvent *)
+{
+    if (Highlight_)
+        SetHighlight(false);
+}
+
+void TCaptureWindows::SetHighlight(bool on)
+{
+    Highlight_ = on;
+    if (on) {
+        SavedTips_ = TipsShown();
+        HideTips();
+        update();
+        return;
+    }
+    update();
+    ShowTips(SavedTips_);
+    OverlayMouseMove(CursorPoint());
+}
+
+const QImage &TCaptureWindows::Inverted()
+{
+    if (Inverted_.isNull()) {
+        Inverted_ = Canvas().copy();
+        Inverted_.invertPixels();
+    }
+    return Inverted_;
+}
+
+void TCaptureWindows::PaintOverSnapshot(QPainter &p, const QRect &area)
+{
+    const QRegion dirty(area);
+    auto drawThrough = [&](const QImage &from, const QRegion &region) {
+        for (const QRect &r : region.intersected(dirty))
+            p.drawImage(r.topLeft(), from, r);
+    };
+    if (Highlight_) {
+        // Only what would be captured, on white.
+        p.fillRect(area, Qt::white);
+        if (MultiSelect_) {
+            for (size_t i = 0; i < Objects_.size(); ++i)
+                if (Objects_[i].Selected)
+                    drawThrough(Canvas(), ShapeOf(int(i)).Region);
+        } else if (Current_ >= 0) {
+            drawThrough(Canvas(), ShapeOf(Current_).Region);
+        }
+        return;
+    }
+    if (MultiSelect_)
+        for (size_t i = 0; i < Objects_.size(); ++i)
+            if (Objects_[i].Selected)
+                drawThrough(Inverted(), ShapeOf(int(i)).Region);
+    if (Current_ >= 0)
+        for (const QRect &r : ShapeOf(Current_).Frame.intersected(dirty))
+            p.fillRect(r, QColor(255, 0, 0));
+}
+
+void TCaptureWindows::MakeSingleResult(const TMyWinObject &o)
+{
+    Panel.RememberDesktopRect();
+    Panel.LastCaptureInfo.Kind = 1;
+    Panel.LastCaptureInfo.Window = x11::GetWindowIdentity(o.Handle);
+    Panel.LastCaptureInfo.Points.clear();
+    TPxBitmap picture = Snapshot;
+    if (picture.PixelFormat() != px24bit)
+        picture.ConvertTo24Bit();
+    TRGB key = kEffectKeyColor;
+    if (!ComposeShapedCapture(picture, o.Rect, {o.Region}, Panel.ShapeFillColor(false), Panel.ClipRegions, &key)) {
+        Cancel();
+        return;
+    }
+    FinishWithCapture(std::move(picture), key);
+}
+
+void TCaptureWindows::MakeWindowSetResult()
+{
+    std::vector<const TMyWinObject *> selected;
+    std::vector<x11::TWindowIdentity> ids;
+    for (const TMyWinObject &o : Objects_)
+        if (o.Selected) {
+            selected.push_back(&o);
+            if (ids.size() < size_t(TLastCaptureInfo::kMaxWindows))
+                ids.push_back(x11::GetWindowIdentity(o.Handle));
+        }
+    if (selected.empty()) {
+        Cancel();
+        return;
+    }
+    RememberWindowSet(Panel.LastCaptureInfo, ids);
+    Panel.RememberDesktopRect();
+    Panel.LastCaptureInfo.Points.clear();
+    Panel.LastCaptureInfo.Kind = 4;
+    TPxBitmap picture = Snapshot;
+    if (picture.PixelFormat() != px24bit)
+        picture.ConvertTo24Bit();
+    TRGB key = kEffectKeyColor;
+    if (!ComposeWindowSet(picture, selected, Panel.ShapeFillColor(false), Panel.ClipRegions, &key)) {
+        Cancel();
+        return;
+    }
+    FinishWithCapture(std::move(picture), key);
+}
