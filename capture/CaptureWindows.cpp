@@ -185,12 +185,12 @@ void TCaptureWindows::OverlayMouseMove(QPoint p)
     update(ShapeOf(Current_).Frame);
 }
 
-void TCaptureWindows::OverlayMouseUp(Qt::MouseButton b, QPoint)
+void TCaptureWindows::OverlayMouseUp(Qt::MouseButton b, QPoint p)
 {
-    MouseUpStep(b, QGuiApplication::keyboardModifiers());
+    MouseUpStep(b, QGuiApplication::keyboardModifiers(), p);
 }
 
-void TCaptureWindows::MouseUpStep(Qt::MouseButton b, Qt::KeyboardModifiers mods)
+void TCaptureWindows::MouseUpStep(Qt::MouseButton b, Qt::KeyboardModifiers mods, QPoint p)
 {
     if (Highlight_)
         return;
@@ -201,7 +201,9 @@ void TCaptureWindows::MouseUpStep(Qt::MouseButton b, Qt::KeyboardModifiers mods)
         Cancel();
         return;
     }
-    TMyWinObject *current = Current_ < 0 ? nullptr : &Objects_[size_t(Current_)];
+    // The frame stays on the last window while the pointer crosses a point where none
+    // was found (a gap between monitors), but a click there takes nothing.
+    TMyWinObject *current = Current_ < 0 || !WindowAt(p) ? nullptr : &Objects_[size_t(Current_)];
     if (mods == Qt::ControlModifier) {
         if (current && !current->Selected) {
             current->Selected = true;
@@ -231,7 +233,7 @@ void TCaptureWindows::OverlayKeyDown(QKeyEvent *e)
         if (MultiSelect_)
             MakeWindowSetResult();
         else
-            MouseUpStep(Qt::LeftButton, Qt::NoModifier);
+            MouseUpStep(Qt::LeftButton, Qt::NoModifier, CursorPoint());
         // Enter and Space end the overlay, with or without a picture.
         if (IsActive())
             Cancel();

@@ -64,7 +64,7 @@ private:
         QRegion Frame;  // the red band inside its edge
     };
     const TShape &ShapeOf(int index);
-    void MouseUpStep(Qt::MouseButton b, Qt::KeyboardModifiers mods);
+    void MouseUpStep(Qt::MouseButton b, Qt::KeyboardModifiers mods, QPoint p);
     void MakeSingleResult(const TMyWinObject &o);
     void MakeWindowSetResult();
     void SetHighlight(bool on);

@@ -3,6 +3,7 @@
 // xdotool as a user's mouse and keyboard would drive it, over windows of another client
 // with known pixels.
 #include "platform/x11/TestWindows.h"
+#include "capture/x11/OverlayDriving.h"
 
 #include "capture/CaptureTestEditor.h"
 #include "capture/RectangleCapture.h"
@@ -35,49 +36,13 @@ using x11::TRect;
 using x11test::CountPatternMismatches;
 using x11test::WaitFor;
 
-void Pump(int ms)
-{
-    for (int t = 0; t < ms; t += 10) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
-// Runs xdotool with the arguments while the program's events keep flowing.
-bool XDoTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// The pointer to (x, y) as the user moves it, waited for (xdotool's --sync never
-// returns when the pointer is there already).
-bool MovePointer(int x, int y)
-{
-    if (!XDoTool({"mousemove", QString::number(x), QString::number(y)}))
-        return false;
-    for (int i = 0; i < 200; ++i) {
-        x11::TPoint p;
-        if (x11::GetCursorPos(p) && p == x11::TPoint{x, y})
-            return true;
-        Pump(10);
-    }
-    return false;
-}
+using overlaytest::MovePointer;
+using overlaytest::Pump;
+using overlaytest::XDoTool;
 
 TRectangleCapture *ActiveOverlay()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *o = dynamic_cast<TRectangleCapture *>(w); o && o->isVisible() && o->IsActive())
-            return o;
-    return nullptr;
+    return overlaytest::ActiveOverlay<TRectangleCapture>();
 }
 
 class RectangleCapture : public ::testing::Test {
@@ -119,7 +84,7 @@ protected:
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
     }
     // A button a script left down would turn the next press into nothing.
-    static void ReleaseButtons() { XDoTool({"mouseup", "1", "mouseup", "3"}); }
+    static void ReleaseButtons() { overlaytest::ReleaseButtons(); }
     xcb_window_t Override(const TRect &r, int seed)
     {
         xcb_window_t w = Other.Create(r, seed, true);
@@ -133,51 +98,12 @@ protected:
     // A script that does not end the overlay is followed by Esc after a while.
     void RunCommand(const std::function<void(TRectangleCapture &)> &script)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TRectangleCapture *o = ran ? nullptr : ActiveOverlay();
-            if (!o)
-                return;
-            ran = true;
-            poll.stop();
-            Pump(100); // the first paint is on the screen
-            script(*o);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *o = dynamic_cast<TRectangleCapture *>(w); o && o->isVisible())
-                    o->close();
-        });
-        poll.start();
-        watchdog.start(30000);
         ASSERT_TRUE(Panel->BntRectangle->isEnabled());
-        Panel->BntRectangle->click();
-        EXPECT_TRUE(ran) << "the overlay never took input";
-        EXPECT_TRUE(watchdog.isActive()) << "the overlay had to be closed";
+        EXPECT_TRUE(overlaytest::RunOverlay<TRectangleCapture>([&] { Panel->BntRectangle->click(); }, script))
+            << "the overlay never took input, or had to be closed";
     }
     // Nobody holds the keyboard or the pointer any more.
-    bool GrabsReleased()
-    {
-        auto *k = xcb_grab_keyboard_reply(Other.Conn,
-                                          xcb_grab_keyboard(Other.Conn, 0, Other.Screen->root, XCB_CURRENT_TIME,
-                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                          nullptr);
-        auto *p = xcb_grab_pointer_reply(Other.Conn,
-                                         xcb_grab_pointer(Other.Conn, 0, Other.Screen->root, 0, XCB_GRAB_MODE_ASYNC,
-                                                          XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                         nullptr);
-        const bool ok = k && k->status == XCB_GRAB_STATUS_SUCCESS && p && p->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(k);
-        std::free(p);
-        xcb_ungrab_keyboard(Other.Conn, XCB_CURRENT_TIME);
-        xcb_ungrab_pointer(Other.Conn, XCB_CURRENT_TIME);
-        Other.Sync();
-        return ok;
-    }
+    bool GrabsReleased() { return overlaytest::GrabsReleased(Other); }
 
     QTemporaryDir Home;
     x11test::TOtherClient Other;
