@@ -434,3 +434,43 @@ TEST_F(CaptureWindows, XmessageButtonIsItsOwnObject)
 }
 
 } // namespace
+
+namespace {
+
+// A Qt program's child widget is its own object only when it is native; otherwise the
+// pointer over it finds the top level.
+TEST_F(CaptureWindows, QtChildWidgetOnlyWhenNative)
+{
+    for (const bool native : {true, false}) {
+        SCOPED_TRACE(native ? "native child" : "non-native child");
+        QProcess helper;
+        helper.start(QStringLiteral(BLC_QT_CHILD_WINDOW), {native ? "native" : "plain"});
+        ASSERT_TRUE(helper.waitForStarted(5000));
+        QByteArray line;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                line += helper.readAllStandardOutput();
+                return line.contains('\n');
+            },
+            10000));
+        const QList<QByteArray> ids = line.trimmed().split(' ');
+        ASSERT_EQ(ids.size(), 2);
+        const x11::TWindowHandle top = ids[0].toUInt(), child = ids[1].toUInt();
+        TRect client;
+        ASSERT_TRUE(WaitFor([&] { return x11::GetWindowRectNoFrame(top, client) && client.Width() == 300; }));
+        Pump(300);
+        x11::TWindowHandle current = 0;
+        EXPECT_TRUE(Run([&](TCaptureWindows &o) {
+            ASSERT_TRUE(MovePointer(client.Left + 100, client.Top + 80));
+            Pump(80);
+            current = o.Current() ? o.Current()->Handle : 0;
+            XDoTool({"key", "Escape"});
+        }));
+        helper.kill();
+        helper.waitForFinished(3000);
+        EXPECT_EQ(current, native ? child : top);
+    }
+}
+
+} // namespace
