@@ -5,6 +5,11 @@
 // - the panel's command (BntRectangleClick), which also hides the panel and waits the
 //   fixed time that lets the windows beneath repaint before the grab.
 // The overlay is closed right after its first paint; that part is not timed.
+//
+// The window-or-object overlay, over 60 windows of another client (20 of them holding 10
+// child windows each): the window-tree snapshot with the grid and the objects beside
+// `xwininfo -root -tree` reading the same tree, and its driver to the first paint.
+#include "capture/CaptureWindows.h"
 #include "capture/RectangleCapture.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
@@ -17,7 +22,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -31,7 +40,7 @@ public:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::Paint && Seconds < 0 && !Pending_) {
-            if (auto *overlay = dynamic_cast<TRectangleCapture *>(o)) {
+            if (auto *overlay = dynamic_cast<TOverlayBase *>(o)) {
                 Pending_ = true;
                 QTimer::singleShot(0, overlay, [this, overlay] {
                     Seconds = double(Clock.nsecsElapsed()) / 1e9;
@@ -98,10 +107,125 @@ void Run(benchmark::State &state, bool fromCommand)
 void BM_RectangleOverlayFromDriver(benchmark::State &state) { Run(state, false); }
 void BM_RectangleOverlayFromCommand(benchmark::State &state) { Run(state, true); }
 
+// 60 mapped windows of another client, 20 with 10 children each, kept for the process.
+class TManyWindows {
+public:
+    TManyWindows()
+    {
+        Conn_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(Conn_))
+            return;
+        xcb_screen_t *s = xcb_setup_roots_iterator(xcb_get_setup(Conn_)).data;
+        for (int i = 0; i < 60; ++i) {
+            const int x = 40 + (i % 10) * 300, y = 60 + (i / 10) * 160;
+            const xcb_window_t w = Make(s->root, x, y, 260, 140, uint32_t(0x203040 + i * 0x010203), true);
+            if (i % 3 == 0)
+                for (int k = 0; k < 10; ++k)
+                    Make(w, 5 + (k % 5) * 50, 10 + (k / 5) * 60, 45, 50, uint32_t(0x805020 + k * 0x0a0a0a), false);
+        }
+        xcb_flush(Conn_);
+        QThread::msleep(500);
+    }
+    ~TManyWindows() { xcb_disconnect(Conn_); }
+    bool Ok() const { return Conn_ && !xcb_connection_has_error(Conn_); }
+
+private:
+    xcb_window_t Make(xcb_window_t parent, int x, int y, int w, int h, uint32_t colour, bool top)
+    {
+        const xcb_window_t id = xcb_generate_id(Conn_);
+        const uint32_t values[] = {colour, top ? 1u : 0u};
+        xcb_create_window(Conn_, XCB_COPY_FROM_PARENT, id, parent, int16_t(x), int16_t(y), uint16_t(w), uint16_t(h),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(Conn_, id);
+        return id;
+    }
+    xcb_connection_t *Conn_ = nullptr;
+};
+
+TManyWindows &ManyWindows()
+{
+    static TManyWindows w;
+    return w;
+}
+
+bool NeedsDisplay(benchmark::State &state)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && ManyWindows().Ok())
+        return true;
+    state.SkipWithError("needs an X display (DISPLAY=:99 from scripts/test-desktop.sh)");
+    return false;
+}
+
+void BM_WindowTreeGridAndObjects(benchmark::State &state)
+{
+    if (!NeedsDisplay(state))
+        return;
+    TBenchPanel b;
+    TCaptureWindows form(*b.Panel);
+    size_t objects = 0;
+    for (auto _ : state) {
+        x11::TWindowTree tree;
+        tree.Build();
+        form.BuildObjects(tree, x11::GetMonitors());
+        objects = form.Objects().size();
+    }
+    state.counters["objects"] = double(objects);
+}
+
+void BM_WindowTreeOnly(benchmark::State &state)
+{
+    if (!NeedsDisplay(state))
+        return;
+    for (auto _ : state) {
+        x11::TWindowTree tree;
+        tree.Build();
+    }
+}
+
+void BM_XwininfoRootTree(benchmark::State &state)
+{
+    if (!NeedsDisplay(state))
+        return;
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
+        if (!p.waitForFinished(10000) || p.exitCode() != 0) {
+            state.SkipWithError("xwininfo did not run");
+            break;
+        }
+    }
+}
+
+void BM_WindowOverlayFromDriver(benchmark::State &state)
+{
+    if (!NeedsDisplay(state))
+        return;
+    TBenchPanel b;
+    TFirstPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    for (auto _ : state) {
+        watch.Seconds = -1;
+        watch.Clock.start();
+        b.Panel->CaptureWindowObject();
+        if (watch.Seconds < 0) {
+            state.SkipWithError("the overlay never painted");
+            break;
+        }
+        state.SetIterationTime(watch.Seconds);
+    }
+    qApp->removeEventFilter(&watch);
+}
+
 } // namespace
 
 BENCHMARK(BM_RectangleOverlayFromDriver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RectangleOverlayFromCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WindowTreeGridAndObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WindowTreeOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_XwininfoRootTree)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WindowOverlayFromDriver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

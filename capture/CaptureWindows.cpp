@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,9 +56,9 @@ QRegion ToQRegion(const TPxRegion &r)
 std::vector<x11::TWindowHandle> OwnWindows()
 {
     std::vector<x11::TWindowHandle> own;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (const WId id = w->internalWinId())
-            own.push_back(x11::TWindowHandle(id));
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->handle() && w->isVisible())
+            own.push_back(x11::TWindowHandle(w->winId()));
     return own;
 }
 
@@ -108,20 +111,37 @@ void TCaptureWindows::BuildObjects(const x11::TWindowTree &tree, const std::vect
     SeveralMonitors_ = monitors.size() >= 2;
     const std::vector<x11::TWindowHandle> own = OwnWindows();
     const x11::TRect desk = Desktop();
-    // A point inside no monitor has no window; elsewhere only the root is the desktop.
-    auto probe = [&](x11::TPoint p) -> x11::TWindowHandle {
-        if (tree.Empty() || x11::MonitorIndexAt(monitors, p) < 0)
-            return 0;
-        return tree.WindowAt(p, own);
-    };
+    // Every probe point's window, found in one sweep over the tree. A point inside no
+    // monitor has no window; elsewhere only the root is the desktop.
+    const std::vector<int> xs = TWindowGrid::ProbeCoordinates(desk.Left, desk.Width());
+    const std::vector<int> ys = TWindowGrid::ProbeCoordinates(desk.Top, desk.Height());
+    std::vector<x11::TWindowHandle> lattice;
+    tree.WindowsAtLattice(xs, ys, own, lattice);
+    std::vector<uint8_t> inMonitor(lattice.size(), 0);
+    for (const x11::TMonitorInfo &m : monitors) {
+        const size_t i0 = size_t(std::lower_bound(xs.begin(), xs.end(), m.Bounds.Left) - xs.begin());
+        const size_t i1 = size_t(std::lower_bound(xs.begin(), xs.end(), m.Bounds.Right) - xs.begin());
+        for (size_t j = 0; j < ys.size(); ++j)
+            if (ys[j] >= m.Bounds.Top && ys[j] < m.Bounds.Bottom && i0 < i1)
+                std::fill(inMonitor.begin() + long(i0 + xs.size() * j), inMonitor.begin() + long(i1 + xs.size() * j),
+                          uint8_t(1));
+    }
+    for (size_t k = 0; k < lattice.size(); ++k)
+        if (!inMonitor[k])
+            lattice[k] = 0;
+    // The grid notes the windows in the order met; their objects are then made together,
+    // so that what the server must still tell comes in one round trip.
+    std::vector<x11::TWindowHandle> met;
     auto make = [&](x11::TWindowHandle h) -> int {
-        TMyWinObject o = MakeObjectFromTree(tree, h, desk);
-        if (o.Region.IsEmpty())
-            return -1;
-        Objects_.push_back(std::move(o));
-        return int(Objects_.size()) - 1;
+        met.push_back(h);
+        return int(met.size()) - 1;
     };
-    Grid_.Build(desk, probe, make);
+    Grid_.Build(desk, lattice, make);
+    try {
+        Objects_ = MakeObjectsFromTree(tree, met, desk);
+    } catch (...) {
+        Objects_.assign(met.size(), TMyWinObject{});
+    }
     Shapes_.resize(Objects_.size());
 }
 
@@ -129,7 +149,8 @@ const TMyWinObject *TCaptureWindows::WindowAt(QPoint p) const
 {
     try {
         const int i = Grid_.ObjectAt(p.x(), p.y(), SeveralMonitors_);
-        return i < 0 ? nullptr : &Objects_[size_t(i)];
+        // A window whose object could not be made is no window.
+        return i < 0 || Objects_[size_t(i)].Region.IsEmpty() ? nullptr : &Objects_[size_t(i)];
     } catch (...) {
         return nullptr;
     }

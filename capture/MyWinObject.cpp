@@ -56,6 +56,23 @@ TMyWinObject BuildWindowObject(const TWindowObjectFacts &f)
     return o;
 }
 
+namespace {
+
+// A maximised window's monitor less the taskbar.
+x11::TRect WorkAreaOf(const x11::TRect &windowRect)
+{
+    const std::vector<x11::TMonitorInfo> mons = x11::GetMonitors();
+    if (mons.empty())
+        return {};
+    const int i = x11::MonitorIndexAt(
+        mons, {(windowRect.Left + windowRect.Right) / 2, (windowRect.Top + windowRect.Bottom) / 2});
+    const x11::TRect &m = mons[size_t(std::max(i, 0))].Bounds;
+    const TEdgeRect work = ExcludeTaskbarFromRect(TEdgeRect{m.Left, m.Top, m.Right, m.Bottom});
+    return {work.Left, work.Top, work.Right, work.Bottom};
+}
+
+} // namespace
+
 TMyWinObject MakeWindowObject(x11::TWindowHandle handle)
 {
     TWindowObjectFacts f;
@@ -67,15 +84,8 @@ TMyWinObject MakeWindowObject(x11::TWindowHandle handle)
     f.Maximized = x11::IsWindowMaximized(handle);
     f.Shaped = x11::GetWindowShape(handle, f.Shape);
     f.Desktop = x11::GetDesktopRect();
-    if (f.Maximized) {
-        const std::vector<x11::TMonitorInfo> mons = x11::GetMonitors();
-        if (!mons.empty()) {
-            const int i = x11::MonitorIndexAt(mons, {(f.Rect.Left + f.Rect.Right) / 2, (f.Rect.Top + f.Rect.Bottom) / 2});
-            const x11::TRect &m = mons[size_t(std::max(i, 0))].Bounds;
-            const TEdgeRect work = ExcludeTaskbarFromRect(TEdgeRect{m.Left, m.Top, m.Right, m.Bottom});
-            f.WorkArea = {work.Left, work.Top, work.Right, work.Bottom};
-        }
-    }
+    if (f.Maximized)
+        f.WorkArea = WorkAreaOf(f.Rect);
     return BuildWindowObject(f);
 }
 
@@ -87,18 +97,20 @@ TMyWinObject BuildChildObject(const std::vector<x11::TWindowGeometry> &chain, co
     const x11::TWindowGeometry &self = chain.front();
     o.Handle = self.Id;
     o.Area = int64_t(self.Rect.Width() + 1) * int64_t(self.Rect.Height() + 1);
-    TPxRegion region = TPxRegion::FromRect(self.Rect);
-    if (self.Shaped)
-        region.Intersect(TPxRegion::FromRects(self.Shape));
+    // Without shapes the rectangles alone decide; regions only where a shape cuts.
+    x11::TRect clip = self.Rect.Intersected(desktop);
+    bool shaped = self.Shaped;
     for (size_t i = 1; i < chain.size(); ++i) {
         const x11::TWindowGeometry &a = chain[i];
-        const x11::TRect inside{a.Rect.Left + a.Border, a.Rect.Top + a.Border, a.Rect.Right - a.Border,
-                                a.Rect.Bottom - a.Border};
-        region.Clip(inside);
-        if (a.Shaped)
-            region.Intersect(TPxRegion::FromRects(a.Shape));
+        clip = clip.Intersected({a.Rect.Left + a.Border, a.Rect.Top + a.Border, a.Rect.Right - a.Border,
+                                 a.Rect.Bottom - a.Border});
+        shaped = shaped || a.Shaped;
     }
-    region.Clip(desktop);
+    TPxRegion region = TPxRegion::FromRect(clip);
+    if (shaped)
+        for (const x11::TWindowGeometry &a : chain)
+            if (a.Shaped)
+                region.Intersect(TPxRegion::FromRects(a.Shape));
     o.Rect = region.IsEmpty() ? ClampInto(self.Rect, desktop) : region.Bounds();
     o.Region = std::move(region);
     o.Region.Offset(-desktop.Left, -desktop.Top);
@@ -116,18 +128,67 @@ TMyWinObject BuildDesktopObject(x11::TWindowHandle root, const x11::TRect &deskt
     return o;
 }
 
+std::vector<TMyWinObject> MakeObjectsFromTree(const x11::TWindowTree &tree,
+                                              const std::vector<x11::TWindowHandle> &handles,
+                                              const x11::TRect &desktop)
+{
+    std::vector<TMyWinObject> out(handles.size());
+    std::vector<size_t> tops;
+    std::vector<x11::TWindowHandle> topHandles;
+    std::vector<x11::TWindowGeometry> chain;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        const x11::TWindowHandle h = handles[i];
+        out[i].Handle = h;
+        if (!h)
+            continue;
+        if (h == tree.Root())
+            out[i] = BuildDesktopObject(h, desktop);
+        else if (tree.IsTopLevel(h)) {
+            tops.push_back(i);
+            topHandles.push_back(h);
+        } else if (tree.Ancestry(h, chain))
+            out[i] = BuildChildObject(chain, desktop);
+    }
+    const std::vector<x11::TTopLevelFacts> facts = x11::GetTopLevelFacts(topHandles);
+    for (size_t k = 0; k < tops.size(); ++k) {
+        if (!tree.Ancestry(topHandles[k], chain) || chain.empty())
+            continue;
+        const x11::TWindowGeometry &g = chain.front();
+        const x11::TTopLevelFacts &t = facts[k];
+        TWindowObjectFacts f;
+        f.Handle = g.Id;
+        // The window's own area, inside its border, less client-side shadows.
+        f.ClientRect = {g.Rect.Left + g.Border, g.Rect.Top + g.Border, g.Rect.Right - g.Border,
+                        g.Rect.Bottom - g.Border};
+        if (t.HasShadow) {
+            const x11::TRect in{f.ClientRect.Left + t.Shadow.Left, f.ClientRect.Top + t.Shadow.Top,
+                                f.ClientRect.Right - t.Shadow.Right, f.ClientRect.Bottom - t.Shadow.Bottom};
+            if (!in.IsEmpty())
+                f.ClientRect = in;
+        }
+        f.Rect = f.ClientRect;
+        if (t.HasFrame)
+            f.Rect = {f.Rect.Left - t.Frame.Left, f.Rect.Top - t.Frame.Top, f.Rect.Right + t.Frame.Right,
+                      f.Rect.Bottom + t.Frame.Bottom};
+        f.Maximized = t.Maximized;
+        f.Shaped = g.Shaped;
+        f.Shape = g.Shape;
+        f.Desktop = desktop;
+        if (f.Maximized)
+            f.WorkArea = WorkAreaOf(f.Rect);
+        out[tops[k]] = BuildWindowObject(f);
+    }
+    return out;
+}
+
 TMyWinObject MakeObjectFromTree(const x11::TWindowTree &tree, x11::TWindowHandle handle, const x11::TRect &desktop)
 {
     if (!handle)
         throw std::runtime_error("no window");
-    if (handle == tree.Root())
-        return BuildDesktopObject(handle, desktop);
-    if (tree.IsTopLevel(handle))
-        return MakeWindowObject(handle);
     std::vector<x11::TWindowGeometry> chain;
-    if (!tree.Ancestry(handle, chain))
+    if (handle != tree.Root() && !tree.Ancestry(handle, chain))
         throw std::runtime_error("window cannot be read");
-    return BuildChildObject(chain, desktop);
+    return MakeObjectsFromTree(tree, {handle}, desktop).front();
 }
 
 TMyWinObject MakeAnyWindowObject(x11::TWindowHandle handle)

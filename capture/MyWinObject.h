@@ -55,6 +55,14 @@ TMyWinObject BuildChildObject(const std::vector<x11::TWindowGeometry> &selfFirst
 // The whole virtual desktop, the object of the root window.
 TMyWinObject BuildDesktopObject(x11::TWindowHandle root, const x11::TRect &desktop);
 
+// The objects of windows of the tree, in the order given, their server-side facts read
+// in one round trip: the desktop for the root, a top level with its frame, maximised
+// rule and shape, a child control by BuildChildObject. A window not in the tree gets an
+// object with an empty region.
+std::vector<TMyWinObject> MakeObjectsFromTree(const x11::TWindowTree &tree,
+                                              const std::vector<x11::TWindowHandle> &handles,
+                                              const x11::TRect &desktop);
+
 // The object of any window of the tree: the desktop for the root, MakeWindowObject for a
 // top level, BuildChildObject for a child control. Throws as MakeWindowObject does.
 TMyWinObject MakeObjectFromTree(const x11::TWindowTree &tree, x11::TWindowHandle handle, const x11::TRect &desktop);

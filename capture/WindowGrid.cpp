@@ -5,16 +5,31 @@
 using x11::TPoint;
 using x11::TWindowHandle;
 
+namespace {
+
+int ProbeAt(int k, int last, int origin, int extent)
+{
+    if (k == 0)
+        return origin;
+    if (k == last)
+        return origin + extent - 1;
+    return origin + TWindowGrid::kCellSize * k + 2;
+}
+
+} // namespace
+
+std::vector<int> TWindowGrid::ProbeCoordinates(int origin, int extent)
+{
+    const int n = std::max(0, extent / kCellSize);
+    std::vector<int> out(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        out[size_t(k)] = ProbeAt(k, n - 1, origin, extent);
+    return out;
+}
+
 TPoint TWindowGrid::ProbePoint(int i, int j) const
 {
-    auto at = [](int k, int last, int origin, int extent) {
-        if (k == 0)
-            return origin;
-        if (k == last)
-            return origin + extent - 1;
-        return origin + kCellSize * k + 2;
-    };
-    return {at(i, W_ - 1, Desktop_.Left, Desktop_.Width()), at(j, H_ - 1, Desktop_.Top, Desktop_.Height())};
+    return {ProbeAt(i, W_ - 1, Desktop_.Left, Desktop_.Width()), ProbeAt(j, H_ - 1, Desktop_.Top, Desktop_.Height())};
 }
 
 void TWindowGrid::Met(TWindowHandle h, const TMakeObject &makeObject)
@@ -34,6 +49,25 @@ void TWindowGrid::Met(TWindowHandle h, const TMakeObject &makeObject)
 
 void TWindowGrid::Build(const x11::TRect &desktop, const TProbe &probe, const TMakeObject &makeObject)
 {
+    BuildWith(desktop, [&](int i, int j) { return probe(ProbePoint(i, j)); }, makeObject);
+}
+
+void TWindowGrid::Build(const x11::TRect &desktop, const std::vector<x11::TWindowHandle> &lattice,
+                        const TMakeObject &makeObject)
+{
+    const size_t w = size_t(std::max(0, desktop.Width() / kCellSize));
+    BuildWith(
+        desktop,
+        [&](int i, int j) {
+            const size_t k = size_t(i) + w * size_t(j);
+            return k < lattice.size() ? lattice[k] : TWindowHandle(0);
+        },
+        makeObject);
+}
+
+template <class TProbeAt>
+void TWindowGrid::BuildWith(const x11::TRect &desktop, TProbeAt &&probe, const TMakeObject &makeObject)
+{
     Desktop_ = desktop;
     W_ = std::max(0, desktop.Width() / kCellSize);
     H_ = std::max(0, desktop.Height() / kCellSize);
@@ -44,7 +78,7 @@ void TWindowGrid::Build(const x11::TRect &desktop, const TProbe &probe, const TM
     auto probeCell = [&](int i, int j) -> TWindowHandle {
         ++Probes_;
         try {
-            return probe(ProbePoint(i, j));
+            return probe(i, j);
         } catch (...) {
             return 0; // a failing probe leaves the cell empty
         }

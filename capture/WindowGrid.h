@@ -22,9 +22,16 @@ public:
 
     // Fills the grid for the desktop (screen coordinates).
     void Build(const x11::TRect &desktop, const TProbe &probe, const TMakeObject &makeObject);
+    // The same with every probe point's window known beforehand: `lattice` holds the
+    // window at ProbePoint(i, j) at i + Columns() * j.
+    void Build(const x11::TRect &desktop, const std::vector<x11::TWindowHandle> &lattice,
+               const TMakeObject &makeObject);
 
     int Columns() const { return W_; }
     int Rows() const { return H_; }
+    // The probed screen coordinates of the columns (from the left and width of the
+    // desktop) or of the rows (from its top and height), ascending.
+    static std::vector<int> ProbeCoordinates(int origin, int extent);
     // The screen point probed for cell (i, j).
     x11::TPoint ProbePoint(int i, int j) const;
     // Handle of cell (i, j), 0 when none.
@@ -40,6 +47,7 @@ public:
     int Probes() const { return Probes_; }
 
 private:
+    template <class TProbeAt> void BuildWith(const x11::TRect &desktop, TProbeAt &&probe, const TMakeObject &makeObject);
     void Met(x11::TWindowHandle h, const TMakeObject &makeObject);
     int ObjectOfCell(int index) const;
 

@@ -97,17 +97,28 @@ bool RawGeometry(xcb_connection_t *c, xcb_window_t w, TRect &out)
     return true;
 }
 
-bool Extents(xcb_window_t w, const char *prop, TFrameExtents &out)
+// Values beyond any sane frame are garbage, not a frame.
+bool ExtentsFrom(const uint32_t v[4], TFrameExtents &out)
 {
-    uint32_t v[4];
-    if (!CardinalProperty(w, Atom(prop), XCB_ATOM_CARDINAL, v, 4))
-        return false;
-    // Values beyond any sane frame are garbage, not a frame.
-    for (uint32_t x : v)
-        if (x > 4096)
+    for (int i = 0; i < 4; ++i)
+        if (v[i] > 4096)
             return false;
     out = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
     return true;
+}
+
+bool Extents(xcb_window_t w, const char *prop, TFrameExtents &out)
+{
+    uint32_t v[4];
+    return CardinalProperty(w, Atom(prop), XCB_ATOM_CARDINAL, v, 4) && ExtentsFrom(v, out);
+}
+
+bool ExtentsReply(xcb_connection_t *c, xcb_get_property_cookie_t cookie, TFrameExtents &out)
+{
+    TReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie, nullptr));
+    if (!r || r->format != 32 || r->type != XCB_ATOM_CARDINAL || xcb_get_property_value_length(r.get()) < 16)
+        return false;
+    return ExtentsFrom(static_cast<const uint32_t *>(xcb_get_property_value(r.get())), out);
 }
 
 bool HasWindowManager(xcb_connection_t *c)
@@ -210,6 +221,43 @@ bool GetWindowRect(TWindowHandle h, TRect &out)
     if (GetFrameExtents(h, f))
         out = {out.Left - f.Left, out.Top - f.Top, out.Right + f.Right, out.Bottom + f.Bottom};
     return true;
+}
+
+std::vector<TTopLevelFacts> GetTopLevelFacts(const std::vector<TWindowHandle> &windows)
+{
+    std::vector<TTopLevelFacts> out(windows.size());
+    xcb_connection_t *c = Conn();
+    if (!c)
+        return out;
+    const xcb_atom_t frame = Atom("_NET_FRAME_EXTENTS"), shadow = Atom("_GTK_FRAME_EXTENTS"),
+                     state = Atom("_NET_WM_STATE"), vert = Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                     horz = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    struct TCookies {
+        xcb_get_property_cookie_t Frame, Shadow, State;
+    };
+    std::vector<TCookies> cookies;
+    cookies.reserve(windows.size());
+    for (TWindowHandle w : windows)
+        cookies.push_back({xcb_get_property(c, 0, w, frame, XCB_ATOM_CARDINAL, 0, 4),
+                           xcb_get_property(c, 0, w, shadow, XCB_ATOM_CARDINAL, 0, 4),
+                           xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 64)});
+    for (size_t i = 0; i < windows.size(); ++i) {
+        TTopLevelFacts &f = out[i];
+        f.HasFrame = ExtentsReply(c, cookies[i].Frame, f.Frame);
+        f.HasShadow = ExtentsReply(c, cookies[i].Shadow, f.Shadow);
+        TReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookies[i].State, nullptr));
+        if (r && r->format == 32 && r->type == XCB_ATOM_ATOM) {
+            auto *a = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
+            const int n = xcb_get_property_value_length(r.get()) / 4;
+            bool v = false, h = false;
+            for (int k = 0; k < n; ++k) {
+                v = v || a[k] == vert;
+                h = h || a[k] == horz;
+            }
+            f.Maximized = v && h;
+        }
+    }
+    return out;
 }
 
 bool GetWindowShape(TWindowHandle h, std::vector<TRect> &out)

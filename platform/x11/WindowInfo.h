@@ -46,6 +46,17 @@ bool GetFrameExtents(TWindowHandle h, TFrameExtents &out);
 // Client-side shadows inside the window's area (_GTK_FRAME_EXTENTS); false when none.
 bool GetClientShadowExtents(TWindowHandle h, TFrameExtents &out);
 
+// What a window's object needs of a top level besides its place and shape, read for
+// many windows in one round trip.
+struct TTopLevelFacts {
+    bool HasFrame = false;  // _NET_FRAME_EXTENTS
+    TFrameExtents Frame;
+    bool HasShadow = false; // _GTK_FRAME_EXTENTS
+    TFrameExtents Shadow;
+    bool Maximized = false; // both maximised states
+};
+std::vector<TTopLevelFacts> GetTopLevelFacts(const std::vector<TWindowHandle> &windows);
+
 // The window's shape as screen rectangles; false (and `out` empty) when the window is
 // not shaped, that is when its shape is its rectangle.
 bool GetWindowShape(TWindowHandle h, std::vector<TRect> &out);

@@ -31,42 +31,58 @@ bool TWindowTree::Build()
     root.Rect = RectFromSize(0, 0, s->width_in_pixels, s->height_in_pixels);
     Nodes_.push_back(root);
 
-    // Level by level, every request of a level sent before its replies are read.
-    std::vector<int> level{0};
+    // Level by level: everything asked of a window (attributes, geometry, state, shape
+    // and its own children) goes out with its siblings' before any reply is read, so a
+    // level costs about one round trip.
+    struct TLevelNode {
+        int Node;
+        xcb_query_tree_cookie_t Tree;
+    };
+    std::vector<TLevelNode> level{{0, xcb_query_tree(c, s->root)}};
     for (int depth = 0; depth < kMaxDepth && !level.empty(); ++depth) {
-        std::vector<xcb_query_tree_cookie_t> trees;
-        for (int n : level)
-            trees.push_back(xcb_query_tree(c, Nodes_[size_t(n)].Id));
         struct TPending {
             int Parent;
             xcb_window_t Id;
             xcb_get_window_attributes_cookie_t Attr;
             xcb_get_geometry_cookie_t Geom;
+            xcb_get_property_cookie_t State;
+            xcb_shape_query_extents_cookie_t Shape;
+            xcb_query_tree_cookie_t Tree;
         };
         std::vector<TPending> pending;
-        for (size_t i = 0; i < level.size(); ++i) {
-            TReply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c, trees[i], nullptr));
+        for (const TLevelNode &ln : level) {
+            TReply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c, ln.Tree, nullptr));
             if (!t)
                 continue;
             const xcb_window_t *ch = xcb_query_tree_children(t.get());
             int nch = xcb_query_tree_children_length(t.get());
+            const bool deeper = depth + 1 < kMaxDepth;
+            // Inside an application's window no other one is looked for.
+            const TNode &parent = Nodes_[size_t(ln.Node)];
+            const bool inClient = parent.Client || parent.InClient;
             for (int k = 0; k < nch; ++k)
-                pending.push_back({level[i], ch[k], xcb_get_window_attributes(c, ch[k]),
-                                   xcb_get_geometry(c, ch[k])});
+                pending.push_back({ln.Node, ch[k], xcb_get_window_attributes(c, ch[k]), xcb_get_geometry(c, ch[k]),
+                                   inClient ? xcb_get_property_cookie_t{0}
+                                            : xcb_get_property(c, 0, ch[k], wmState, wmState, 0, 1),
+                                   haveShape ? xcb_shape_query_extents(c, ch[k]) : xcb_shape_query_extents_cookie_t{0},
+                                   deeper ? xcb_query_tree(c, ch[k]) : xcb_query_tree_cookie_t{0}});
         }
-        struct TKept {
-            int Node;
-            xcb_get_property_cookie_t State;
-            xcb_shape_query_extents_cookie_t Shape;
-        };
-        std::vector<TKept> kept;
+        std::vector<std::pair<int, xcb_shape_get_rectangles_cookie_t>> shapes;
+        std::vector<TLevelNode> next;
         for (TPending &p : pending) {
             TReply<xcb_get_window_attributes_reply_t> a(
                 xcb_get_window_attributes_reply(c, p.Attr, nullptr));
             TReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, p.Geom, nullptr));
             if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE ||
-                a->_class == XCB_WINDOW_CLASS_INPUT_ONLY || Nodes_.size() >= kMaxNodes)
+                a->_class == XCB_WINDOW_CLASS_INPUT_ONLY || Nodes_.size() >= kMaxNodes) {
+                if (p.State.sequence)
+                    xcb_discard_reply(c, p.State.sequence);
+                if (haveShape)
+                    xcb_discard_reply(c, p.Shape.sequence);
+                if (p.Tree.sequence)
+                    xcb_discard_reply(c, p.Tree.sequence);
                 continue;
+            }
             const TNode &parent = Nodes_[size_t(p.Parent)];
             // Geometry is relative to the inside of the parent, that is past its border.
             TNode n;
@@ -76,26 +92,21 @@ bool TWindowTree::Build()
             n.Rect = RectFromSize(parent.Rect.Left + parent.Border + g->x,
                                   parent.Rect.Top + parent.Border + g->y, g->width + 2 * n.Border,
                                   g->height + 2 * n.Border);
-            Nodes_.push_back(n);
-            int idx = int(Nodes_.size()) - 1;
-            Nodes_[size_t(p.Parent)].Children.push_back(idx);
-            kept.push_back({idx, xcb_get_property(c, 0, p.Id, wmState, wmState, 0, 1),
-                            haveShape ? xcb_shape_query_extents(c, p.Id)
-                                      : xcb_shape_query_extents_cookie_t{0}});
-        }
-        std::vector<std::pair<int, xcb_shape_get_rectangles_cookie_t>> shapes;
-        std::vector<int> next;
-        for (TKept &k : kept) {
-            TNode &n = Nodes_[size_t(k.Node)];
-            TReply<xcb_get_property_reply_t> st(xcb_get_property_reply(c, k.State, nullptr));
-            n.Client = st && st->type == wmState;
-            if (haveShape) {
-                TReply<xcb_shape_query_extents_reply_t> e(
-                    xcb_shape_query_extents_reply(c, k.Shape, nullptr));
-                if (e && e->bounding_shaped)
-                    shapes.push_back({k.Node, xcb_shape_get_rectangles(c, n.Id, XCB_SHAPE_SK_BOUNDING)});
+            n.InClient = parent.Client || parent.InClient;
+            if (p.State.sequence) {
+                TReply<xcb_get_property_reply_t> st(xcb_get_property_reply(c, p.State, nullptr));
+                n.Client = st && st->type == wmState;
             }
-            next.push_back(k.Node);
+            Nodes_.push_back(n);
+            const int idx = int(Nodes_.size()) - 1;
+            Nodes_[size_t(p.Parent)].Children.push_back(idx);
+            if (haveShape) {
+                TReply<xcb_shape_query_extents_reply_t> e(xcb_shape_query_extents_reply(c, p.Shape, nullptr));
+                if (e && e->bounding_shaped)
+                    shapes.push_back({idx, xcb_shape_get_rectangles(c, p.Id, XCB_SHAPE_SK_BOUNDING)});
+            }
+            if (p.Tree.sequence)
+                next.push_back({idx, p.Tree});
         }
         for (auto &sh : shapes) {
             TReply<xcb_shape_get_rectangles_reply_t> r(
@@ -114,6 +125,10 @@ bool TWindowTree::Build()
         }
         level.swap(next);
     }
+    // Cookies of a level cut off by the depth bound are not read.
+    for (const TLevelNode &ln : level)
+        if (ln.Tree.sequence)
+            xcb_discard_reply(c, ln.Tree.sequence);
     for (size_t i = 0; i < Nodes_.size(); ++i)
         Index_.emplace(Nodes_[i].Id, int(i));
     // Each probe asks for the client of a top level: found once here.
@@ -222,6 +237,87 @@ bool TWindowTree::RectOf(TWindowHandle h, TRect &out) const
         return false;
     out = Nodes_[size_t(n)].Rect;
     return true;
+}
+
+struct TWindowTree::TLattice {
+    const std::vector<int> &Xs;
+    const std::vector<int> &Ys;
+    std::vector<TWindowHandle> &Out;
+    // Lattice columns [i0, i1) and rows [j0, j1) inside the rectangle.
+    bool Range(const TRect &r, size_t &i0, size_t &i1, size_t &j0, size_t &j1) const
+    {
+        i0 = size_t(std::lower_bound(Xs.begin(), Xs.end(), r.Left) - Xs.begin());
+        i1 = size_t(std::lower_bound(Xs.begin(), Xs.end(), r.Right) - Xs.begin());
+        j0 = size_t(std::lower_bound(Ys.begin(), Ys.end(), r.Top) - Ys.begin());
+        j1 = size_t(std::lower_bound(Ys.begin(), Ys.end(), r.Bottom) - Ys.begin());
+        return i0 < i1 && j0 < j1;
+    }
+    void Fill(const TRect &r, TWindowHandle v)
+    {
+        size_t i0, i1, j0, j1;
+        if (!Range(r, i0, i1, j0, j1))
+            return;
+        for (size_t j = j0; j < j1; ++j)
+            std::fill(Out.begin() + long(j * Xs.size() + i0), Out.begin() + long(j * Xs.size() + i1), v);
+    }
+};
+
+// Fills the node's visible part inside `clip` with `value`, then (with `children`) lets
+// each child, bottom to top, paint itself over it with its own id: the last one painted
+// at a point is the one Deepest finds there.
+void TWindowTree::Paint(TLattice &l, int node, TWindowHandle value, const TRect &clip, bool children) const
+{
+    const TNode &n = Nodes_[size_t(node)];
+    const TRect area = n.Rect.Intersected(clip);
+    if (area.IsEmpty())
+        return;
+    std::vector<TRect> parts;
+    if (n.Shaped) {
+        for (const TRect &s : n.Shape)
+            if (const TRect r = s.Intersected(area); !r.IsEmpty())
+                parts.push_back(r);
+    } else {
+        parts.push_back(area);
+    }
+    for (const TRect &r : parts)
+        l.Fill(r, value);
+    if (!children)
+        return;
+    for (int c : n.Children)
+        for (const TRect &r : parts)
+            Paint(l, c, Nodes_[size_t(c)].Id, r, true);
+}
+
+void TWindowTree::WindowsAtLattice(const std::vector<int> &xs, const std::vector<int> &ys,
+                                   const std::vector<TWindowHandle> &exclude, std::vector<TWindowHandle> &out) const
+{
+    out.assign(xs.size() * ys.size(), Nodes_.empty() ? 0 : Nodes_[0].Id);
+    if (Nodes_.empty())
+        return;
+    TLattice l{xs, ys, out};
+    auto excluded = [&](TWindowHandle h) { return std::find(exclude.begin(), exclude.end(), h) != exclude.end(); };
+    const TRect all{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    for (int top : Nodes_[0].Children) {
+        const int client = ClientOf(top);
+        const TNode &t = Nodes_[size_t(top)];
+        const TNode &c = Nodes_[size_t(client)];
+        if (excluded(t.Id) || excluded(c.Id))
+            continue;
+        if (client == top) {
+            Paint(l, top, c.Id, all, true);
+            continue;
+        }
+        // Over the frame the client; inside the client its deepest child.
+        Paint(l, top, c.Id, all, false);
+        // The client as far as its frame shows it.
+        std::vector<TRect> frameParts;
+        if (t.Shaped)
+            frameParts = t.Shape;
+        else
+            frameParts.push_back(t.Rect);
+        for (const TRect &r : frameParts)
+            Paint(l, client, c.Id, r.Intersected(t.Rect), true);
+    }
 }
 
 bool TWindowTree::IsTopLevel(TWindowHandle h) const

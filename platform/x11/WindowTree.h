@@ -33,6 +33,11 @@ public:
     // window inside the top level when one is there, else the top level (also over its
     // frame); the root window when there is no window.
     TWindowHandle WindowAt(TPoint p, const std::vector<TWindowHandle> &exclude = {}) const;
+    // WindowAt for every point of a lattice at once (`xs` and `ys` ascending): `out`
+    // gets WindowAt({xs[i], ys[j]}) at i + xs.size() * j. Each window is painted onto
+    // the lattice once, instead of the lattice being searched once for each point.
+    void WindowsAtLattice(const std::vector<int> &xs, const std::vector<int> &ys,
+                          const std::vector<TWindowHandle> &exclude, std::vector<TWindowHandle> &out) const;
     // The innermost visible child of `parent` at the point; `parent` itself when no
     // child is there, 0 when the point is outside it or it was not in the snapshot.
     TWindowHandle ChildAt(TWindowHandle parent, TPoint p) const;
@@ -57,6 +62,7 @@ private:
         std::vector<TRect> Shape;  // screen coordinates; empty when not shaped
         bool Shaped = false;
         bool Client = false;       // carries WM_STATE: an application's own window
+        bool InClient = false;     // an ancestor is an application's window
         std::vector<int> Children; // bottom to top
         int ClientNode = -1;       // children of the root: their application window
     };
@@ -65,6 +71,8 @@ private:
     int ClientOf(int node) const;
     int Deepest(int node, TPoint p) const;
     int TopAt(TPoint p, const std::vector<TWindowHandle> &exclude) const;
+    struct TLattice;
+    void Paint(TLattice &l, int node, TWindowHandle value, const TRect &clip, bool children) const;
 
     std::vector<TNode> Nodes_; // node 0 is the root
     std::unordered_map<TWindowHandle, int> Index_;

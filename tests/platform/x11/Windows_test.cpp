@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 
 using namespace x11;
@@ -134,6 +136,47 @@ TEST_F(Windows, WindowAtPointFollowsStackingFramesAndExclusions)
     EXPECT_EQ(WindowFromPoint(overlap), overlay);
     EXPECT_EQ(WindowFromPoint(overlap, {overlay}), lower);
     EXPECT_EQ(TopLevelWindowFromPoint(inChild, {overlay}), lower);
+}
+
+// The lattice sweep answers exactly what WindowAt answers point by point: frames, child
+// windows (also one reaching past its parent), a shaped window with a hole, an
+// excluded window on top and the bare desktop.
+TEST_F(Windows, LatticeAgreesWithWindowAt)
+{
+    xcb_window_t lower = Managed(RectFromSize(200, 500, 400, 300), 5, "Lower");
+    xcb_window_t child = Other.Create(RectFromSize(50, 40, 100, 80), 7, false, lower);
+    xcb_window_t past = Other.Create(RectFromSize(350, 250, 100, 100), 8, false, lower);
+    xcb_window_t grandchild = Other.Create(RectFromSize(10, 10, 30, 30), 9, false, child);
+    for (xcb_window_t w : {child, past, grandchild})
+        Other.Map(w);
+    xcb_window_t shaped = Override(RectFromSize(500, 450, 200, 150), 10);
+    Other.Shape(shaped, {{0, 0, 100, 50}, {50, 50, 150, 100}});
+    xcb_window_t ours = Override(RectFromSize(150, 700, 200, 200), 11);
+    Settle();
+    TWindowTree tree;
+    ASSERT_TRUE(tree.Build());
+    std::vector<int> xs, ys;
+    for (int x = 100; x < 900; x += 3)
+        xs.push_back(x);
+    for (int y = 400; y < 950; y += 3)
+        ys.push_back(y);
+    for (const std::vector<TWindowHandle> &exclude : {std::vector<TWindowHandle>{}, std::vector<TWindowHandle>{ours}}) {
+        std::vector<TWindowHandle> got;
+        tree.WindowsAtLattice(xs, ys, exclude, got);
+        ASSERT_EQ(got.size(), xs.size() * ys.size());
+        long bad = 0;
+        std::set<TWindowHandle> seen;
+        for (size_t j = 0; j < ys.size(); ++j)
+            for (size_t i = 0; i < xs.size(); ++i) {
+                const TWindowHandle want = tree.WindowAt({xs[i], ys[j]}, exclude);
+                seen.insert(want);
+                bad += got[i + xs.size() * j] != want;
+            }
+        EXPECT_EQ(bad, 0) << exclude.size() << " excluded";
+        for (xcb_window_t w : {lower, child, past, grandchild, shaped})
+            EXPECT_TRUE(seen.count(w)) << "the points meet window " << w;
+        EXPECT_EQ(seen.count(ours), exclude.empty() ? 1u : 0u);
+    }
 }
 
 TEST_F(Windows, ShapedWindowGivesItsRegion)
