@@ -176,6 +176,9 @@ void TMainPanel::InitCaptureCommands()
         1, [this](QObject *s) { BntActiveWindowClick(s); },
         [] { RunEditorCaptureCommand(TCaptureMode::ActiveWindow); });
     SetHotKeyCommand(
+        2, [this](QObject *s) { BntWindowObjectClick(s); },
+        [] { RunEditorCaptureCommand(TCaptureMode::WindowObject); });
+    SetHotKeyCommand(
         3, [this](QObject *s) { BntRectangleClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Rectangle); });
     SetHotKeyCommand(
         5, [this](QObject *s) { BntFullScreenClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::FullScreen); });

@@ -82,6 +82,7 @@ QAction *TMainPanel::HotKeyTrayItem(int slot) const
 {
     switch (slot) {
     case 1: return CaptureActiveWindow1;
+    case 2: return CaptureWindowObject1;
     case 3: return CaptureRectangleRegion1;
     case 5: return CaptureFullScreen1;
     case 11: return LastCapture1;

@@ -10,6 +10,8 @@
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowInfo.h"
+#include "shell/HotKeyFreeSettings.h"
+#include "shell/HotKeyText.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 
@@ -54,6 +56,8 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
         QDir().mkpath(Home.filePath("config"));
         QDir().mkpath(Home.filePath("data"));
+        // No keys the window manager holds: no message at the panel's start.
+        ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         overlaytest::ReleaseButtons();
         Panel = std::make_unique<TMainPanel>();
         Panel->CaptureEditorReady = true;
@@ -471,6 +475,38 @@ TEST_F(CaptureWindows, QtChildWidgetOnlyWhenNative)
         helper.waitForFinished(3000);
         EXPECT_EQ(current, native ? child : top);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Slot 2's key (Shift+Print by default) opens the overlay from the idle panel.
+TEST_F(CaptureWindows, HotKeySlotTwoOpensTheOverlay)
+{
+    HotKeyModifiersOf(*Panel->Settings(), 2) = kHotKeyShift;
+    HotKeyCodeOf(*Panel->Settings(), 2) = 44; // Shift+Print, the slot's own default
+    Panel->RegisterHotKeys(false);
+    ASSERT_TRUE(Panel->HotKeyRegistered(2)) << Panel->LastHotKeyFailure.toStdString();
+    bool opened = false;
+    EXPECT_TRUE(overlaytest::RunOverlay<TCaptureWindows>(
+        [&] {
+            ASSERT_TRUE(XDoTool({"key", "shift+Print"}));
+            WaitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return opened && !Panel->Busy;
+                },
+                10000);
+        },
+        [&](TCaptureWindows &) {
+            opened = true;
+            XDoTool({"key", "Escape"});
+        }));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Rec->Made, 0);
+    ExpectRoadEnded();
+    Panel->UnregisterHotKeys();
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(PanelHotKeysX11, DefaultSlotsAtStartUp)
     EXPECT_EQ(StartMessages[0], HotKeyFailureText(defaults, {1, 5}).replace('\r', '\n'));
     EXPECT_TRUE(Panel->LastHotKeyFailure.isEmpty());
     for (int slot = 1; slot <= kHotKeySlotCount; ++slot)
-        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 3) << "slot " << slot;
+        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 2 || slot == 3) << "slot " << slot;
 
     // The keys held are in the hints and beside the menu items; the others are not.
     EXPECT_EQ(Panel->BntRectangle->toolTip(), QString("捕捉矩形区域 <Ctrl+Print>"));
@@ -173,7 +173,7 @@ TEST_F(PanelHotKeysX11, KeysHeldElsewhereOrTwiceAreListed)
     Panel->RegisterHotKeys(false);
     EXPECT_EQ(Panel->LastHotKeyFailure, HotKeyFailureText(s, {1, 4, 5, 6}));
     for (int slot = 1; slot <= kHotKeySlotCount; ++slot)
-        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 3 || slot == 9 || slot == 10) << "slot " << slot;
+        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 2 || slot == 3 || slot == 9 || slot == 10) << "slot " << slot;
     EXPECT_EQ(Panel->BntRuler->toolTip(), QString("屏幕标尺 <Ctrl+Alt+Shift+F11>"));
     EXPECT_EQ(Panel->RulerMenu->shortcut(), HotKeyToShortCut(7, 122)) << "the settings menu's twin";
 
