@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/IOParams.h"
 #include "formats/PicIO.h"
+#include "output/PageTools.h"
+#include "output/PdfComposer.h"
 #include "platform/bitmap/PxStream.h"
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -77,6 +82,35 @@ void BM_PdfJpeg20(benchmark::State &state) { WriteDocument(state, 4); }
 BENCHMARK(BM_PdfFlate20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PdfJpeg20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same 20 pictures through the page composer in batch, as the images-to-PDF converter
+// runs it: Letter, margins of 0.3 inch, page numbers, Flate pages.
+void BM_PdfComposerBatch20(benchmark::State &state)
+{
+    const auto &pages = Pages();
+    TallestMonitorHeightHook = [] { return 1080; };
+    TIOParams options;
+    options.PDFPageSize = 2;
+    options.PDFQuality = 0;
+    options.PDFShowPageNumber = true;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        TPxMemoryStream out;
+        TPxBitmap work;
+        TPicIO io(&work);
+        io.BeginPDFStream(out);
+        TPdfBatch batch;
+        for (const TPxBitmap &p : pages)
+            CountImagePdfPages(p, options, batch);
+        for (const TPxBitmap &p : pages)
+            SaveImagesAsPdf(p, options, QString(), &io, nullptr, &batch);
+        io.EndPDFStream();
+        bytes = out.Size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_PdfComposerBatch20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 bool WriteSamples(const std::string &dir)
 {
     const auto &pages = Pages();
@@ -101,6 +135,9 @@ bool WriteSamples(const std::string &dir)
 
 int main(int argc, char **argv)
 {
+    // The footers are drawn with a font: a GUI application without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--write-samples=", 16) == 0)
             return WriteSamples(argv[i] + 16) ? 0 : 1;
