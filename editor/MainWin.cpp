@@ -2,6 +2,7 @@
 
 #include "editor/ImgFrame.h"
 #include "platform/view/PicView.h"
+#include "shell/ForegroundKeeper.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
@@ -52,9 +53,8 @@ TMainWin::TMainWin(TProgramSettings &settings, QWidget *parent)
     layout->addWidget(MPanel);
     auto *inner = new QVBoxLayout(MPanel);
     inner->setContentsMargins(0, 0, 0, 0);
-    SetForegroundTimer = new QTimer(this);
-    SetForegroundTimer->setSingleShot(true);
-    connect(SetForegroundTimer, &QTimer::timeout, this, [this] { SetForegroundTimerTimer(); });
+    ForegroundKeeper = new TForegroundKeeper(this, [this] { return ModalDialogUp; });
+    SetForegroundTimer = ForegroundKeeper->Timer();
     FormCreate();
     qApp->installEventFilter(this);
 }
@@ -196,13 +196,7 @@ void TMainWin::FormClose()
 
 void TMainWin::SetForegroundTimerTimer()
 {
-    SetForegroundTimer->stop();
-    if (isVisible() && ModalDialogUp) {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            modal->raise();
-            modal->activateWindow();
-        }
-    }
+    ForegroundKeeper->Tick();
 }
 
 bool TMainWin::FormKeyDown(int key, Qt::KeyboardModifiers shift)
@@ -238,8 +232,7 @@ bool TMainWin::event(QEvent *e)
     const bool r = QWidget::event(e);
     if (e->type() == QEvent::WindowActivate) {
         FormActivate();
-        if (ModalDialogUp)
-            SetForegroundTimer->start(30);
+        ForegroundKeeper->WindowActivated();
     }
     return r;
 }

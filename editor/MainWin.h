@@ -12,6 +12,7 @@
 #include <functional>
 
 class QTimer;
+class TForegroundKeeper;
 class TimgFrame;
 class TProgramSettings;
 
@@ -34,6 +35,9 @@ public:
     bool ModalDialogUp = false;
     QString BaseCaption;
     QWidget *MPanel = nullptr;
+    // Brings a child dialog forward 30 ms after this window was activated; its timer is
+    // SetForegroundTimer.
+    TForegroundKeeper *ForegroundKeeper = nullptr;
     QTimer *SetForegroundTimer = nullptr;
     TProgramSettings &Settings() const { return *Settings_; }
     // Where the window was placed at creation.

@@ -8,6 +8,7 @@
 #include "platform/view/PicThumbView.h"
 #include "platform/view/PicView.h"
 #include "shell/DropFileTarget.h"
+#include "shell/ForegroundKeeper.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
@@ -185,6 +186,7 @@ TConvertToPDFWin::TConvertToPDFWin(TProgramSettings &settings, QWidget *parent) 
         QTimer::singleShot(0, this, [this, files] { AddImageFiles(files); });
     };
     DropFileTarget->Register(MView);
+    SetForegroundTimer = new TForegroundKeeper(this, [this] { return ChildDialogUp; });
     resize(1000, 255);
     UpdateCaption();
 }
@@ -215,6 +217,14 @@ void TConvertToPDFWin::showEvent(QShowEvent *e)
     move(monitor.x() + (monitor.width() - width()) / 2, monitor.y() + (monitor.height() - height()) / 2);
     UpdateTip();
     SafeSetFocus(MView);
+}
+
+bool TConvertToPDFWin::event(QEvent *e)
+{
+    const bool r = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        SetForegroundTimer->WindowActivated();
+    return r;
 }
 
 void TConvertToPDFWin::resizeEvent(QResizeEvent *e)

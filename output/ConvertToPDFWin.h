@@ -16,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TDropFileTarget;
+class TForegroundKeeper;
 class TPicThumbView;
 class TProgramSettings;
 
@@ -65,11 +66,14 @@ public:
     QLabel *LoadingTxt = nullptr, *SavingTxt = nullptr, *TipTxt = nullptr;
     QProgressBar *PBar = nullptr;
     TDropFileTarget *DropFileTarget = nullptr;
+    // Brings a child dialog forward 30 ms after this window was activated.
+    TForegroundKeeper *SetForegroundTimer = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     int Message(const QString &text, const QString &checkText, bool &checked);

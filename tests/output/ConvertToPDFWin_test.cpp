@@ -4,6 +4,7 @@
 
 #include "formats/PicIO.h"
 #include "output/ConvertToPDFWin.h"
+#include "shell/ForegroundKeeper.h"
 #include "output/PageTools.h"
 #include "platform/view/PicThumbView.h"
 #include "shell/ProgramSettings.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -221,4 +223,20 @@ TEST_F(ConverterTest, PagesRunAcrossTheFilesAndVanishedFilesAreNamed)
     Win->BntPDFClick();
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].Text, QStringLiteral("保存文件失败！它可能是只读的或正被其它程序使用。"));
+}
+
+TEST_F(ConverterTest, AChildDialogComesForwardAfterActivation)
+{
+    // The same keeper as the editor window's: 30 ms after an activation while a child
+    // dialog is up, none without one.
+    QTimer *t = Win->SetForegroundTimer->Timer();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(Win.get(), &activate);
+    EXPECT_FALSE(t->isActive());
+    Win->ChildDialogUp = true;
+    QApplication::sendEvent(Win.get(), &activate);
+    EXPECT_TRUE(t->isActive());
+    EXPECT_EQ(t->interval(), 30);
+    Win->SetForegroundTimer->Tick();
+    EXPECT_FALSE(t->isActive());
 }
