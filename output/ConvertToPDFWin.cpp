@@ -5,6 +5,7 @@
 #include "formats/IOParams.h"
 #include "formats/PicIO.h"
 #include "formats/dialogs/PDFOptionsWin.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/view/PicThumbView.h"
 #include "platform/view/PicView.h"
 #include "shell/DropFileTarget.h"
@@ -20,9 +21,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -348,6 +351,22 @@ void TConvertToPDFWin::BntAddClick()
         dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.setFileMode(QFileDialog::ExistingFiles);
         dlg.setNameFilters(filters);
+        // A preview pane beside the list: the picture under the cursor, fitted.
+        auto *preview = new QLabel(&dlg);
+        preview->setObjectName(QStringLiteral("PicturePreview"));
+        preview->setFixedSize(200, 200);
+        preview->setAlignment(Qt::AlignCenter);
+        preview->setFrameShape(QFrame::StyledPanel);
+        if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout()))
+            grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        connect(&dlg, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
+            TPxBitmap bmp;
+            if (ConverterTakesFile(path) && QFileInfo(path).isFile() && LoadPicture(path, bmp))
+                preview->setPixmap(QPixmap::fromImage(PxToQImage(bmp)).scaled(
+                    preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            else
+                preview->clear();
+        });
         if (dlg.exec() == QDialog::Accepted)
             files = dlg.selectedFiles();
     }

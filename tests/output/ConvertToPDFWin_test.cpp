@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QFile>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -239,4 +241,34 @@ TEST_F(ConverterTest, AChildDialogComesForwardAfterActivation)
     EXPECT_EQ(t->interval(), 30);
     Win->SetForegroundTimer->Tick();
     EXPECT_FALSE(t->isActive());
+}
+
+TEST_F(ConverterTest, TheAddDialogPreviewsThePictureAndAddsTheChoice)
+{
+    WritePicture(Path("seen.png"), 80, 40, 90);
+    WritePicture(Path("also.jpg"), 80, 40, 150);
+    bool up = false, previewed = false;
+    QStringList filters;
+    auto *poll = new QTimer(Win.get());
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                up = true;
+                filters = d->nameFilters();
+                auto *preview = d->findChild<QLabel *>(QStringLiteral("PicturePreview"));
+                emit d->currentChanged(Path("seen.png"));
+                previewed = preview && !preview->pixmap().isNull();
+                d->selectFile(QStringLiteral("\"seen.png\" \"also.jpg\""));
+                static_cast<QDialog *>(d)->accept();
+                poll->deleteLater();
+                return;
+            }
+    });
+    poll->start(20);
+    TConvertToPDFWin::OpenFilesHook = nullptr;
+    Win->BntAddClick();
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(filters.value(0), QStringLiteral("所有格式 (*.png *.bmp *.gif *.jpg *.jpe *.jpeg *.tif *.tiff *.pcx *.tga)"));
+    EXPECT_EQ(Listed(), (QStringList{"also.jpg", "seen.png"}));
 }
