@@ -249,6 +249,8 @@ public:
     bool EditNewText = true;
     bool CenterNewObject = false;
     bool CenterMark = false;
+    // The object being edited in place, -1 none: its text is left to the editor.
+    int EditedObject = -1;
 
     // ---- callbacks and events
     std::function<void()> OnRepaint;      // the view repaints (and the editor follows)

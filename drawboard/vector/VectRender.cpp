@@ -390,7 +390,9 @@ bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawCo
                 DrawPointers(c, box, ctx, g, d);
             }
         }
-        if (o.Kind == vokMEMO) {
+        if (o.Kind == vokMEMO && &o == layer.Obj(layer.EditedObject) && layer.EditedObject >= 0) {
+            // The editor shows the text being edited.
+        } else if (o.Kind == vokMEMO) {
             const int f = (o.TextBorderStyle == 0 && o.PenWidth > 0) ? o.PenWidth : 0;
             const int m = PxRound(g * (f + 5));
             DrawMemoText(c, o, std::min(x1, x2) + m, std::min(y1, y2) + m, g, ctx.MaskPass, o.PenColor);

@@ -9,6 +9,8 @@
 #include "drawboard/vector/GdiCanvas.h"
 #include "drawboard/vector/VectDraw.h"
 #include "drawboard/vector/VectRender.h"
+#include "drawboard/vector/widgets/PxTextControl.h"
+#include "drawboard/vector/LogFontQt.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 
 class TPicVect::TViewPort : public TVectViewPort {
@@ -86,14 +88,113 @@ TPicVect::TPicVect(QWidget *parent)
     Layer_->OnRepaint = [this] { Repaint(); };
     Tools_->OnViewInteractOff = [this] { TPicView::SetMouseInteract(miNone); };
     Tools_->OnDragScroll = [this](int x, int y) { DoDragScroll(QPoint(x, y)); };
+    Memo_ = new TPxTextControl(viewport());
+    Memo_->hide();
+    Memo_->OnEscape = [this] { Tools_->KeyDown(27, 0); };
+    Edit_ = new TPxEdit(viewport());
+    Edit_->hide();
+    Edit_->OnEscape = [this] { Tools_->KeyDown(27, 0); };
+    Edit_->OnEnter = [this] { Tools_->KeyDown(27, 0); };
+    Tools_->OnOpenEditor = [this](int hobj, int, int) { return BeginTextEdit(hobj); };
+    Layer_->OnEndTextEdit = [this] { CommitTextEdit(); };
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
 }
 
 TPicVect::~TPicVect()
 {
+    Destroying_ = true;
     Tools_->EndTextEdit();
     Layer_->OnRepaint = nullptr;
+    Layer_->OnEndTextEdit = nullptr;
+}
+
+bool TPicVect::BeginTextEdit(int index)
+{
+    const TPxVObject *o = Layer_->Obj(index);
+    if (!o || index < 0 || (o->Kind != vokMEMO && o->Kind != vokTEXT))
+        return false;
+    if (Layer_->EditedObject == index)
+        return true;
+    if (Layer_->EditedObject >= 0)
+        CommitTextEdit();
+    Layer_->EditedObject = index;
+    if (o->Kind == vokMEMO) {
+        Memo_->Attach(*o);
+        UpdateTextEditor();
+        Memo_->show();
+        Memo_->setFocus();
+    } else {
+        Edit_->setText(QString::fromUtf8(o->Text.value_or(std::string()).c_str()));
+        UpdateTextEditor();
+        Edit_->show();
+        Edit_->setFocus();
+    }
+    Repaint();
+    return true;
+}
+
+void TPicVect::UpdateTextEditor()
+{
+    const TPxVObject *o = Layer_->Obj(Layer_->EditedObject);
+    if (!o || Layer_->EditedObject < 0)
+        return;
+    const double z = ZoomFactor();
+    const int x1 = XBmp2Scr(o->X1), y1 = YBmp2Scr(o->Y1), x2 = XBmp2Scr(o->X2), y2 = YBmp2Scr(o->Y2);
+    if (o->Kind == vokMEMO) {
+        const int d = (o->TextBorderStyle == 0 && o->PenWidth > 0) ? o->PenWidth : 0;
+        const int lw = std::max(3, std::abs(o->X2 - o->X1) - 2 * d - 10);
+        const int lh = std::max(2, std::abs(o->Y2 - o->Y1) - 2 * d - 10);
+        const int m = int(std::nearbyint((d + 5) * z));
+        Memo_->setGeometry(std::min(x1, x2) + m, std::min(y1, y2) + m, int(std::nearbyint(lw * z)),
+                           int(std::nearbyint(lh * z)));
+        Memo_->SetZoom(z);
+        Memo_->SetLayoutSize(lw, lh);
+    } else {
+        Edit_->setGeometry(x1, y1, x2 - x1, y2 - y1);
+        TLogFont lf = o->LogFont.value_or(TVectLayer::DefaultLogFont());
+        lf.Height = lf.Height == 0 ? y2 - y1 : int(std::trunc(lf.Height * z));
+        Edit_->setFont(LogFontToQFont(lf));
+        QPalette pal = Edit_->palette();
+        pal.setColor(QPalette::Text, PxColor(o->PenColor));
+        pal.setColor(QPalette::Base, o->BrushStyle == 1 ? BackgroundColor() : PxColor(o->BrushColor));
+        Edit_->setPalette(pal);
+    }
+}
+
+QRect TPicVect::GetTextEditorBounds() const
+{
+    return Layer_->EditedObject >= 0 ? Memo_->geometry() : QRect();
+}
+
+void TPicVect::CommitTextEdit()
+{
+    const int index = Layer_->EditedObject;
+    TPxVObject *o = Layer_->Obj(index);
+    Layer_->EditedObject = -1;
+    if (!o || index < 0) {
+        Memo_->hide();
+        Edit_->hide();
+        return;
+    }
+    const double z = ZoomFactor();
+    if (o->Kind == vokMEMO) {
+        Memo_->WriteBack(*o);
+        if (!Destroying_ && o->TextAutoSize)
+            o->Y2 = o->Y1 + int(std::trunc(Memo_->height() / z));
+        Memo_->hide();
+    } else {
+        const QByteArray u = Edit_->text().toUtf8();
+        o->Text = std::string(u.constData(), size_t(u.size()));
+        if (!Destroying_ && o->TextAutoSize)
+            o->X2 = o->X1 + int(std::trunc(Edit_->fontMetrics().horizontalAdvance(Edit_->text()) / z));
+        Edit_->hide();
+    }
+    if (!Destroying_) {
+        setFocus();
+        Layer_->DoVectorialChanged();
+        Repaint();
+    }
 }
 
 void TPicVect::Assign(const TPicView &source)
@@ -150,6 +251,7 @@ void TPicVect::PaintBackBuffer(QImage &buffer)
     ctx.Antialias = Layer_->ObjAntialias;
     RenderVectObjects(canvas, *Layer_, ctx, &buffer);
     DrawSelectionGrips(canvas, *Layer_);
+    UpdateTextEditor();
     if (Tools_->GetVectorTool() & vtPointEdit)
         DrawPolylineVertexMarkers(canvas, *Layer_);
 }

@@ -8,6 +8,9 @@
 #include "drawboard/vector/VectLayer.h"
 #include "platform/view/PicView.h"
 
+class TPxTextControl;
+class TPxEdit;
+
 class TPicVect : public TPicView {
     Q_OBJECT
 public:
@@ -21,6 +24,14 @@ public:
     unsigned GetVectorTool() const { return Tools_->GetVectorTool(); }
     void SetVectorTool(unsigned tools) { Tools_->SetVectorTool(tools); }
     void EndTextEdit() { Tools_->EndTextEdit(); }
+    // Opens the editor over a text or memo object; false when it could not open.
+    bool BeginTextEdit(int index);
+    bool IsEditingText() const { return Layer_->EditedObject >= 0; }
+    // Places and formats the editor of the edited object at the view's zoom.
+    void UpdateTextEditor();
+    QRect GetTextEditorBounds() const;
+    TPxTextControl *MemoEditor() const { return Memo_; }
+    TPxEdit *LineEditor() const { return Edit_; }
 
     // Draws every object into the picture; false when one of them could not be drawn
     // (the picture then keeps what was drawn of the others).
@@ -49,4 +60,8 @@ private:
     std::unique_ptr<TViewPort> Port_;
     std::unique_ptr<TVectLayer> Layer_;
     std::unique_ptr<TVectInteraction> Tools_;
+    void CommitTextEdit();
+    TPxTextControl *Memo_ = nullptr; // children of the viewport
+    TPxEdit *Edit_ = nullptr;
+    bool Destroying_ = false;
 };

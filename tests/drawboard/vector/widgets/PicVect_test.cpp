@@ -121,3 +121,61 @@ TEST(PicVect, AssignCopiesTheLayer)
     b.v.Assign(a.v);
     EXPECT_EQ(b.v.Layer().ObjectCount(), 1);
 }
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+#include "drawboard/vector/widgets/PxTextControl.h"
+
+TEST(PicVect, NewMemoIsTypedInPlace)
+{
+    Fixture f;
+    f.v.Layer().EditNewText = true;
+    f.v.SetVectorTool(vtMemo);
+    Drag(f.v, f.Scr(20, 20), f.Scr(220, 100));
+    ASSERT_EQ(f.v.Layer().ObjectCount(), 1);
+    ASSERT_TRUE(f.v.IsEditingText());
+    TPxTextControl *ed = f.v.MemoEditor();
+    ASSERT_TRUE(ed->isVisible());
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("中文"));
+    QApplication::sendEvent(ed, &ime);
+    for (QChar ch : QString(" Test")) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(ed, &k);
+    }
+    QKeyEvent bs(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(ed, &bs);
+    QKeyEvent t(QEvent::KeyPress, 0, Qt::NoModifier, "t");
+    QApplication::sendEvent(ed, &t);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(ed, &esc); // Esc commits
+    EXPECT_FALSE(f.v.IsEditingText());
+    EXPECT_FALSE(ed->isVisible());
+    EXPECT_EQ(f.v.Layer().GetObjectText(0), "中文 Test");
+    EXPECT_FALSE(f.v.Layer().ChangeSequenceOpen());
+}
+
+TEST(PicVect, MemoEditorSitsOnTheTextOrigin)
+{
+    Fixture f;
+    f.v.SetZoom(200);
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 310; m.Y2 = 110;
+    m.PenWidth = 2;
+    m.TextBorderStyle = 0;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = "x";
+    const int s = f.v.Layer().AddObject(m);
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    const QRect r = f.v.GetTextEditorBounds();
+    EXPECT_EQ(r.left() - f.v.XBmp2Scr(10), 14);
+    EXPECT_EQ(r.top() - f.v.YBmp2Scr(10), 14);
+    EXPECT_EQ(r.width(), 286 * 2);
+    EXPECT_EQ(r.height(), 86 * 2);
+    // A bold first character makes the memo's font bold on commit.
+    f.v.MemoEditor()->Buffer().ChangeFormats(0, 1, [](TCharFmt &c) { c.Style |= 1; });
+    f.v.EndTextEdit();
+    EXPECT_EQ(f.v.Layer().Obj(s)->LogFont->Weight, 700);
+}

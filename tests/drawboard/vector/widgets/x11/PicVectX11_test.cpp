@@ -77,3 +77,45 @@ TEST(PicVectX11, BoxArrowAndPencilShowWhereDragged)
     EXPECT_EQ(at(349, 50), qRgb(255, 0, 0));  // its head at the tip
     EXPECT_EQ(at(175, 230), qRgb(255, 0, 0)); // the pencil stroke (red ANDed into white)
 }
+
+TEST(PicVectX11, MemoTypedOnTheDesktop)
+{
+    TPicVect v;
+    TPxBitmap b(400, 300, px24bit);
+    b.Fill(PxRGB(255, 255, 255));
+    v.SetBitmap(std::move(b));
+    v.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    v.setGeometry(100, 100, 440, 340);
+    v.show();
+    v.activateWindow();
+    v.SetZoom(100);
+    Pump(300);
+    auto scr = [&](int bx, int by) { return v.viewport()->mapToGlobal(QPoint(v.XBmp2Scr(bx), v.YBmp2Scr(by))); };
+    TLogFont f = TVectLayer::DefaultLogFont();
+    f.SetFaceName("WenQuanYi Zen Hei");
+    f.Height = -20;
+    v.Layer().SetObjectLogFont(kPxVTemplate, f, 0);
+    v.SetVectorTool(vtMemo);
+    DragOnScreen(scr(30, 30), scr(330, 130));
+    ASSERT_TRUE(v.IsEditingText());
+    Xdo({"type", "--delay", "40", QString::fromUtf8("中文 Test")});
+    Pump(300);
+    Xdo({"key", "Escape"});
+    Pump(200);
+    EXPECT_FALSE(v.IsEditingText());
+    EXPECT_EQ(v.Layer().GetObjectText(0), "中文 Test");
+    v.Layer().UnselectAllObjects();
+    Pump(200);
+    const QImage shot = QApplication::primaryScreen()->grabWindow(0).toImage();
+    shot.save("/tmp/vec-memo-x11.png");
+    // Glyph pixels only inside the layout box.
+    const QRect box(scr(35, 35), scr(325, 125));
+    int inked = 0;
+    for (int y = scr(0, 0).y(); y < scr(0, 300).y(); ++y)
+        for (int x = scr(0, 0).x(); x < scr(400, 0).x(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100) {
+                ++inked;
+                EXPECT_TRUE(box.contains(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(inked, 30);
+}

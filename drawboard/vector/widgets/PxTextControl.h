@@ -1,0 +1,68 @@
+#pragma once
+// The in-place editors: TPxTextControl, our own rich text control over a memo (UTF-8 text,
+// a format per character, the memo layout, a blinking caret, input methods), and TPxEdit,
+// the one-line edit of a text object.
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "drawboard/vector/VectRichText.h"
+
+class TPxTextControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPxTextControl(QWidget *parent = nullptr);
+
+    // Takes the memo's text, formats, font and layout settings.
+    void Attach(const TPxVObject &memo);
+    // The edited text, formats and the first character's font back into the memo.
+    void WriteBack(TPxVObject &memo);
+    void SetZoom(double zoom);
+    double Zoom() const { return Zoom_; }
+    void SetLayoutSize(int width, int height);
+
+    TRichTextBuffer &Buffer() { return Buf_; }
+    size_t CaretPos() const { return Caret_; }
+    void SetCaretPos(size_t pos);
+    TCharFmt &CurrentFormat() { return Current_; }
+    // Inserts text at the caret in the current format.
+    void InsertAtCaret(const QString &text);
+
+    std::function<void()> OnEscape;
+
+protected:
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    TTextLayout Layout() const;
+    TRichTextBuffer Buf_;
+    TPxVObject Memo_;
+    TCharFmt Current_;
+    size_t Caret_ = 0;
+    double Zoom_ = 1.0;
+    int LayoutW_ = 0, LayoutH_ = 0;
+    QString Preedit_;
+    QTimer Blink_;
+    bool CaretOn_ = true;
+};
+
+// The one-line edit: undo stands for the revert of Esc; Tab is not taken.
+class TPxEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TPxEdit(QWidget *parent = nullptr);
+    std::function<void()> OnEnter;
+    std::function<void()> OnEscape;
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+};
