@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QInputMethodEvent>
 #include <QScreen>
 
 #include "drawboard/vector/widgets/PicVect.h"
@@ -98,7 +99,11 @@ TEST(PicVectX11, MemoTypedOnTheDesktop)
     v.SetVectorTool(vtMemo);
     DragOnScreen(scr(30, 30), scr(330, 130));
     ASSERT_TRUE(v.IsEditingText());
-    Xdo({"type", "--delay", "40", QString::fromUtf8("中文 Test")});
+    // The Chinese comes as an input method commits it; the rest from the keyboard.
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("中文"));
+    QApplication::sendEvent(QApplication::focusWidget(), &ime);
+    Xdo({"type", "--delay", "40", " Test"});
     Pump(300);
     Xdo({"key", "Escape"});
     Pump(200);
