@@ -38,11 +38,41 @@ public:
         if (!Win_ || !Win_->EditorFrame || !HasOutput(o))
             return false;
         TimgFrame &frame = *Win_->EditorFrame;
-        frame.BntSaveClick(sender);
-        // The file chooser may be cancelled; the automatic save has no such way out.
-        return o != TCaptureOutput::AutoSave || frame.SaveSucceeded;
+        switch (o) {
+        case TCaptureOutput::Clipboard:
+            frame.BntClipboardClick();
+            return true;
+        case TCaptureOutput::SaveAs:
+            frame.BntSaveClick(sender);
+            return true; // the file chooser may be cancelled
+        case TCaptureOutput::AutoSave:
+            frame.BntSaveClick(sender);
+            return frame.SaveSucceeded;
+        case TCaptureOutput::Print:
+            frame.BntPrintClick(sender);
+            return true; // a cancelled print is no failure
+        case TCaptureOutput::Email:
+            frame.BntEmailClick(sender);
+            return true;
+        case TCaptureOutput::Word:
+            frame.BntWordClick();
+            return frame.OutputDone;
+        case TCaptureOutput::PowerPoint:
+            frame.BntPowerPointClick();
+            return frame.OutputDone;
+        case TCaptureOutput::FTP:
+            frame.BntFTPClick();
+            return frame.OutputDone;
+        case TCaptureOutput::Editor:
+            break;
+        }
+        return false;
     }
-    void SetPreviewDestination(int) override {}
+    void SetPreviewDestination(int n) override
+    {
+        if (Win_ && Win_->EditorFrame)
+            Win_->EditorFrame->SetPreviewDestination(n);
+    }
     bool OutputDone() const override { return Win_ && Win_->EditorFrame && Win_->EditorFrame->OutputDone; }
     bool EmailFailed() const override { return Win_ && Win_->EditorFrame && Win_->EditorFrame->EmailFailed; }
 
@@ -59,10 +89,22 @@ std::unique_ptr<TCaptureEditor> MakeEditorForCapture()
     return std::make_unique<TEditorForCapture>(*MainPanel->Settings());
 }
 
-// The editor's save command; its other output commands come later.
+// The clipboard and the saves always; the others once their windows are installed.
 bool EditorHasOutputCommand(TCaptureOutput o)
 {
-    return o == TCaptureOutput::SaveAs || o == TCaptureOutput::AutoSave;
+    switch (o) {
+    case TCaptureOutput::Clipboard:
+    case TCaptureOutput::SaveAs:
+    case TCaptureOutput::AutoSave:
+        return true;
+    case TCaptureOutput::Print: return TimgFrame::HasPrintOutput();
+    case TCaptureOutput::Email: return TimgFrame::HasEmailOutput();
+    case TCaptureOutput::Word: return TimgFrame::HasWordOutput();
+    case TCaptureOutput::PowerPoint: return TimgFrame::HasPowerPointOutput();
+    case TCaptureOutput::FTP: return TimgFrame::HasFtpOutput();
+    case TCaptureOutput::Editor: break;
+    }
+    return false;
 }
 
 bool CaptureEditorAvailable()

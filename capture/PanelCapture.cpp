@@ -399,8 +399,11 @@ void TMainPanel::EditorTimerTimer()
                 }
                 break;
             case TCaptureOutput::AutoSave:
-                // A failed automatic save does not lose the picture: it stays in the
-                // editor to be saved by hand (the save has told why).
+            case TCaptureOutput::Word:
+            case TCaptureOutput::PowerPoint:
+            case TCaptureOutput::FTP:
+                // A failed automatic save or send does not lose the picture: it stays in
+                // the editor to be saved or sent by hand (the output has told why).
                 if (!ed.RunOutput(r.Output, this))
                     ShowEditorModal();
                 break;

@@ -111,6 +111,7 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
             BntCaption->setVisible(false);
             BntMSOffice->setVisible(false);
         }
+        UpdateOfficeButton();
         // 11. Printing starts with all pages again.
         s.Print_CurrentPageOnly = false;
         CopyCaptureButtonHints();
@@ -273,6 +274,24 @@ void TimgFrame::Allow(QToolButton *b, bool on)
         b->setEnabled(on && b->property(kBuilt).toBool());
 }
 
+void TimgFrame::AddOutputItems(QMenu *menu)
+{
+    using K = QKeySequence;
+    auto output = [this](QMenu *m, const QString &caption, bool built, std::function<void()> run) {
+        return built ? Item(m, caption, K(), std::move(run)) : Later(m, caption);
+    };
+    output(menu, QStringLiteral("电子邮件"), HasEmailOutput(), [this] { BntEmailClick(nullptr); });
+    output(menu, QStringLiteral("打印"), HasPrintOutput(), [this] { BntPrintClick(nullptr); });
+    if (HasWordOutput() || HasPowerPointOutput() || HasFtpOutput()) {
+        QMenu *to = menu->addMenu(QStringLiteral("发送到"));
+        output(to, QStringLiteral("Word"), HasWordOutput(), [this] { MenuWordClick(); });
+        output(to, QStringLiteral("PowerPoint"), HasPowerPointOutput(), [this] { MenuPowerPointClick(); });
+        output(to, QStringLiteral("网络 (FTP)"), HasFtpOutput(), [this] { MenuFTPClick(); });
+    } else {
+        Later(menu, QStringLiteral("发送到"));
+    }
+}
+
 void TimgFrame::BuildMenus()
 {
     using K = QKeySequence;
@@ -283,11 +302,20 @@ void TimgFrame::BuildMenus()
                              [this] { MenuSaveSelectionClick(); });
     MenuRecent = Later(MenuFile, QStringLiteral("近期文件"));
     MenuFile->addSeparator();
-    Later(MenuFile, QStringLiteral("电子邮件"));
-    Later(MenuFile, QStringLiteral("打印"), K(Qt::CTRL | Qt::Key_P));
-    Later(MenuFile, QStringLiteral("发送到 Word"), K(Qt::ALT | Qt::Key_W));
-    Later(MenuFile, QStringLiteral("发送到 PowerPoint"), K(Qt::ALT | Qt::Key_P));
-    Later(MenuFile, QStringLiteral("发送到网络 (FTP)"), K(Qt::ALT | Qt::Key_T));
+    // Output commands: built once their window is installed.
+    auto output = [this](QMenu *menu, const QString &caption, const QKeySequence &key, bool built,
+                         std::function<void()> run) {
+        return built ? Item(menu, caption, key, std::move(run)) : Later(menu, caption, key);
+    };
+    MenuEmail = output(MenuFile, QStringLiteral("电子邮件"), K(), HasEmailOutput(), [this] { BntEmailClick(nullptr); });
+    MenuPrint = output(MenuFile, QStringLiteral("打印"), K(Qt::CTRL | Qt::Key_P), HasPrintOutput(),
+                       [this] { BntPrintClick(nullptr); });
+    MenuWord = output(MenuFile, QStringLiteral("发送到 Word"), K(Qt::ALT | Qt::Key_W), HasWordOutput(),
+                      [this] { MenuWordClick(); });
+    MenuPowerPoint = output(MenuFile, QStringLiteral("发送到 PowerPoint"), K(Qt::ALT | Qt::Key_P),
+                            HasPowerPointOutput(), [this] { MenuPowerPointClick(); });
+    MenuFTP = output(MenuFile, QStringLiteral("发送到网络 (FTP)"), K(Qt::ALT | Qt::Key_T), HasFtpOutput(),
+                     [this] { MenuFTPClick(); });
     MenuFileInfoSep = MenuFile->addSeparator();
     MenuFileInfo = Later(MenuFile, QStringLiteral("文件信息"));
     MenuFile->addSeparator();
@@ -391,7 +419,7 @@ void TimgFrame::BuildMenus()
     // Pop-up of the image and of a selection; the mouse work opens them.
     PopupMenu1 = new QMenu(this);
     Later(PopupMenu1, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O));
-    Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { PopSaveClick(); });
+    PopSave = Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { PopSaveClick(); });
     PopSaveSelection = Item(PopupMenu1, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectionAs1Click(); });
     Later(PopupMenu1, QStringLiteral("使用外部编辑器编辑"));
     PopCrop = Item(PopupMenu1, QStringLiteral("裁剪"), K(), [this] { BntCropClick(); });
@@ -399,8 +427,7 @@ void TimgFrame::BuildMenus()
     Item(PopupMenu1, QStringLiteral("复制"), K(), [this] { BntCopyClick(); });
     PopPaste = Item(PopupMenu1, QStringLiteral("粘贴"), K(), [this] { BntPasteClick(); });
     PopDelete = Item(PopupMenu1, QStringLiteral("删除"), K(), [this] { DeleteMenuClick(); });
-    for (const char *t : {"电子邮件", "打印", "发送到"})
-        Later(PopupMenu1, QString::fromUtf8(t));
+    AddOutputItems(PopupMenu1);
     {
         QMenu *rotate = PopupMenu1->addMenu(QStringLiteral("旋转"));
         Item(rotate, QStringLiteral("向左旋转"), K(), [this] { RotateFlip('L'); });
@@ -426,8 +453,7 @@ void TimgFrame::BuildMenus()
     Item(SelectionPopUpMenu, QStringLiteral("复制"), K(), [this] { BntCopyClick(); });
     SelPaste = Item(SelectionPopUpMenu, QStringLiteral("粘贴"), K(), [this] { BntPasteClick(); });
     Item(SelectionPopUpMenu, QStringLiteral("删除"), K(), [this] { DeleteMenuClick(); });
-    for (const char *t : {"电子邮件", "打印", "发送到"})
-        Later(SelectionPopUpMenu, QString::fromUtf8(t));
+    AddOutputItems(SelectionPopUpMenu);
     Item(SelectionPopUpMenu, QStringLiteral("取消选择"), K(), [this] { MenuSelectNoneClick(); });
     Item(SelectionPopUpMenu, QStringLiteral("设置选择区域大小"), K(), [this] { MenuSelectSizeClick(); });
     SelInvert = Item(SelectionPopUpMenu, QStringLiteral("反向选择"), K(), [this] { MenuInvertSelectionClick(); });
@@ -488,8 +514,19 @@ void TimgFrame::BuildToolbar()
                          {&BntWord, "BntWord", "完成（Word）"},
                          {&BntPowerPoint, "BntPowerPoint", "完成（PowerPoint）"},
                          {&BntFTP, "BntFTP", "完成（FTP）"}};
+    const std::function<void()> runs[] = {
+        [this] { BntClipboardClick(); },
+        [this] { BntFileClick(); },
+        [this] { BntAutoSaveClick(); },
+        HasPrintOutput() ? std::function<void()>([this] { BntPrinterClick(); }) : std::function<void()>(),
+        HasEmailOutput() ? std::function<void()>([this] { BntToEmailClick(); }) : std::function<void()>(),
+        HasWordOutput() ? std::function<void()>([this] { BntWordClick(); }) : std::function<void()>(),
+        HasPowerPointOutput() ? std::function<void()>([this] { BntPowerPointClick(); }) : std::function<void()>(),
+        HasFtpOutput() ? std::function<void()>([this] { BntFTPClick(); }) : std::function<void()>(),
+    };
+    int k = 0;
     for (const Done &d : done) {
-        *d.Button = BigButton(QString::fromLatin1(d.Name), QString::fromUtf8(d.Caption), {});
+        *d.Button = BigButton(QString::fromLatin1(d.Name), QString::fromUtf8(d.Caption), runs[k++]);
         QFont f = (*d.Button)->font();
         f.setBold(true);
         (*d.Button)->setFont(f);
@@ -552,9 +589,29 @@ void TimgFrame::BuildToolbar()
     BntCut = BigButton(QStringLiteral("BntCut"), QStringLiteral("剪切"), [this] { BntCutClick(); });
     BntCopy = BigButton(QStringLiteral("BntCopy"), QStringLiteral("复制"), [this] { BntCopyClick(); });
     BntPaste = BigButton(QStringLiteral("BntPaste"), QStringLiteral("粘贴"), [this] { BntPasteClick(); });
-    BntEmail = BigButton(QStringLiteral("BntEmail"), QStringLiteral("电子邮件"), {});
-    BntPrint = BigButton(QStringLiteral("BntPrint"), QStringLiteral("打印"), {});
-    BntMSOffice = BigButton(QStringLiteral("BntMSOffice"), QStringLiteral("Word"), {});
+    BntEmail = BigButton(QStringLiteral("BntEmail"), QStringLiteral("电子邮件"),
+                         HasEmailOutput() ? std::function<void()>([this] { BntEmailClick(BntEmail); }) : nullptr);
+    BntPrint = BigButton(QStringLiteral("BntPrint"), QStringLiteral("打印"),
+                         HasPrintOutput() ? std::function<void()>([this] { BntPrintClick(BntPrint); }) : nullptr);
+    const bool office = HasWordOutput() || HasPowerPointOutput() || HasFtpOutput();
+    BntMSOffice = BigButton(QStringLiteral("BntMSOffice"), QStringLiteral("Word"),
+                            office ? std::function<void()>([this] { BntMSOfficeClick(); }) : nullptr);
+    if (office) {
+        BntMSOfficeMenu = new QMenu(BntMSOffice);
+        auto item = [this](const QString &caption, const QKeySequence &key, bool built, std::function<void()> run) {
+            QAction *a = built ? Item(BntMSOfficeMenu, caption, QKeySequence(), std::move(run))
+                               : Later(BntMSOfficeMenu, caption);
+            if (!key.isEmpty()) // the text only: the File menu's twins hold the keys
+                a->setText(caption + QLatin1Char('\t') + key.toString(QKeySequence::NativeText));
+            return a;
+        };
+        item(QStringLiteral("发送到 Word"), QKeySequence(Qt::ALT | Qt::Key_W), HasWordOutput(), [this] { MSOfficeWordClick(); });
+        item(QStringLiteral("发送到 PowerPoint"), QKeySequence(Qt::ALT | Qt::Key_P), HasPowerPointOutput(),
+             [this] { MSOfficePPTClick(); });
+        item(QStringLiteral("发送到网络 (FTP)"), QKeySequence(), HasFtpOutput(), [this] { WebFTPClick(); });
+        BntMSOffice->setMenu(BntMSOfficeMenu);
+        BntMSOffice->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     BntClose = BigButton(QStringLiteral("BntClose"), QStringLiteral("关闭"), [this] {
         if (Owner_)
             Owner_->close();

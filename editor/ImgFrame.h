@@ -191,6 +191,44 @@ public:
     void MenuOilClick() { ShowSharpBlurDialog(1); }
     void MenuSketchClick() { ShowSharpBlurDialog(2); }
 
+    // ---- Output commands and preview mode (EditorOutputCommands.cpp) ---------------------
+    // 0 none, 1 Word, 2 PowerPoint, 3 FTP, 4 clipboard, 5 file, 6 automatic save,
+    // 7 printer, 8 e-mail: the one done button of that destination.
+    void SetPreviewDestination(int mode);
+    int PreviewDestination = 0;
+    void UpdateOfficeButton();
+    void BntEmailClick(QObject *sender = nullptr);
+    void BntPrintClick(QObject *sender = nullptr);
+    void PrintEditorImage(bool wholeImage, bool ownTaskbarButton);
+    void BntClipboardClick();
+    void BntFileClick();
+    void BntAutoSaveClick();
+    void BntPrinterClick();
+    void BntToEmailClick();
+    void BntWordClick();
+    void BntPowerPointClick();
+    void BntFTPClick();
+    void MenuWordClick();
+    void MenuPowerPointClick();
+    void MenuFTPClick();
+    void MSOfficeWordClick();
+    void MSOfficePPTClick();
+    void WebFTPClick();
+    void BntMSOfficeClick();
+    bool RunFTPUpload(bool deferOpen);
+    // Opens an uploaded file's address instead of the desktop when set (tests).
+    static std::function<void(const QString &url)> UrlOpenHook;
+    // The output command exists (its window is built and installed).
+    static bool HasEmailOutput();
+    static bool HasPrintOutput();
+    static bool HasFtpOutput();
+    static bool HasWordOutput();
+    static bool HasPowerPointOutput();
+    // Menu items of the output commands, the automatic save's twin of 另存为 included.
+    QAction *MenuEmail = nullptr, *MenuPrint = nullptr, *MenuWord = nullptr, *MenuPowerPoint = nullptr,
+            *MenuFTP = nullptr, *PopSave = nullptr;
+    QMenu *BntMSOfficeMenu = nullptr;
+
     // ---- Keys, mouse and selection modes (EditorKeysMouse.cpp) -------------------------
     // `key` a Qt key; the keypad's keys carry Qt::KeypadModifier in `shift`.
     void PicKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -307,6 +345,8 @@ private:
 
     void BuildWindow();
     void BuildMenus();
+    // E-mail, print and the send-to items of a pop-up.
+    void AddOutputItems(QMenu *menu);
     void BuildToolbar();
     // An item for a command built elsewhere later: shown, disabled.
     QAction *Later(QMenu *menu, const QString &caption, const QKeySequence &key = {});

@@ -1,10 +1,13 @@
 #include "shell/MainPanelFactory.h"
 
 #include "editor/EditorOpen.h"
+#include "output/EditorOutputsInstall.h"
 #include "shell/MainPanel.h"
 
 std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
 {
+    // The editor's outputs whose windows are built.
+    InstallEditorOutputs();
     auto host = CreateMainPanelWindow(start);
     if (auto *panel = dynamic_cast<TMainPanel *>(host.get())) {
         // Files from the command line and drops open in the editor, pasted pictures too.

@@ -1,0 +1,33 @@
+#include "output/EditorOutputsInstall.h"
+
+#include "editor/EditorOutputs.h"
+#include "output/OfficeOutput.h"
+#include "formats/PicIO.h"
+#include "output/PrintWindow.h"
+#include "platform/view/PicView.h"
+#include "shell/MainPanel.h"
+
+#include <QWidget>
+
+void InstallEditorOutputs()
+{
+    TEditorOutputs &o = EditorOutputs();
+    o.HasPrinter = [] { return HasPrinter(); };
+    o.Print = [](QWidget *owner, const TPxBitmap &picture, int dpiX, int dpiY, bool ownTaskbarButton) {
+        if (!MainPanel || !MainPanel->Settings())
+            return false;
+        TPrintWindow w(owner, *MainPanel->Settings());
+        w.TempPic->SetBitmap(picture);
+        w.TempPic->SetDpiX(dpiX);
+        w.TempPic->SetDpiY(dpiY);
+        w.TempPic->GetIO().Params.SetDpiX(dpiX);
+        w.TempPic->GetIO().Params.SetDpiY(dpiY);
+        w.TempPic->Update();
+        if (ownTaskbarButton)
+            w.setWindowFlag(Qt::Window, true);
+        w.exec();
+        return w.Printed;
+    };
+    o.Word = [](bool activate, uint32_t &window) { return SendToWord(activate, window); };
+    o.PowerPoint = [](bool activate, uint32_t &window) { return SendToPowerPoint(activate, window); };
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the editor's output calls with the output windows that are built.
+void InstallEditorOutputs();
