@@ -4,6 +4,8 @@
 #include "output/OfficeOutput.h"
 #include "formats/PicIO.h"
 #include "output/PrintWindow.h"
+#include "output/SendToFTP.h"
+#include "editor/MainWin.h"
 #include "platform/view/PicView.h"
 #include "shell/MainPanel.h"
 
@@ -27,6 +29,16 @@ void InstallEditorOutputs()
             w.setWindowFlag(Qt::Window, true);
         w.exec();
         return w.Printed;
+    };
+    o.Ftp = [](QWidget *owner, QString &url) {
+        auto *win = qobject_cast<TMainWin *>(owner);
+        TimgFrame *frame = win ? win->EditorFrame : (MainWin ? MainWin->EditorFrame : nullptr);
+        if (!frame || !MainPanel || !MainPanel->Settings())
+            return false;
+        TSendToFTP w(frame, *MainPanel->Settings(), owner);
+        w.exec();
+        url = w.URL;
+        return w.Succeeded.load();
     };
     o.Word = [](bool activate, uint32_t &window) { return SendToWord(activate, window); };
     o.PowerPoint = [](bool activate, uint32_t &window) { return SendToPowerPoint(activate, window); };
