@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <set>
 
 namespace {
 
@@ -69,14 +68,19 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        // End the suite this run started (every process that owns one of its windows).
-        std::set<uint32_t> pids;
-        for (x11::TWindowHandle w : x11::GetStackedWindows())
-            if (x11::GetWindowClassName(w).rfind("libreoffice", 0) == 0 && x11::GetWindowPid(w))
-                pids.insert(x11::GetWindowPid(w));
-        for (uint32_t pid : pids)
-            ::kill(pid_t(pid), SIGKILL);
-        Pump(500);
+        // End every process of the suite this run started, also one still starting up
+        // (it would open an error window over later tests): they carry our profile folder.
+        const QByteArray mark = "XDG_CONFIG_HOME=" + Home->path().toLocal8Bit();
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                if (pid.toInt() <= 0)
+                    continue;
+                QFile env(QStringLiteral("/proc/%1/environ").arg(pid));
+                if (env.open(QIODevice::ReadOnly) && env.readAll().split('\0').contains(mark))
+                    ::kill(pid_t(pid.toInt()), SIGKILL);
+            }
+            Pump(300);
+        }
         delete Home;
         Home = nullptr;
     }
