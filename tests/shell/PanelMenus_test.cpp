@@ -302,9 +302,10 @@ TEST_F(PanelMenus, TrayMenuFollowsTheBusyAndEditorStates)
         editor->ModalDialogUp = c.ModalUp;
         emit p.TrayMenu->aboutToShow();
         // With an editor up a capture is the editor's own command.
-        const bool capture = c.A && (!c.Visible || EditorHasCaptureCommand(TCaptureMode::ActiveWindow));
-        EXPECT_EQ(p.TrayCaptureItems[0]->isEnabled(), capture) << c.Name << ": a capture that works";
-        EXPECT_FALSE(p.TrayCaptureItems[1]->isEnabled()) << c.Name << ": a capture not built yet";
+        for (TCaptureMode mode : {TCaptureMode::ActiveWindow, TCaptureMode::WindowObject}) {
+            const bool capture = c.A && (!c.Visible || EditorHasCaptureCommand(mode));
+            EXPECT_EQ(p.TrayCaptureItems[int(mode)]->isEnabled(), capture) << c.Name << ": capture " << int(mode);
+        }
         EXPECT_EQ(p.OpenFileinEditor1->isEnabled(), c.A) << c.Name;
         for (QAction *busyOnly : {p.OutputDestination1, p.PanelToMainScreen, p.ScreenRecorder1})
             EXPECT_EQ(busyOnly->isEnabled(), !c.Busy) << c.Name << ": " << busyOnly->text().toStdString();
