@@ -1,6 +1,7 @@
 #include "drawboard/vector/VectRichText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 bool IsCont(uint8_t b) { return (b & 0xC0) == 0x80; }
@@ -146,4 +147,80 @@ void TRichTextBuffer::RemoveUnusedFormats()
     if (kept.empty())
         kept.push_back(Formats_.front());
     Formats_ = std::move(kept);
+}
+
+unsigned TRichTextBuffer::ToggleStyle(size_t from, size_t to, unsigned bit)
+{
+    from = Snap(from);
+    to = std::min(to, Text_.size());
+    if (from >= to)
+        return 0;
+    const unsigned style = Formats_[size_t(Index_[from])].Style ^ bit;
+    ChangeFormats(from, to, [style](TCharFmt &f) { f.Style = style; });
+    return style;
+}
+
+int32_t TRichTextBuffer::SizeStep(int32_t h, int dir)
+{
+    int64_t v = h;
+    if (dir > 0)
+        v = h < 0 ? v - 1 : v + 1;
+    else
+        v = h < 0 ? v + 1 : v - 1;
+    if (v == 0)
+        v = 1;
+    return int32_t(std::clamp<int64_t>(v, -2000, 2000));
+}
+
+void TRichTextBuffer::SetParagraphAlignment(size_t pos, uint8_t align)
+{
+    pos = std::min(pos, Text_.size());
+    size_t start = pos;
+    while (start > 0 && Text_[start - 1] != '\n')
+        --start;
+    size_t end = pos;
+    while (end < Text_.size() && Text_[end] != '\n')
+        ++end;
+    ChangeFormats(start, end, [align](TCharFmt &f) { f.Align = align; });
+}
+
+std::string TRichTextBuffer::CopyText(size_t from, size_t to) const
+{
+    std::string out;
+    for (size_t i = Snap(from); i < std::min(to, Text_.size()); ++i) {
+        if (Text_[i] == '\n')
+            out += '\r';
+        out += Text_[i];
+    }
+    return out;
+}
+
+std::string TRichTextBuffer::CopyFormats(size_t from, size_t to) const
+{
+    std::string out;
+    for (size_t i = Snap(from); i < std::min(to, Text_.size()); ++i) {
+        const TPxCharFormatRec r = WriteCharFormat(Formats_[size_t(Index_[i])]);
+        out.append(reinterpret_cast<const char *>(r.Bytes.data()), r.Bytes.size());
+    }
+    return out;
+}
+
+size_t TRichTextBuffer::Paste(size_t pos, std::string_view text, std::string_view formats, const TCharFmt &fmt)
+{
+    std::string clean;
+    for (char c : text)
+        if (c != '\r')
+            clean += c;
+    const size_t start = Snap(pos);
+    const size_t end = Insert(start, clean, fmt);
+    // Records count only when they match the pasted bytes one for one.
+    if (formats.size() % TPxCharFormatRec::kBytes != 0 || formats.size() / TPxCharFormatRec::kBytes != clean.size() ||
+        end - start != clean.size())
+        return end;
+    for (size_t k = 0; k < clean.size(); ++k) {
+        TPxCharFormatRec r;
+        std::memcpy(r.Bytes.data(), formats.data() + k * TPxCharFormatRec::kBytes, TPxCharFormatRec::kBytes);
+        Index_[start + k] = FormatIndex(ReadCharFormat(r));
+    }
+    return end;
 }

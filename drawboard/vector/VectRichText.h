@@ -48,6 +48,20 @@ public:
     TCharFmt FirstCharFormat(const TCharFmt &fallback) const;
     void RemoveUnusedFormats();
 
+    // The formats of the selection get the style bit of its first character toggled (the
+    // first character's style for all); returns that style.
+    unsigned ToggleStyle(size_t from, size_t to, unsigned bit);
+    // Font height one step larger (+1) or smaller (-1); 0 becomes 1.
+    static int32_t SizeStep(int32_t height, int dir);
+    // The paragraph holding `pos` takes the alignment.
+    void SetParagraphAlignment(size_t pos, uint8_t align);
+    // The text of [from, to) with each newline as CR LF, and its n x 280 format bytes.
+    std::string CopyText(size_t from, size_t to) const;
+    std::string CopyFormats(size_t from, size_t to) const;
+    // Inserts clipboard text at `pos` (CRs dropped); with a block of n x 280 bytes for
+    // exactly the text's bytes, each byte takes its record, else `fmt`. Returns the end.
+    size_t Paste(size_t pos, std::string_view text, std::string_view formats, const TCharFmt &fmt);
+
 private:
     int32_t FormatIndex(const TCharFmt &f);
     std::string Text_;

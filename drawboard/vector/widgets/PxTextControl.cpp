@@ -1,6 +1,9 @@
 #include "drawboard/vector/widgets/PxTextControl.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -75,10 +78,70 @@ void TPxTextControl::SetCaretPos(size_t pos)
     update();
 }
 
+void TPxTextControl::Select(size_t from, size_t to)
+{
+    SelStart_ = Buf_.Snap(std::min(from, to));
+    SelEnd_ = Buf_.Snap(std::max(from, to));
+    update();
+}
+
+void TPxTextControl::DeleteSelection()
+{
+    if (!HasSelection())
+        return;
+    Buf_.Erase(SelStart_, SelEnd_);
+    Caret_ = Anchor_ = SelStart_;
+    SelStart_ = SelEnd_ = 0;
+}
+
+void TPxTextControl::MoveCaret(size_t to, bool extend)
+{
+    const size_t from = Caret_;
+    Caret_ = Buf_.Snap(to);
+    if (extend) {
+        if (!HasSelection())
+            Anchor_ = from;
+        Select(Anchor_, Caret_);
+    } else {
+        SelStart_ = SelEnd_ = 0;
+        Anchor_ = Caret_;
+    }
+    if (Buf_.Length())
+        Current_ = Caret_ > 0 ? Buf_.FormatAt(Caret_) : Buf_.FormatAt(1);
+}
+
+void TPxTextControl::CopyToClipboard() const
+{
+    if (!HasSelection())
+        return;
+    const std::string text = Buf_.CopyText(SelStart_, SelEnd_);
+    const std::string formats = Buf_.CopyFormats(SelStart_, SelEnd_);
+    auto *md = new QMimeData;
+    md->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    md->setData(kFormatsMime, QByteArray(formats.data(), qsizetype(formats.size())));
+    QGuiApplication::clipboard()->setMimeData(md);
+}
+
+void TPxTextControl::PasteFromClipboard()
+{
+    const QMimeData *md = QGuiApplication::clipboard()->mimeData();
+    if (!md || !md->hasText())
+        return;
+    const QByteArray text = md->text().toUtf8();
+    if (text.isEmpty())
+        return;
+    const QByteArray formats = md->hasFormat(kFormatsMime) ? md->data(kFormatsMime) : QByteArray();
+    DeleteSelection();
+    Caret_ = Anchor_ = Buf_.Paste(Caret_, std::string_view(text.constData(), size_t(text.size())),
+                                  std::string_view(formats.constData(), size_t(formats.size())), Current_);
+    update();
+}
+
 void TPxTextControl::InsertAtCaret(const QString &text)
 {
+    DeleteSelection();
     const QByteArray u = text.toUtf8();
-    Caret_ = Buf_.Insert(Caret_, std::string_view(u.constData(), size_t(u.size())), Current_);
+    Caret_ = Anchor_ = Buf_.Insert(Caret_, std::string_view(u.constData(), size_t(u.size())), Current_);
     CaretOn_ = true;
     update();
 }
@@ -123,37 +186,104 @@ bool TPxTextControl::event(QEvent *e)
 
 void TPxTextControl::keyPressEvent(QKeyEvent *e)
 {
+    const bool ctrl = e->modifiers() == Qt::ControlModifier;
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    auto lineStart = [&](size_t pos) {
+        const TTextLayout l = Layout();
+        size_t s = pos;
+        while (s > 0 && l.CharY[s - 1] == l.CharY[std::min(pos, Buf_.Length())] && Buf_.Text()[s - 1] != '\n')
+            --s;
+        return s;
+    };
+    auto lineEnd = [&](size_t pos) {
+        const TTextLayout l = Layout();
+        size_t s = pos;
+        while (s < Buf_.Length() && Buf_.Text()[s] != '\n' && l.CharY[s + 1] == l.CharY[pos])
+            ++s;
+        return s;
+    };
+    if (ctrl) {
+        switch (e->key()) {
+        case Qt::Key_A: Anchor_ = 0; Caret_ = Buf_.Length(); Select(0, Caret_); return;
+        case Qt::Key_C: CopyToClipboard(); return;
+        case Qt::Key_X: CopyToClipboard(); DeleteSelection(); update(); return;
+        case Qt::Key_V: PasteFromClipboard(); return;
+        case Qt::Key_D: SelStart_ = SelEnd_ = 0; update(); return;
+        case Qt::Key_B:
+        case Qt::Key_I:
+        case Qt::Key_U: {
+            const unsigned bit = e->key() == Qt::Key_B ? 1 : e->key() == Qt::Key_I ? 2 : 4;
+            if (HasSelection()) {
+                Buf_.ToggleStyle(SelStart_, SelEnd_, bit);
+                Current_ = Buf_.FormatAt(Caret_ > 0 ? Caret_ : 1);
+            } else {
+                Current_.Style ^= bit;
+            }
+            update();
+            return;
+        }
+        case Qt::Key_L: case Qt::Key_R: case Qt::Key_E: case Qt::Key_J: {
+            const uint8_t a = e->key() == Qt::Key_L ? 0 : e->key() == Qt::Key_R ? 1 : e->key() == Qt::Key_E ? 2 : 3;
+            Buf_.SetParagraphAlignment(Caret_, a);
+            Current_.Align = a;
+            update();
+            return;
+        }
+        case Qt::Key_Plus: case Qt::Key_Equal: case Qt::Key_F2:
+        case Qt::Key_Minus: case Qt::Key_F1: {
+            const int dir = (e->key() == Qt::Key_Minus || e->key() == Qt::Key_F1) ? -1 : 1;
+            Buf_.ChangeFormats(SelStart_, SelEnd_, [dir](TCharFmt &f) { f.Height = TRichTextBuffer::SizeStep(f.Height, dir); });
+            Current_.Height = TRichTextBuffer::SizeStep(Current_.Height, dir);
+            update();
+            return;
+        }
+        case Qt::Key_Home: MoveCaret(0, false); update(); return;
+        case Qt::Key_End: MoveCaret(Buf_.Length(), false); update(); return;
+        default: break;
+        }
+    }
     switch (e->key()) {
     case Qt::Key_Escape:
         if (OnEscape)
             OnEscape();
         return;
     case Qt::Key_Backspace:
-        if (Caret_ > 0) {
+        if (HasSelection())
+            DeleteSelection();
+        else if (Caret_ > 0) {
             const size_t from = Buf_.PrevChar(Caret_);
             Buf_.Erase(from, Caret_);
-            Caret_ = from;
+            Caret_ = Anchor_ = from;
         }
         break;
     case Qt::Key_Delete:
-        Buf_.Erase(Caret_, Buf_.NextChar(Caret_));
+        if (HasSelection())
+            DeleteSelection();
+        else
+            Buf_.Erase(Caret_, Buf_.NextChar(Caret_));
         break;
-    case Qt::Key_Left: Caret_ = Buf_.PrevChar(Caret_); break;
-    case Qt::Key_Right: Caret_ = Buf_.NextChar(Caret_); break;
-    case Qt::Key_Home: Caret_ = 0; break;
-    case Qt::Key_End: Caret_ = Buf_.Length(); break;
+    case Qt::Key_Left: MoveCaret(Buf_.PrevChar(Caret_), shift); break;
+    case Qt::Key_Right: MoveCaret(Buf_.NextChar(Caret_), shift); break;
+    case Qt::Key_Home: MoveCaret(lineStart(Caret_), shift); break;
+    case Qt::Key_End: MoveCaret(lineEnd(Caret_), shift); break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: InsertAtCaret("\n"); return;
+    case Qt::Key_Enter: {
+        // A newline goes in at the caret; the selection stays.
+        const QByteArray nl("\n");
+        Caret_ = Anchor_ = Buf_.Insert(Caret_, std::string_view(nl.constData(), 1), Current_);
+        update();
+        return;
+    }
     case Qt::Key_Tab: InsertAtCaret("\t"); return;
     default:
-        if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
+        if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
             InsertAtCaret(e->text());
             return;
         }
         QWidget::keyPressEvent(e);
         return;
     }
-    if (Buf_.Length())
+    if (Buf_.Length() && !HasSelection())
         Current_ = Caret_ > 0 ? Buf_.FormatAt(Caret_) : Buf_.FormatAt(1);
     CaretOn_ = true;
     update();
@@ -179,11 +309,11 @@ QVariant TPxTextControl::inputMethodQuery(Qt::InputMethodQuery q) const
     return QWidget::inputMethodQuery(q);
 }
 
-void TPxTextControl::mousePressEvent(QMouseEvent *e)
+size_t TPxTextControl::PosAt(QPointF pt) const
 {
-    // The caret goes to the character nearest the click.
+    // The character nearest the point, on the nearest line.
     const TTextLayout l = Layout();
-    const QPointF p = e->position() / Zoom_;
+    const QPointF p = pt / Zoom_;
     size_t best = Buf_.Length();
     double bestD = 1e18;
     for (size_t i = 0; i <= Buf_.Length(); ++i) {
@@ -195,7 +325,39 @@ void TPxTextControl::mousePressEvent(QMouseEvent *e)
             best = i;
         }
     }
-    SetCaretPos(best);
+    return best;
+}
+
+void TPxTextControl::mousePressEvent(QMouseEvent *e)
+{
+    setFocus();
+    MoveCaret(PosAt(e->position()), e->modifiers() & Qt::ShiftModifier);
+    update();
+}
+
+void TPxTextControl::mouseMoveEvent(QMouseEvent *e)
+{
+    // A drag selects, but not right after a double click (that selection stays).
+    if (!(e->buttons() & Qt::LeftButton) || QDateTime::currentMSecsSinceEpoch() - LastDoubleClick_ <= 100)
+        return;
+    MoveCaret(PosAt(e->position()), true);
+    update();
+}
+
+void TPxTextControl::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // The word under the caret.
+    const std::string &t = Buf_.Text();
+    size_t a = PosAt(e->position()), b = a;
+    auto blank = [&](size_t i) { return uint8_t(t[i]) <= 32; };
+    while (a > 0 && !blank(a - 1))
+        --a;
+    while (b < t.size() && !blank(b))
+        ++b;
+    Anchor_ = a;
+    Caret_ = b;
+    Select(a, b);
+    LastDoubleClick_ = QDateTime::currentMSecsSinceEpoch();
 }
 
 void TPxTextControl::paintEvent(QPaintEvent *)
@@ -211,8 +373,22 @@ void TPxTextControl::paintEvent(QPaintEvent *)
             p.setPen(PxColor(cf.Color));
             lastFmt = g.Format;
         }
-        p.drawText(QPoint(int(g.X * Zoom_), int(g.Baseline * Zoom_)),
-                   QString::fromUtf8(t.data() + g.Byte, qsizetype(g.Len)));
+        const QString ch = QString::fromUtf8(t.data() + g.Byte, qsizetype(g.Len));
+        const QPoint at(int(g.X * Zoom_), int(g.Baseline * Zoom_));
+        if (g.Byte >= SelStart_ && g.Byte < SelEnd_) {
+            // Selected characters: a band in grey with the colour inverted.
+            const QFontMetrics fm(p.font());
+            const int next = g.Byte + g.Len < l.CharX.size() && l.CharX[g.Byte + g.Len] > g.X
+                                 ? int(l.CharX[g.Byte + g.Len] * Zoom_)
+                                 : at.x() + fm.horizontalAdvance(ch);
+            p.fillRect(QRect(at.x(), at.y() - fm.ascent(), next - at.x(), fm.height()), QColor(80, 80, 80));
+            const QColor c = p.pen().color();
+            p.setPen(QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()));
+            p.drawText(at, ch);
+            p.setPen(c);
+        } else {
+            p.drawText(at, ch);
+        }
     }
     const int cx = int(l.CaretX * Zoom_), cy = int(l.CaretY * Zoom_);
     if (!Preedit_.isEmpty()) {

@@ -31,6 +31,13 @@ public:
     // Inserts text at the caret in the current format.
     void InsertAtCaret(const QString &text);
 
+    size_t SelStart() const { return SelStart_; }
+    size_t SelEnd() const { return SelEnd_; }
+    void Select(size_t from, size_t to);
+    void CopyToClipboard() const;
+    void PasteFromClipboard();
+    static constexpr const char *kFormatsMime = "PIC TEXTMEMO2";
+
     std::function<void()> OnEscape;
 
 protected:
@@ -40,9 +47,17 @@ protected:
     void inputMethodEvent(QInputMethodEvent *e) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
 
 private:
     TTextLayout Layout() const;
+    size_t PosAt(QPointF p) const;
+    void MoveCaret(size_t to, bool extend);
+    void DeleteSelection();
+    bool HasSelection() const { return SelEnd_ > SelStart_; }
+    size_t SelStart_ = 0, SelEnd_ = 0, Anchor_ = 0;
+    qint64 LastDoubleClick_ = -1000;
     TRichTextBuffer Buf_;
     TPxVObject Memo_;
     TCharFmt Current_;

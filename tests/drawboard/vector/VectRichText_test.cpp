@@ -56,3 +56,51 @@ TEST(VectRichText, InsertKeepsFormatsPerByte)
     EXPECT_EQ(m.CharFormatIndex.size(), 5u);
     EXPECT_EQ(m.CharFormats[0].Bytes[0], 5); // use count
 }
+
+TEST(VectRichText, StylesSizesAndAlignment)
+{
+    TRichTextBuffer b = Buffer("");
+    TCharFmt italic;
+    italic.Style = 2;
+    b.Insert(0, "ab", italic);
+    b.Insert(2, "cd", TCharFmt{});
+    // Ctrl+B on a selection whose first character is italic: all bold italic.
+    EXPECT_EQ(b.ToggleStyle(0, 4, 1), 3u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(b.FormatAt(i + 1).Style, 3u) << i;
+    struct Step {
+        int32_t h;
+        int dir;
+        int32_t want;
+    } steps[] = {{-12, 1, -13}, {-12, -1, -11}, {-1, -1, 1}, {1, -1, 1}, {10, 1, 11}};
+    for (const Step &s : steps)
+        EXPECT_EQ(TRichTextBuffer::SizeStep(s.h, s.dir), s.want) << s.h << " " << s.dir;
+    b.Insert(4, "\nef", TCharFmt{});
+    b.SetParagraphAlignment(6, 2);
+    EXPECT_EQ(b.FormatAt(7).Align, 2);
+    EXPECT_EQ(b.FormatAt(1).Align, 0); // the first paragraph keeps its own
+}
+
+TEST(VectRichText, ClipboardTextAndFormatBlock)
+{
+    TRichTextBuffer b = Buffer("");
+    TCharFmt red;
+    red.Color = 0x0000FF;
+    b.Insert(0, "ab\nc", red);
+    const std::string text = b.CopyText(0, 4);
+    const std::string formats = b.CopyFormats(0, 4);
+    EXPECT_EQ(text, "ab\r\nc");
+    EXPECT_EQ(formats.size(), 4u * 280);
+    TRichTextBuffer c = Buffer("xy");
+    const size_t end = c.Paste(1, text, formats, TCharFmt{});
+    EXPECT_EQ(c.Text(), "xab\ncy");
+    EXPECT_EQ(end, 5u);
+    EXPECT_EQ(c.FormatAt(2).Color, 0x0000FF);
+    EXPECT_EQ(c.FormatAt(6).Color, 0);
+    // A block that does not fit the text is ignored: the text takes the current format.
+    TRichTextBuffer d = Buffer("");
+    d.Paste(0, "ab", formats, TCharFmt{});
+    EXPECT_EQ(d.FormatAt(1).Color, 0);
+    d.Paste(0, "q", std::string(281, '\0'), TCharFmt{});
+    EXPECT_EQ(d.Text(), "qab");
+}

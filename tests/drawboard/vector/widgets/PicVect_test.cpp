@@ -179,3 +179,45 @@ TEST(PicVect, MemoEditorSitsOnTheTextOrigin)
     f.v.EndTextEdit();
     EXPECT_EQ(f.v.Layer().Obj(s)->LogFont->Weight, 700);
 }
+
+#include <QClipboard>
+#include <QMimeData>
+
+namespace {
+void Key(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {})
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
+
+TEST(PicVect, MemoEditorKeysAndTextClipboard)
+{
+    Fixture f;
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = "ab\nc";
+    const int s = f.v.Layer().AddObject(m);
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    Key(ed, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ed->SelEnd(), 4u);
+    Key(ed, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *md = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(md->text().toStdString(), "ab\r\nc");
+    EXPECT_EQ(md->data("PIC TEXTMEMO2").size(), 4 * 280);
+    // Shift+Left from the end selects the last character; typing replaces it.
+    Key(ed, Qt::Key_End, Qt::ControlModifier);
+    Key(ed, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(ed->SelStart(), 3u);
+    Key(ed, 0, Qt::NoModifier, "中");
+    EXPECT_EQ(ed->Buffer().Text(), "ab\n中");
+    Key(ed, Qt::Key_Backspace);
+    EXPECT_EQ(ed->Buffer().Text(), "ab\n"); // three bytes at once
+    Key(ed, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ed->Buffer().Text(), "ab\nab\nc");
+    Key(ed, Qt::Key_Escape);
+    EXPECT_EQ(f.v.Layer().GetObjectText(s), "ab\nab\nc");
+}

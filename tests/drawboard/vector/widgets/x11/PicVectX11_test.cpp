@@ -123,4 +123,16 @@ TEST(PicVectX11, MemoTypedOnTheDesktop)
                 EXPECT_TRUE(box.contains(x, y)) << x << "," << y;
             }
     EXPECT_GT(inked, 30);
+
+    // Copied from the editor, the text reads back with xclip.
+    ASSERT_TRUE(v.BeginTextEdit(0));
+    Pump(100);
+    Xdo({"key", "ctrl+a"});
+    Xdo({"key", "ctrl+c"});
+    QProcess x;
+    x.start("xclip", {"-selection", "clipboard", "-o"});
+    while (!x.waitForFinished(10))
+        QApplication::processEvents();
+    EXPECT_EQ(x.readAllStandardOutput().toStdString(), "中文 Test");
+    Xdo({"key", "Escape"});
 }
