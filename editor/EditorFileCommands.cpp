@@ -10,6 +10,7 @@
 #include "formats/Codecs.h"
 #include "formats/FileTypes.h"
 #include "formats/PicIO.h"
+#include "formats/SafeFile.h"
 #include "formats/Quantizer.h"
 #include "output/PdfComposer.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
@@ -28,7 +29,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstdio>
@@ -238,26 +238,15 @@ bool WriteImageFile(TPxBitmap image, const TIOParams &params, const QString &fil
     return !io.Aborting && QFileInfo(file).isFile();
 }
 
-// The pages of a multi-page TIFF with page `edited` replaced, written to a work file in
-// the target's folder that replaces the target only when every page was written.
+// The pages of a multi-page TIFF with page `edited` replaced, written through one safe
+// temporary file beside the target (never reopened by name) that replaces the target only when
+// every page was written.
 bool RewriteMultiPageTiff(const QString &source, const QString &target, int count, int edited,
                           const TPxBitmap &editedImage, const TIOParams &editedParams)
 {
-    QString real = target;
-    const QFileInfo ti(target);
-    if (ti.isSymLink())
-        real = ti.symLinkTarget();
-    QString work;
-    {
-        QTemporaryFile t(QFileInfo(real).absolutePath() + QStringLiteral("/.blc-XXXXXX.tmp"));
-        if (!t.open())
-            return false;
-        work = t.fileName();
-        t.setAutoRemove(false);
-    }
-    bool ok = true;
     try {
-        for (int i = 0; i < count && ok; ++i) {
+        TPxSafeFile out(QFile::encodeName(target).toStdString());
+        for (int i = 0; i < count; ++i) {
             TPxBitmap page;
             TPicIO io(&page);
             if (i == edited) {
@@ -268,10 +257,8 @@ bool RewriteMultiPageTiff(const QString &source, const QString &target, int coun
                 io.Params.TIFFApplyOrientation = true;
                 io.Aborting = false;
                 io.LoadFromFileTIFF(source.toStdString());
-                if (io.Aborting || page.Empty()) {
-                    ok = false;
-                    break;
-                }
+                if (io.Aborting || page.Empty())
+                    return false;
             }
             if (page.HasAlphaChannel())
                 FlattenAlphaChannel(page, PxRGB(255, 255, 255));
@@ -279,23 +266,19 @@ bool RewriteMultiPageTiff(const QString &source, const QString &target, int coun
             io.Params.SetImageIndex(i);
             io.Params.SetEXIFOrientation(1);
             io.Aborting = false;
+            out.Stream().SetPosition(0);
             if (i == 0)
-                io.SaveToFileTIFF(work.toStdString());
-            else
-                ok = io.InsertPageToFileTIFF(work.toStdString()) == i + 1;
-            ok = ok && !io.Aborting;
+                io.SaveToStreamTIFF(out.Stream());
+            else if (io.InsertPageToStreamTIFF(out.Stream()) != i + 1)
+                return false;
+            if (io.Aborting)
+                return false;
         }
+        out.Commit();
+        return true;
     } catch (...) {
-        ok = false;
+        return false;
     }
-    if (ok) {
-        if (QFileInfo::exists(real))
-            QFile::setPermissions(work, QFile::permissions(real));
-        ok = std::rename(QFile::encodeName(work).constData(), QFile::encodeName(real).constData()) == 0;
-    }
-    if (!ok)
-        QFile::remove(work);
-    return ok;
 }
 
 // The remembered defaults follow what was just written.

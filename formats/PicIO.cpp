@@ -458,33 +458,49 @@ void TPicIO::SaveToFileTIFF(const std::string &fileName)
 int TPicIO::InsertPageToFileTIFF(const std::string &fileName)
 {
     Aborting = true;
-    const TPxCodec &codec = PxFindCodec(pxftTIFF);
-    if (!PrepareBitmap() || PxBitmap_->Empty() || !codec.Insert) {
-        DoFinishWork();
-        return 0;
+    int n = 0;
+    if (PrepareBitmap() && !PxBitmap_->Empty() && PxFindCodec(pxftTIFF).Insert) {
+        // The page goes into a copy of the file, which replaces it only when all went well.
+        try {
+            std::unique_ptr<TPxFileStream> src = OpenFileRetrying(fileName, TPxFileMode::OpenRead);
+            TPxSafeFile out(fileName);
+            out.Stream().CopyFrom(*src, -1);
+            src.reset();
+            out.Stream().SetPosition(0);
+            n = InsertPage(out.Stream());
+            if (!Aborting)
+                out.Commit();
+        } catch (...) {
+            Aborting = true;
+        }
     }
+    DoFinishWork();
+    return Aborting ? 0 : n;
+}
+
+int TPicIO::InsertPageToStreamTIFF(TPxStream &stream)
+{
+    Aborting = true;
+    const int n = PrepareBitmap() && !PxBitmap_->Empty() && PxFindCodec(pxftTIFF).Insert ? InsertPage(stream) : 0;
+    DoFinishWork();
+    return Aborting ? 0 : n;
+}
+
+int TPicIO::InsertPage(TPxStream &stream)
+{
     if (PxBitmap_->PixelFormat() != px24bit && PxBitmap_->PixelFormat() != px1bit)
         PxBitmap_->ConvertTo24Bit();
-    // The page goes into a copy of the file, which replaces it only when all went well.
+    Aborting = false;
     int n = 0;
     try {
-        std::unique_ptr<TPxFileStream> src = OpenFileRetrying(fileName, TPxFileMode::OpenRead);
-        TPxSafeFile out(fileName);
-        out.Stream().CopyFrom(*src, -1);
-        src.reset();
-        out.Stream().SetPosition(0);
-        Aborting = false;
         TPxProgressRec progress = MakeProgress();
-        n = codec.Insert(out.Stream(), *PxBitmap_, Params, progress);
-        if (!Aborting && n > 0)
-            out.Commit();
-        else
+        n = PxFindCodec(pxftTIFF).Insert(stream, *PxBitmap_, Params, progress);
+        if (n <= 0)
             Aborting = true;
     } catch (...) {
         Aborting = true;
     }
-    DoFinishWork();
-    return Aborting ? 0 : n;
+    return n;
 }
 
 void TPicIO::SaveToStreamHeadered(TPxFileType type, TPxStream &stream, const char *tag,
@@ -523,6 +539,8 @@ void TPicIO::SaveToStreamHeadered(TPxFileType type, TPxStream &stream, const cha
 
 void TPicIO::SaveToStreamTIFF(TPxStream &stream)
 {
+    // As a file save: the EXIF fields are repaired first (multi-page rewrites go through here).
+    RepairEXIF();
     SaveToStreamHeadered(pxftTIFF, stream, "TIFF", false);
 }
 

@@ -127,6 +127,8 @@ public:
     int LoadFromStreamTIFF(TPxStream &stream);          // page count
     void SaveToFileTIFF(const std::string &fileName);
     int InsertPageToFileTIFF(const std::string &fileName); // new page count
+    // Into a multi-page file open for reading and writing, at Params.TIFFImageIndex.
+    int InsertPageToStreamTIFF(TPxStream &stream);         // new page count
     void SaveToStreamTIFF(TPxStream &stream);
 
     int LoadFromFileGIF(const std::string &fileName); // frame count
@@ -231,6 +233,8 @@ private:
     // The write road onto a stream and onto a file through a temporary file.
     void WriteRoad(TPxFileType type, TPxStream &stream, bool convert24);
     void WriteFileRoad(TPxFileType type, const std::string &fileName, bool convert24);
+    // Inserts the bitmap as a TIFF page into the stream; reports by Aborting.
+    int InsertPage(TPxStream &stream);
     void ReadParamsRoad(TPxFileType type, TPxStream &stream);
     void LoadFromStreamType(TPxFileType type, TPxStream &stream, bool allowWbmp);
     void LoadFromFileType(TPxFileType type, const std::string &fileName);

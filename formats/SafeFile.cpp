@@ -25,11 +25,20 @@ mode_t NewFileMode()
     return m;
 }
 
-// A link is followed, so the save replaces the file it points to and the link stays.
+// A link is followed, so the save replaces the file it points to and the link stays; but only
+// where the kernel itself would follow it for us: a link in a sticky, world-writable folder
+// (/tmp) that belongs neither to us nor to the folder's owner was planted by another user, and
+// the save is refused (the protected_symlinks rule, whatever the system's setting).
 std::string Resolve(const std::string &target)
 {
     struct stat st;
     if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const size_t slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+        struct stat ds;
+        if (stat(dir.c_str(), &ds) == 0 && (ds.st_mode & S_ISVTX) && (ds.st_mode & S_IWOTH) &&
+            st.st_uid != geteuid() && st.st_uid != ds.st_uid)
+            throw EPxStreamError("cannot write \"" + target + "\": it is a link another user placed in a shared folder");
         if (char *real = realpath(target.c_str(), nullptr)) {
             std::string r = real;
             std::free(real);
@@ -164,6 +173,13 @@ void TPxSafeFile::Commit()
         }
         if (Temp_.empty())
             Fail("cannot write", Target_, EEXIST);
+    }
+    // The name must still be our file: the rename goes by name.
+    struct stat ours, named;
+    if (fstat(fd, &ours) != 0 || fstatat(DirFd_, Temp_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ours.st_ino != named.st_ino || ours.st_dev != named.st_dev) {
+        Temp_.clear(); // not ours to remove
+        Fail("cannot write", Target_, EEXIST);
     }
     if (renameat(DirFd_, Temp_.c_str(), DirFd_, Base_.c_str()) != 0)
         Fail("cannot write", Target_, errno);

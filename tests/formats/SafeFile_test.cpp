@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pwd.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -126,4 +127,109 @@ TEST(SafeFile, CommittedFileKeepsTheTargetsPermissionsOrTheUmask)
         EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"a.png", "new.png"}));
     }
     TPxSafeFile::UnnamedTemporaryFiles = true;
+}
+
+namespace {
+
+// A second local user for the duration of a test: made (and removed) when we are root.
+class TOtherUser {
+public:
+    TOtherUser()
+    {
+        if (geteuid() != 0)
+            return;
+        Name_ = "blcother" + std::to_string(getpid() % 100000);
+        if (RunTool({"useradd", "-M", "-N", "-r", "-s", "/usr/sbin/nologin", Name_}) == 0)
+            Made_ = true;
+        if (const passwd *pw = getpwnam(Made_ ? Name_.c_str() : "nobody"))
+            Uid_ = pw->pw_uid;
+    }
+    ~TOtherUser()
+    {
+        if (Made_)
+            RunTool({"userdel", Name_});
+    }
+    bool Ok() const { return Uid_ != uid_t(-1); }
+    uid_t Uid() const { return Uid_; }
+
+private:
+    std::string Name_;
+    bool Made_ = false;
+    uid_t Uid_ = uid_t(-1);
+};
+
+} // namespace
+
+TEST(SafeFile, LinkAnotherUserPlantedInASharedFolderIsRefused)
+{
+    TOtherUser other;
+    if (!other.Ok())
+        GTEST_SKIP() << "a second user is needed: run as root to make one";
+    TTempDir base("shared");
+    const std::string shared = base / "tmp", mine = base / "mine";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(mine);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = mine + "/precious.png";
+    Spit(victim, {'k', 'e', 'e', 'p'});
+    const std::string link = shared + "/shot.png";
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    TPxBitmap pic = Picture(12, 9);
+    struct TCase {
+        const char *Name;
+        uid_t Owner;
+        mode_t FolderMode;
+        bool Refused;
+    } cases[] = {
+        {"another user's link in a sticky shared folder", other.Uid(), 01777, true},
+        {"our own link there", geteuid(), 01777, false},
+        {"another user's link in a folder that is not sticky", other.Uid(), 0777, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Spit(victim, {'k', 'e', 'e', 'p'});
+        ASSERT_EQ(lchown(link.c_str(), c.Owner, gid_t(-1)), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.FolderMode), 0);
+        TPicIO io(&pic);
+        io.SaveToFile(link);
+        EXPECT_EQ(io.Aborting, c.Refused);
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+        if (c.Refused)
+            EXPECT_EQ(Slurp(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+        else
+            EXPECT_EQ(Slurp(victim).size() > 100, true) << "written through the link";
+        EXPECT_EQ(Names(shared), std::vector<std::string>{"shot.png"});
+    }
+}
+
+TEST(SafeFile, TemporaryFileSwappedForALinkIsNeverWrittenThrough)
+{
+    // The named temporary file is written through the descriptor it was made with: another
+    // user who swaps the name for a link reaches nothing, and the save fails.
+    TPxSafeFile::UnnamedTemporaryFiles = false;
+    TTempDir dir("swap");
+    const std::string victim = dir / "victim", target = dir / "out.png";
+    Spit(victim, {'v'});
+    Spit(target, {'o', 'l', 'd'});
+    bool failed = false;
+    {
+        TPxSafeFile f(target);
+        const std::string temp = dir / f.TempName();
+        ASSERT_EQ(unlink(temp.c_str()), 0);
+        ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
+        const uint8_t data[4] = {1, 2, 3, 4};
+        f.Stream().WriteBuffer(data, 4);
+        try {
+            f.Commit();
+        } catch (const EPxStreamError &) {
+            failed = true;
+        }
+        unlink(temp.c_str());
+    }
+    TPxSafeFile::UnnamedTemporaryFiles = true;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Slurp(victim), std::vector<uint8_t>{'v'});
+    EXPECT_EQ(Slurp(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
