@@ -129,6 +129,15 @@ bool ReadUnderJmp(png_structp png, png_infop info, TReadCtx &ctx, TPxBitmap &bmp
     if (int64_t(w) * int64_t(h) > kPxMaxReadPixels || w == 0 || h == 0)
         png_error(png, "too large");
     const int W = int(w), H = int(h);
+    // The rows come out of what is left of the file, which deflate expands at most about
+    // 1,032 times: a file that cannot fill its picture fails before the big allocations.
+    try {
+        const int64_t left = ctx.S->Size() - ctx.S->Position();
+        const double rawRow = (double(w) * png_get_channels(png, info) * png_get_bit_depth(png, info) + 7) / 8 + 1;
+        if (left >= 0 && rawRow * double(h) > double(left) * 1040.0 + 65536.0)
+            png_error(png, "file too short for its picture");
+    } catch (const EPxStreamError &) {
+    }
     TPxPixelFormat fmt = packedGray ? px1bit : native ? (ctype == PNG_COLOR_TYPE_PALETTE ? px8pal : px8gray) : px24bit;
     if (!bmp.Allocate(W, H, fmt))
         png_error(png, "out of memory");
@@ -147,8 +156,11 @@ bool ReadUnderJmp(png_structp png, png_infop info, TReadCtx &ctx, TPxBitmap &bmp
         else
             ctx.Row.assign(rowBytes, 0);
     }
-    if (four)
-        ctx.Alpha = std::make_unique<TPxMask>(W, H, 255);
+    if (four) {
+        ctx.Alpha = std::make_unique<TPxMask>();
+        if (!ctx.Alpha->Allocate(W, H, 255))
+            png_error(png, "out of memory");
+    }
     const int64_t totalRows = int64_t(H) * passes;
     int64_t done = 0;
     for (int pass = 0; pass < passes && !progress.Aborted(); ++pass) {
@@ -629,7 +641,10 @@ void ReadPNGImage(TPxStream &stream, TPxBitmap &bitmap, TIOParams &params, TPxPr
     }
     if (ctx.Alpha && !progress.Aborted()) {
         ctx.Alpha->SyncFull();
-        bitmap.CopyAlphaFrom(*ctx.Alpha);
+        if (!bitmap.CopyAlphaFrom(std::move(*ctx.Alpha))) {
+            bitmap.Free();
+            progress.Abort();
+        }
     }
 }
 

@@ -235,6 +235,43 @@ TPxTIFFLZWDecoder LZWDecoderOf(const TIOParams *p)
     return DefaultTIFFLZWDecoder();
 }
 
+// Whether the strips or tiles present can hold the page at all, by the most any compression
+// expands: a tiny file that claims a huge picture fails before the picture is allocated.
+bool DataCanFillPage(const TTIFFVars &v, TPxStream &stream)
+{
+    int64_t size = 0;
+    try {
+        size = stream.Size();
+    } catch (...) {
+        return false;
+    }
+    const bool tiles = v.TileWidth > 0 && v.TileLength > 0;
+    const std::vector<uint32_t> &offs = tiles && !v.TileOffsets.empty() ? v.TileOffsets : v.StripOffsets;
+    const std::vector<uint32_t> &counts = tiles && !v.TileOffsets.empty() ? v.TileByteCounts : v.StripByteCounts;
+    double have = 0;
+    for (size_t i = 0; i < offs.size(); ++i) {
+        const int64_t at = v.Base + int64_t(offs[i]);
+        if (at >= size)
+            continue;
+        const int64_t rest = size - at;
+        have += double(i < counts.size() && counts[i] > 0 ? std::min<int64_t>(counts[i], rest) : rest);
+    }
+    const double pixels = double(v.Width) * double(v.Height);
+    const double bytes = pixels * double(v.Samples) * double(v.Bits) / 8.0;
+    switch (v.Compression) {
+    case 1: return have >= bytes;
+    case 32773: return have * 64.0 + 1024.0 >= bytes; // a 2-byte run gives 128
+    case 5: return have * 1400.0 + 65536.0 >= bytes;  // LZW: strings grow by one a code
+    case 8:
+    case 32946: return have * 1040.0 + 65536.0 >= bytes;
+    case 2:
+    case 3:
+    case 4: return have * 8.0 + 64.0 >= double(v.Height); // a row takes a bit at least
+    case 7: return have * 8.0 * 64.0 + 65536.0 >= pixels; // a block of 8 x 8 takes a bit at least
+    default: return true;
+    }
+}
+
 } // namespace
 
 void TIFFApplyOrientation(TPxBitmap &b, int o)
@@ -484,6 +521,11 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
         return count;
     }
     if (v.StripOffsets.empty() && v.TileOffsets.empty()) {
+        progress.Abort();
+        return count;
+    }
+
+    if (!DataCanFillPage(v, stream)) {
         progress.Abort();
         return count;
     }

@@ -21,7 +21,7 @@ run_one() {
   corpus=$work/$n
   mkdir -p "$corpus"
   [ -d "$root/tests/fuzz/seeds/$n" ] && cp -r "$root/tests/fuzz/seeds/$n"/. "$corpus"/
-  if "$f" "${seed[@]}" -max_total_time="${BLC_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=0 \
+  if "$f" "${seed[@]}" -max_total_time="${BLC_FUZZ_SECONDS:-20}" -rss_limit_mb=1024 -malloc_limit_mb=512 -print_final_stats=0 \
        "$corpus" >"$work/$n.log" 2>&1; then
     echo "fuzz: $n ran clean"
   else

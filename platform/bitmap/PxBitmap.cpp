@@ -452,6 +452,14 @@ bool TPxBitmap::CopyAlphaFrom(const TPxMask &mask)
     return true;
 }
 
+bool TPxBitmap::CopyAlphaFrom(TPxMask &&mask)
+{
+    if (mask.Width != Width_ || mask.Height != Height_)
+        return false;
+    Alpha_ = std::make_unique<TPxMask>(std::move(mask));
+    return true;
+}
+
 bool TPxBitmap::IsAlphaFull() const
 {
     if (!Alpha_)

@@ -149,6 +149,8 @@ public:
     void RemoveAlphaChannel();
     // Copies a mask of the same size into the alpha channel; false on a size mismatch.
     bool CopyAlphaFrom(const TPxMask &mask);
+    // The same, taking the mask's memory instead of a copy.
+    bool CopyAlphaFrom(TPxMask &&mask);
     // True when there is no alpha channel or every value is 255.
     bool IsAlphaFull() const;
 
