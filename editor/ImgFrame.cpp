@@ -687,13 +687,12 @@ void TimgFrame::LoadImageFile(const QString &path)
         io.Params.SetImageIndex(0);
         io.Aborting = false;
         if (MainPanel && MainPanel->DroppedStream) {
-            // A dropped file still being written was copied whole when it was dropped.
+            // A dropped file still being written was opened when it was dropped.
             FileSize = MainPanel->DroppedFileSize;
-            const std::unique_ptr<QByteArray> data = std::move(MainPanel->DroppedStream);
+            const std::unique_ptr<TPxFileStream> stream = std::move(MainPanel->DroppedStream);
             MainPanel->DroppedFileSize = 0;
             MainPanel->DroppedFileDate = QDateTime();
-            TPxReadOnlyMemoryStream stream(data->constData(), size_t(data->size()));
-            io.LoadFromStream(stream);
+            io.LoadFromStream(*stream);
         } else {
             ReadFileSize(path);
             io.LoadFromFileAutoDetect(path.toStdString());

@@ -1158,18 +1158,14 @@ void TMainPanel::DropFileTargetDrop(TDropTargetEvent &)
             DroppedFileDate = QDateTime();
             const QDateTime written = GetFileDateTime(first);
             if (written.isValid() && written.secsTo(QDateTime::currentDateTime()) < 60) {
-                // A file still being written by a browser: take a whole copy now.
+                // A file still being written by a browser: hold it open now, so that it can be
+                // read later even when the browser renames or removes it.
                 try {
                     WaitWhileFileLocked(first);
-                    QFile f(first);
-                    if (f.open(QIODevice::ReadOnly)) {
-                        auto data = std::make_unique<QByteArray>(f.readAll());
-                        if (f.error() == QFileDevice::NoError) {
-                            DroppedStream = std::move(data);
-                            DroppedFileSize = GetFileSizeByName(first);
-                            DroppedFileDate = GetFileDateTime(first);
-                        }
-                    }
+                    DroppedStream = std::make_unique<TPxFileStream>(QFile::encodeName(first).toStdString(),
+                                                                    TPxFileMode::OpenRead);
+                    DroppedFileSize = DroppedStream->Size();
+                    DroppedFileDate = GetFileDateTime(first);
                 } catch (...) {
                     DroppedStream.reset();
                 }

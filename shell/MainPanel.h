@@ -18,6 +18,7 @@
 #include "shell/PanelMessages.h"
 #include "shell/ProgramEntry.h"
 #include "shell/SettingsStore.h"
+#include "platform/bitmap/PxStream.h"
 
 #include <QByteArray>
 #include <QCursor>
@@ -104,7 +105,9 @@ public:
     QSet<QString> ImageExts;        // upper case, with the dot
     QSet<QString> ImageAndPdfExts;
     QString FileToOpen;
-    std::unique_ptr<QByteArray> DroppedStream; // a freshly written dropped file, read whole
+    // A freshly written dropped file, held open so that it can be read even once its writer
+    // renames or removes it; read through the image I/O, never copied into memory.
+    std::unique_ptr<TPxFileStream> DroppedStream;
     int64_t DroppedFileSize = 0;
     QDateTime DroppedFileDate;
     bool ByHotKey = false;

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <functional>
 
@@ -393,8 +395,14 @@ TEST_F(PanelWindow, DroppedFilesFollowThePanelsRules)
     };
     QList<Seen> seen;
     panel.OpenFileInEditorHandler = [&seen](TMainPanel &p) {
-        seen.append({p.FileToOpen, p.DroppedStream != nullptr, p.DroppedStream ? *p.DroppedStream : QByteArray(),
-                     p.Busy, p.PanelShown()});
+        // The first bytes of what the panel holds: it must be the file, held open.
+        QByteArray copy;
+        if (p.DroppedStream) {
+            copy.resize(int(std::min<int64_t>(p.DroppedStream->Size(), 64)));
+            p.DroppedStream->SetPosition(0);
+            copy.resize(int(p.DroppedStream->Read(copy.data(), copy.size())));
+        }
+        seen.append({p.FileToOpen, p.DroppedStream != nullptr, copy, p.Busy, p.PanelShown()});
     };
     // A picture written a moment ago is read into memory first; an old one is opened from disk.
     for (const QString &f : {fresh, old}) {
@@ -417,6 +425,27 @@ TEST_F(PanelWindow, DroppedFilesFollowThePanelsRules)
     EXPECT_EQ(panel.DroppedFileSize, 0);
     EXPECT_FALSE(panel.Busy);
     EXPECT_TRUE(panel.PanelShown());
+
+    // A huge fresh file (2 GB, sparse) is held, not read into memory.
+    const QString big = Home.filePath("big.png");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG");
+        ASSERT_TRUE(file.resize(int64_t(2) << 30));
+    }
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    ASSERT_TRUE(DragOverPanel(panel, big, true));
+    QElapsedTimer t;
+    t.start();
+    while (seen.size() < 3 && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen[2].hadCopy);
+    EXPECT_EQ(seen[2].copy.left(4), QByteArray("\x89PNG"));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more";
 }
 
 TEST_F(PanelWindow, MessageBoxSetsBusyWhileUpAndRestoresIt)
