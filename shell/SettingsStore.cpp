@@ -12,6 +12,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kMarker = QStringLiteral(":Program_LocationIs:");
@@ -30,14 +35,34 @@ bool EnsureFolder(const QString &dir)
     return QFileInfo(dir).isDir() || (QDir().mkpath(dir) && QFileInfo(dir).isDir());
 }
 
-// The file's bytes; false when it cannot be read whole.
+// The file's bytes; false when it cannot be read whole. Only a regular file (a link to one
+// is followed) of at most kMaxSettingsFile bytes is read: a FIFO would block start-up for ever
+// and a device such as /dev/zero never ends. Opened without blocking, checked on the open file.
 bool ReadWholeFile(const QString &path, QByteArray *data)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxSettingsFile)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    *data = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsFile;
+    if (ok) {
+        data->resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        // One byte more than the size said: a file that grew past the cap is refused too.
+        char extra = 0;
+        while (ok && got < data->size()) {
+            const ssize_t n = ::read(fd, data->data() + got, size_t(data->size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            got += n > 0 ? n : 0;
+        }
+        ok = ok && ::read(fd, &extra, 1) == 0;
+    }
+    ::close(fd);
+    if (!ok)
+        data->clear();
+    return ok;
 }
 
 // Keeps an unreadable settings file beside the others instead of losing it.

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
 
 void WriteFile(const QString &path, const QByteArray &data)
@@ -190,6 +193,35 @@ TEST_F(SettingsStore, ABadFileIsKeptAsideAndTheMirrorRead)
     s->LoadSettings(Ctx);
     EXPECT_EQ(s->Settings->RulerH, 2);
     EXPECT_EQ(ReadFile(s->SettingsFolder + "blc.db.bad"), "TPF0 broken");
+}
+
+TEST_F(SettingsStore, OnlyRegularFilesOfASaneSizeAreRead)
+{
+    // A FIFO (which would block start-up), a link to /dev/zero (which never ends) and a file
+    // past the size cap are bad files: kept aside, the mirror read.
+    struct TCase {
+        const char *Name;
+        std::function<void(const QString &)> Make;
+    } cases[] = {
+        {"fifo", [](const QString &p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"link to /dev/zero", [](const QString &p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+        {"past the cap", [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(qint64(17) * 1024 * 1024));
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto s = MakeStore();
+        QFile::remove(s->SettingsFolder + "blc.db");
+        QFile::remove(s->SettingsFolder + "blc.db.bad");
+        c.Make(s->SettingsFolder + "blc.db");
+        WriteFile(s->MirrorFolder + "blc.db", SettingsWith([](auto &p) { p.RulerH = 7; }));
+        s->LoadSettings(Ctx);
+        EXPECT_EQ(s->Settings->RulerH, 7);
+        EXPECT_TRUE(QFileInfo(s->SettingsFolder + "blc.db.bad").exists() || QFileInfo(s->SettingsFolder + "blc.db.bad").isSymLink());
+    }
 }
 
 TEST_F(SettingsStore, EveryBadCopyKeptThenDefaults)
