@@ -1,8 +1,10 @@
 #include "platform/ipc/IpcFolder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,19 +18,45 @@ bool IsPrivateFolder(const QByteArray &dir)
         && (st.st_mode & 077) == 0;
 }
 
+// `dir`, made 0700 when missing, if it is then a private folder of ours.
+bool MakePrivateFolder(const QByteArray &dir)
+{
+    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return IsPrivateFolder(dir);
+}
+
 } // namespace
+
+QString IpcFolderAmong(const QByteArray &runtime, const QByteArray &tmpRoot, const QByteArray &cacheHome)
+{
+    if (runtime.startsWith('/') && IsPrivateFolder(runtime))
+        return QFile::decodeName(runtime) + '/';
+    const QByteArray uid = QByteArray::number(uint(::getuid()));
+    const QByteArray own = tmpRoot + "/brisklane-" + uid;
+    if (MakePrivateFolder(own))
+        return QFile::decodeName(own) + '/';
+    // Someone else's, or opened up: never talked through. The second place is one only we
+    // can make, the same for every copy of ours.
+    if (cacheHome.startsWith('/') && (IsPrivateFolder(cacheHome) || QDir().mkpath(QFile::decodeName(cacheHome)))) {
+        const QByteArray cache = cacheHome + "/brisklane-ipc-" + uid;
+        if (MakePrivateFolder(cache))
+            return QFile::decodeName(cache) + '/';
+    }
+    std::fprintf(stderr, "Brisklane Capture: no private folder for its sockets (%s is not ours); other copies "
+                         "of the program cannot be found\n",
+                 own.constData());
+    return QString();
+}
 
 QString IpcFolder()
 {
-    const QByteArray run = qgetenv("XDG_RUNTIME_DIR");
-    if (run.startsWith('/') && IsPrivateFolder(run))
-        return QFile::decodeName(run) + '/';
-    const QByteArray own = "/tmp/brisklane-" + QByteArray::number(uint(::getuid()));
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    if (!IsPrivateFolder(own))
-        return QString(); // someone else's, or opened up: do not talk through it
-    return QFile::decodeName(own) + '/';
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (!cache.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        cache = home.startsWith('/') ? home + "/.cache" : QByteArray();
+    }
+    return IpcFolderAmong(qgetenv("XDG_RUNTIME_DIR"), "/tmp", cache);
 }
 
 QString IpcPath(const QString &name)

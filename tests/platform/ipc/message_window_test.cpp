@@ -236,3 +236,26 @@ TEST_F(Ipc, NamedMutexIsHeldOnce)
 }
 
 } // namespace
+
+TEST(IpcFolderChoice, ASharedFallbackTakenByAnotherUserGivesAPrivateCacheFolder)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray root = QFile::encodeName(tmp.path());
+    const QByteArray uid = QByteArray::number(uint(::getuid()));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(root + "/tmp")));
+    // No runtime folder: the folder under the shared root is made and used.
+    const QString shared = IpcFolderAmong("", root + "/tmp", root + "/cache");
+    EXPECT_EQ(shared, QString::fromUtf8(root + "/tmp/brisklane-" + uid + "/"));
+    // Another user made that name first (here: opened it up, as another owner would hold it):
+    // the copies of this user all meet in one private folder under the cache folder instead.
+    ASSERT_EQ(::chmod((root + "/tmp/brisklane-" + uid).constData(), 0755), 0);
+    const QString cache = IpcFolderAmong("", root + "/tmp", root + "/cache");
+    EXPECT_EQ(cache, QString::fromUtf8(root + "/cache/brisklane-ipc-" + uid + "/"));
+    EXPECT_EQ(IpcFolderAmong("", root + "/tmp", root + "/cache"), cache);
+    struct stat st;
+    ASSERT_EQ(::lstat((root + "/cache/brisklane-ipc-" + uid).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // With no cache folder either, nothing: no socket in a folder others can reach.
+    EXPECT_EQ(IpcFolderAmong("", root + "/tmp", ""), QString());
+}
