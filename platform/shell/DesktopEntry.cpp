@@ -160,6 +160,15 @@ bool WriteDesktopEntry(const QString &file, const TDesktopEntry &entry)
 {
     if (file.isEmpty() || entry.Exec.isEmpty())
         return false;
+    // No Exec form starts a program whose path holds '%' in every launcher: GLib looks the
+    // program up before undoing "%%" (and drops a lone "%x"), others never undo "%%". Such an
+    // entry would never start, so none is written.
+    if (entry.Exec.first().contains(u'%')) {
+        qWarning("Brisklane Capture: no desktop entry for \"%s\": desktop launchers cannot start a program "
+                 "whose path holds '%%'",
+                 qPrintable(entry.Exec.first()));
+        return false;
+    }
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         return false;

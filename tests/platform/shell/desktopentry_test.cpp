@@ -1,7 +1,11 @@
 #include "platform/shell/DesktopEntry.h"
 #include "platform/shell/TempHome.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,51 @@ TEST(DesktopEntry, WriteAndReadBack)
     EXPECT_EQ(back.Comment, e.Comment);
     EXPECT_EQ(back.Exec, e.Exec);
     EXPECT_EQ(back.Path, e.Path);
+}
+
+TEST(DesktopEntry, ProgramPathWithAPercentSignIsRefused)
+{
+    // GLib's launcher refuses "%%" in the program path and drops a lone "%d"; dex and others
+    // take "%%" literally: no entry is written that would not start.
+    TTempHome t;
+    const QString file = t.Root() + "/autostart/Brisklane Capture.desktop";
+    TDesktopEntry e;
+    e.Name = "Brisklane Capture";
+    e.Exec = {"/opt/100%/blc", "-Silent"};
+    EXPECT_FALSE(WriteDesktopEntry(file, e));
+    EXPECT_FALSE(QFile::exists(file));
+    // A percent sign in a later argument is fine: every launcher takes "%%" there.
+    e.Exec = {"/opt/blc", "50%"};
+    EXPECT_TRUE(WriteDesktopEntry(file, e));
+}
+
+TEST(DesktopEntry, WrittenEntriesStartInGlibsLauncher)
+{
+    if (QProcess::execute("sh", {"-c", "command -v gio >/dev/null"}) != 0)
+        GTEST_SKIP() << "gio is needed";
+    TTempHome t;
+    const QString dir = t.Root() + "/my \"odd\" $dir;it's";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString prog = dir + "/run me.sh", mark = t.Root() + "/ran";
+    {
+        QFile f(prog);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/../ran\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(prog, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    TDesktopEntry e;
+    e.Name = "T";
+    e.Exec = {prog, "50% $x"};
+    const QString file = t.Root() + "/t.desktop";
+    ASSERT_TRUE(WriteDesktopEntry(file, e));
+    ASSERT_EQ(QProcess::execute("gio", {"launch", file}), 0);
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(mark) && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    QFile f(mark);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "50% $x");
 }
 
 TEST(DesktopEntry, ReadOnlyTheMainGroup)
