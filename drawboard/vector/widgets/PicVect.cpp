@@ -91,6 +91,7 @@ TPicVect::TPicVect(QWidget *parent)
     Memo_ = new TPxTextControl(viewport());
     Memo_->hide();
     Memo_->OnEscape = [this] { Tools_->KeyDown(27, 0); };
+    Memo_->OnHeightChange = [this](int growth) { GrowEditedMemo(growth); };
     Edit_ = new TPxEdit(viewport());
     Edit_->hide();
     Edit_->OnEscape = [this] { Tools_->KeyDown(27, 0); };
@@ -160,6 +161,42 @@ void TPicVect::UpdateTextEditor()
         pal.setColor(QPalette::Base, o->BrushStyle == 1 ? BackgroundColor() : PxColor(o->BrushColor));
         Edit_->setPalette(pal);
     }
+}
+
+void TPicVect::GrowEditedMemo(int growth)
+{
+    const int index = Layer_->EditedObject;
+    const TPxVObject *o = Layer_->Obj(index);
+    if (!o || index < 0 || growth <= 0)
+        return;
+    const int b = int(std::ceil(growth / ZoomFactor()));
+    Layer_->SetObjectBounds(index, o->X1, o->Y1, o->X2, o->Y2 + b);
+    if (Layer_->SelectionCount() != 1 || !Layer_->IsObjectSelected(index)) {
+        Layer_->UnselectAllObjects();
+        Layer_->AddToSelection(index);
+    }
+    if (Layer_->OnTextHeightChange)
+        Layer_->OnTextHeightChange(index, b);
+    UpdateTextEditor();
+}
+
+TPicVect::TPxMemoEditCharInfo TPicVect::GetEditCharInfo() const
+{
+    TPxMemoEditCharInfo info;
+    if (Layer_->EditedObject >= 0 && Memo_->isVisible()) {
+        info.Font = Memo_->GetCaretFont();
+        info.Alignment = Memo_->CurrentFormat().Align;
+    }
+    return info;
+}
+
+void TPicVect::ApplyEditCharInfo(const TPxMemoEditCharInfo &info, int kind)
+{
+    if (Layer_->EditedObject < 0 || !Memo_->isVisible())
+        return;
+    Memo_->ApplyFontToSelection(info.Font, kind);
+    if ((kind == 0 || kind == 6) && info.Alignment != Memo_->CurrentFormat().Align)
+        Memo_->SetParagraphAlignment(info.Alignment);
 }
 
 QRect TPicVect::GetTextEditorBounds() const

@@ -6,6 +6,7 @@
 
 #include "drawboard/vector/VectInteraction.h"
 #include "drawboard/vector/VectLayer.h"
+#include "drawboard/vector/VectTextLayout.h"
 #include "platform/view/PicView.h"
 
 class TPxTextControl;
@@ -31,6 +32,15 @@ public:
     void UpdateTextEditor();
     QRect GetTextEditorBounds() const;
     TPxTextControl *MemoEditor() const { return Memo_; }
+    // The font and alignment at the memo editor's caret (a default one when not editing),
+    // and their change: kinds 0 or 5 all, 1 name, 2 height, 3 style, 4 colour, 6 the
+    // alignment only; 0 and 6 also set the paragraph's alignment when it differs.
+    struct TPxMemoEditCharInfo {
+        TCharFmt Font;
+        uint8_t Alignment = 0;
+    };
+    TPxMemoEditCharInfo GetEditCharInfo() const;
+    void ApplyEditCharInfo(const TPxMemoEditCharInfo &info, int kind);
     TPxEdit *LineEditor() const { return Edit_; }
 
     // Draws every object into the picture; false when one of them could not be drawn
@@ -61,6 +71,7 @@ private:
     std::unique_ptr<TVectLayer> Layer_;
     std::unique_ptr<TVectInteraction> Tools_;
     void CommitTextEdit();
+    void GrowEditedMemo(int growth);
     TPxTextControl *Memo_ = nullptr; // children of the viewport
     TPxEdit *Edit_ = nullptr;
     bool Destroying_ = false;

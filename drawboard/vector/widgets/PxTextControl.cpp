@@ -135,6 +135,59 @@ void TPxTextControl::PasteFromClipboard()
     Caret_ = Anchor_ = Buf_.Paste(Caret_, std::string_view(text.constData(), size_t(text.size())),
                                   std::string_view(formats.constData(), size_t(formats.size())), Current_);
     update();
+    CheckGrow();
+}
+
+void TPxTextControl::CheckGrow()
+{
+    // Text past the bottom grows the memo instead of being cut.
+    const TTextLayout l = Layout(false);
+    const int need = int(std::ceil((l.UsedHeight + 2) * Zoom_)), have = height();
+    if (need > have && OnHeightChange)
+        OnHeightChange(need - have);
+}
+
+TCharFmt TPxTextControl::GetCaretFont() const
+{
+    if (!HasSelection())
+        return Current_;
+    if (Caret_ <= SelStart_)
+        return Buf_.FormatAt(SelStart_ + 1);
+    if (Caret_ < SelEnd_)
+        return Current_;
+    return Buf_.FormatAt(SelEnd_);
+}
+
+void TPxTextControl::ApplyFontToSelection(const TCharFmt &font, int kind)
+{
+    auto change = [&font, kind](TCharFmt &f) {
+        if (kind == 0 || kind == 5) {
+            f.Face = font.Face;
+            f.Height = font.Height;
+            f.Style = font.Style;
+            f.Color = font.Color;
+        } else if (kind == 1) {
+            f.Face = font.Face;
+        } else if (kind == 2) {
+            f.Height = font.Height;
+        } else if (kind == 3) {
+            f.Style = font.Style;
+        } else if (kind == 4) {
+            f.Color = font.Color;
+        }
+    };
+    if (HasSelection())
+        Buf_.ChangeFormats(SelStart_, SelEnd_, change);
+    change(Current_);
+    update();
+    CheckGrow();
+}
+
+void TPxTextControl::SetParagraphAlignment(uint8_t align)
+{
+    Buf_.SetParagraphAlignment(Caret_, align);
+    Current_.Align = align;
+    update();
 }
 
 void TPxTextControl::InsertAtCaret(const QString &text)
@@ -144,9 +197,10 @@ void TPxTextControl::InsertAtCaret(const QString &text)
     Caret_ = Anchor_ = Buf_.Insert(Caret_, std::string_view(u.constData(), size_t(u.size())), Current_);
     CaretOn_ = true;
     update();
+    CheckGrow();
 }
 
-TTextLayout TPxTextControl::Layout() const
+TTextLayout TPxTextControl::Layout(bool clip) const
 {
     TTextLayoutParams p;
     p.Text = Buf_.Text();
@@ -155,7 +209,7 @@ TTextLayout TPxTextControl::Layout() const
     p.Uniform = CharFormatOf(Memo_);
     p.UniformFormat = Memo_.UniformFormat;
     p.Width = LayoutW_ ? LayoutW_ : int(width() / Zoom_);
-    p.Height = LayoutH_ ? LayoutH_ : int(height() / Zoom_);
+    p.Height = clip ? (LayoutH_ ? LayoutH_ : int(height() / Zoom_)) : 1 << 24;
     p.LineSpacing = Memo_.LineSpacing;
     p.FixedCharHeight = Memo_.FixedCharHeight;
     p.CJKLineBreaks = DefaultCJKLineBreaks();
@@ -235,6 +289,7 @@ void TPxTextControl::keyPressEvent(QKeyEvent *e)
             Buf_.ChangeFormats(SelStart_, SelEnd_, [dir](TCharFmt &f) { f.Height = TRichTextBuffer::SizeStep(f.Height, dir); });
             Current_.Height = TRichTextBuffer::SizeStep(Current_.Height, dir);
             update();
+            CheckGrow();
             return;
         }
         case Qt::Key_Home: MoveCaret(0, false); update(); return;
@@ -272,6 +327,7 @@ void TPxTextControl::keyPressEvent(QKeyEvent *e)
         const QByteArray nl("\n");
         Caret_ = Anchor_ = Buf_.Insert(Caret_, std::string_view(nl.constData(), 1), Current_);
         update();
+        CheckGrow();
         return;
     }
     case Qt::Key_Tab: InsertAtCaret("\t"); return;

@@ -39,6 +39,14 @@ public:
     static constexpr const char *kFormatsMime = "PIC TEXTMEMO2";
 
     std::function<void()> OnEscape;
+    // The text needs `growth` more control pixels below.
+    std::function<void(int growth)> OnHeightChange;
+
+    // The format at the caret: of the selection's first or last character, or the current one.
+    TCharFmt GetCaretFont() const;
+    // Kinds: 0 or 5 all, 1 name, 2 height, 3 style, 4 colour, others nothing.
+    void ApplyFontToSelection(const TCharFmt &font, int kind);
+    void SetParagraphAlignment(uint8_t align);
 
 protected:
     bool event(QEvent *e) override;
@@ -51,7 +59,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
 
 private:
-    TTextLayout Layout() const;
+    TTextLayout Layout(bool clip = true) const;
+    void CheckGrow();
     size_t PosAt(QPointF p) const;
     void MoveCaret(size_t to, bool extend);
     void DeleteSelection();

@@ -221,3 +221,65 @@ TEST(PicVect, MemoEditorKeysAndTextClipboard)
     Key(ed, Qt::Key_Escape);
     EXPECT_EQ(f.v.Layer().GetObjectText(s), "ab\nab\nc");
 }
+
+TEST(PicVect, TypingPastTheBottomGrowsTheMemo)
+{
+    Fixture f;
+    f.v.SetZoom(200);
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 110; m.Y2 = 40;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = "";
+    const int s = f.v.Layer().AddObject(m);
+    int grown = 0;
+    f.v.Layer().OnTextHeightChange = [&](int hobj, int dx) {
+        EXPECT_EQ(hobj, s);
+        grown += dx;
+    };
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    for (int k = 0; k < 4; ++k) {
+        Key(ed, 0, Qt::NoModifier, "x");
+        Key(ed, Qt::Key_Return);
+    }
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(f.v.Layer().Obj(s)->Y2, 40 + grown); // grown by the growth over the zoom
+}
+
+TEST(PicVect, EditCharInfoReadsAndAppliesTheCaretFont)
+{
+    Fixture f;
+    const TPicVect::TPxMemoEditCharInfo none = f.v.GetEditCharInfo();
+    EXPECT_EQ(none.Alignment, 0);
+    EXPECT_EQ(none.Font, TCharFmt{});
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 200; m.Y2 = 100;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = "abc";
+    const int s = f.v.Layer().AddObject(m);
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    Key(ed, Qt::Key_A, Qt::ControlModifier);
+    TPicVect::TPxMemoEditCharInfo info = f.v.GetEditCharInfo();
+    EXPECT_EQ(info.Font.Face, "Arial");
+    struct Case {
+        int kind;
+        bool face, height, color;
+    } cases[] = {{1, true, false, false}, {2, false, true, false}, {4, false, false, true}, {6, false, false, false}};
+    for (const Case &c : cases) {
+        const TCharFmt before = ed->Buffer().FormatAt(1);
+        TPicVect::TPxMemoEditCharInfo change = info;
+        change.Font.Face = "WenQuanYi Zen Hei";
+        change.Font.Height = -30;
+        change.Font.Color = 0x00FF00;
+        change.Alignment = 2;
+        f.v.ApplyEditCharInfo(change, c.kind);
+        const TCharFmt after = ed->Buffer().FormatAt(1);
+        EXPECT_EQ(after.Face != before.Face, c.face) << c.kind;
+        EXPECT_EQ(after.Height != before.Height, c.height) << c.kind;
+        EXPECT_EQ(after.Color != before.Color, c.color) << c.kind;
+        EXPECT_EQ(after.Align == 2, c.kind == 6) << c.kind; // only 0 and 6 align
+    }
+}
