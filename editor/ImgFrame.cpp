@@ -23,7 +23,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -176,7 +178,7 @@ void TimgFrame::BuildWindow()
 
     TbToolbar2 = new QToolBar(MainDock);
     TbToolbar2->setObjectName(QStringLiteral("TbToolbar2"));
-    TbToolbar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TbToolbar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     TbToolbar2->setMovable(false);
     dock->addWidget(TbToolbar2);
     root->addWidget(MainDock);
@@ -469,12 +471,53 @@ void TimgFrame::BuildMenus()
         });
 }
 
+// The editor's pictures live in this static library; their registration must be named.
+static void InitEditorResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(editor);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+
+// The big-button glyph ":/editor/<name>.svg", drawn at 16 and 32 pixels; null when none.
+QIcon EditorButtonIcon(const QString &name)
+{
+    InitEditorResources();
+    QSvgRenderer svg(QStringLiteral(":/editor/") + name + QStringLiteral(".svg"));
+    if (!svg.isValid())
+        return {};
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace
+
 QToolButton *TimgFrame::BigButton(const QString &name, const QString &caption, std::function<void()> run)
 {
     auto *b = new QToolButton(TbToolbar2);
     b->setObjectName(name);
     b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Our glyph for the button, with its caption beside it.
+    const QIcon icon = EditorButtonIcon(name);
+    if (!icon.isNull()) {
+        b->setIcon(icon);
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     b->setProperty(kBuilt, bool(run));
     if (run) {
         connect(b, &QToolButton::clicked, this, [run = std::move(run)] {
