@@ -47,6 +47,7 @@ static void InitResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(sounds);
+        Q_INIT_RESOURCE(editor); // the skins' style sheet draws its menu arrow from it
         return true;
     }();
     (void)done;

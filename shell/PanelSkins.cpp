@@ -67,6 +67,12 @@ QString SkinStyleSheet(const TSkinChoice &skin)
                "#TbToolbar2 QToolButton:pressed { border: 1px solid %4; background: %5; }"
                "#TbToolbar2 QToolButton:disabled { background: transparent; }"
                "#TbToolbar2 QToolButton::menu-indicator { subcontrol-position: right center; width: 7px; }"
+               // The split button's drop-down part: without its own rules a styled button
+               // paints it as a black block.
+               "#TbToolbar2 QToolButton[popupMode=\"1\"] { padding-right: 13px; }"
+               "#TbToolbar2 QToolButton::menu-button { border: 1px solid transparent; background: transparent; width: 12px; }"
+               "#TbToolbar2 QToolButton::menu-button:hover { border: 1px solid %4; background: %3; }"
+               "#TbToolbar2 QToolButton::menu-arrow { image: url(:/editor/MenuArrow.svg); width: 7px; height: 7px; }"
                "#TbToolbar2 QFrame { color: %2; }"
                "QMenu { background: %6; border: 1px solid %2; color: %8; }"
                "QMenu::item { padding: 3px 22px 3px 26px; }"
