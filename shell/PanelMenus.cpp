@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -171,6 +172,20 @@ void TMainPanel::InitPanelMenus()
     connect(TrayMenu, &QMenu::aboutToShow, this, [this] { TrayMenuPopup(); });
     if (QMenu *sub = OutputDestination1 ? OutputDestination1->menu() : nullptr)
         connect(sub, &QMenu::aboutToShow, this, [this] { TrayMenuPopup(); });
+
+    // A menu button keeps its hover look when the pointer left it while its menu was up
+    // (the menu had the pointer): it goes as the menu closes.
+    for (QToolButton *b : {BntOpenFile, OutputList, BntSettings})
+        connect(b->menu(), &QMenu::aboutToHide, b, [b] {
+            QTimer::singleShot(0, b, [b] {
+                if (b->rect().contains(b->mapFromGlobal(QCursor::pos())))
+                    return;
+                b->setAttribute(Qt::WA_UnderMouse, false);
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(b, &leave);
+                b->update();
+            });
+        });
 
     UpdateOutputMenu();
     UpdateLauncherItems();
