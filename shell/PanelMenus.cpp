@@ -341,7 +341,8 @@ void TMainPanel::TrayMenuPopup()
             item->setEnabled(item->isEnabled() && a &&
                              (!editorVisible || EditorHasCaptureCommand(TCaptureMode(i))));
     if (LastCapture1)
-        LastCapture1->setEnabled(LastCapture1->isEnabled() && a);
+        LastCapture1->setEnabled(LastCapture1->isEnabled() && a &&
+                                 (!editorVisible || EditorHasCaptureCommand(TCaptureMode::Repeat)));
     OpenFileinEditor1->setEnabled(a);
 
     for (QAction *item : {PickScreenColor1, ScreenMagnifier1, ScreenRuler1, ScreenRecorder1, Acquire1,
