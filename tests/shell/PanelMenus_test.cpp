@@ -578,3 +578,15 @@ TEST_F(PanelMenus, TipsShowWithoutTheFocusAndTheOutputTipNamesTheDestination)
     EXPECT_TRUE(p.testAttribute(Qt::WA_AlwaysShowToolTips));
     EXPECT_EQ(p.OutputList->toolTip(), "输出 -> 到编辑器");
 }
+
+TEST_F(PanelMenus, MenuButtonsLoseTheirHoverLookAsTheirMenuCloses)
+{
+    TMainPanel &p = MakePanel();
+    QCursor::setPos(p.geometry().bottomRight() + QPoint(200, 200));
+    for (QToolButton *b : {p.OutputList, p.BntSettings, p.BntOpenFile}) {
+        b->setAttribute(Qt::WA_UnderMouse, true); // hovered when its menu opened
+        emit b->menu()->aboutToHide();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(b->underMouse()) << b->objectName().toStdString();
+    }
+}
