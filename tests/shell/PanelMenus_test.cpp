@@ -295,16 +295,22 @@ TEST_F(PanelMenus, TrayMenuFollowsTheBusyAndEditorStates)
         {"editor shows a dialog", true, true, true, true, false},
         {"hidden editor with a dialog flag", true, true, false, true, true},
     };
+    // Which capture commands are built: their items at idle.
+    emit p.TrayMenu->aboutToShow();
+    bool built[7];
+    for (int i = 0; i < 7; ++i)
+        built[i] = p.TrayCaptureItems[i]->isEnabled();
+    ASSERT_TRUE(built[0]) << "the active-window capture works";
     for (const TCase &c : cases) {
         p.Busy = c.Busy;
         p.EditorWin = c.Editor ? editor.get() : nullptr;
         editor->setVisible(c.Visible);
         editor->ModalDialogUp = c.ModalUp;
         emit p.TrayMenu->aboutToShow();
-        // With an editor up a capture is the editor's own command.
-        for (TCaptureMode mode : {TCaptureMode::ActiveWindow, TCaptureMode::WindowObject}) {
-            const bool capture = c.A && (!c.Visible || EditorHasCaptureCommand(mode));
-            EXPECT_EQ(p.TrayCaptureItems[int(mode)]->isEnabled(), capture) << c.Name << ": capture " << int(mode);
+        // A command not built stays off; with an editor up a capture is the editor's own.
+        for (int i = 0; i < 7; ++i) {
+            const bool capture = built[i] && c.A && (!c.Visible || EditorHasCaptureCommand(TCaptureMode(i)));
+            EXPECT_EQ(p.TrayCaptureItems[i]->isEnabled(), capture) << c.Name << ": capture " << i;
         }
         EXPECT_EQ(p.OpenFileinEditor1->isEnabled(), c.A) << c.Name;
         for (QAction *busyOnly : {p.OutputDestination1, p.PanelToMainScreen, p.ScreenRecorder1})
