@@ -74,7 +74,13 @@ TEST_F(SaveOptionsButton, JpegPageQualityReachesTheSavedFile)
             });
             options->click();
         }
-        d->selectFile(target);
+        // The chooser selects the suggested file once its folder is listed: type after that.
+        for (int wait = 0; wait < 100; ++wait) {
+            d->selectFile(target);
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (d->selectedFiles().value(0) == target)
+                break;
+        }
         static_cast<QDialog *>(d)->accept();
     });
     poll.start(20);

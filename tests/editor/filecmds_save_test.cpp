@@ -333,7 +333,14 @@ TEST_F(FileCmds, TheRealChooserOffersTheTypeListAndAddsTheSuffix)
                             emit combo->activated(i);
                             emit combo->textActivated(combo->itemText(i));
                         }
-                        d->selectFile(name);
+                        // The chooser lists its folder in the background and selects the
+                        // suggested file once it has: the name is typed when that is done.
+                        for (int wait = 0; wait < 100; ++wait) {
+                            d->selectFile(name);
+                            QApplication::processEvents(QEventLoop::AllEvents, 20);
+                            if (d->selectedFiles().value(0).startsWith(name))
+                                break;
+                        }
                         static_cast<QDialog *>(d)->accept();
                     }
                     poll->deleteLater();
