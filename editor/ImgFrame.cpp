@@ -114,6 +114,10 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
             BntMSOffice->setVisible(false);
         }
         UpdateOfficeButton();
+        // Files come in by the recent steps, drops on the picture and pages.
+        OpenRecentFileStep = [this](int step) { RecentFileStep(step); };
+        AttachDropTarget();
+        connect(Pic, &TPicView::OnDrawBackBuffer, this, [this](QImage *b) { PicDrawBackBuffer(b); });
         // 11. Printing starts with all pages again.
         s.Print_CurrentPageOnly = false;
         CopyCaptureButtonHints();
@@ -171,6 +175,8 @@ void TimgFrame::BuildWindow()
     BntNextPage->setText(QStringLiteral("下一页"));
     BntNextPage->setVisible(false);
     BntNextPage->setEnabled(false);
+    connect(BntPrevPage, &QToolButton::clicked, this, [this] { BntPrevPageClick(); });
+    connect(BntNextPage, &QToolButton::clicked, this, [this] { BntNextPageClick(); });
     bar1->addWidget(BntPrevPage);
     bar1->addWidget(BntNextPage);
     bar1->addStretch(1);
@@ -298,11 +304,13 @@ void TimgFrame::BuildMenus()
 {
     using K = QKeySequence;
     MenuFile = MenuBar->addMenu(QStringLiteral("文件"));
-    Later(MenuFile, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O));
+    Item(MenuFile, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O), [this] { MenuOpenClick(); });
     MenuSave = Item(MenuFile, QStringLiteral("另存为"), K(Qt::CTRL | Qt::Key_S), [this] { MenuSaveClick(); });
     MenuSaveSelection = Item(MenuFile, QStringLiteral("选择区域另存为"), K(Qt::ALT | Qt::Key_S),
                              [this] { MenuSaveSelectionClick(); });
-    MenuRecent = Later(MenuFile, QStringLiteral("近期文件"));
+    RecentFilesList = MenuFile->addMenu(QStringLiteral("近期文件"));
+    MenuRecent = RecentFilesList->menuAction();
+    MenuRecent->setProperty(kBuilt, true);
     MenuFile->addSeparator();
     // Output commands: built once their window is installed.
     auto output = [this](QMenu *menu, const QString &caption, const QKeySequence &key, bool built,
@@ -319,7 +327,13 @@ void TimgFrame::BuildMenus()
     MenuFTP = output(MenuFile, QStringLiteral("发送到网络 (FTP)"), K(Qt::ALT | Qt::Key_T), HasFtpOutput(),
                      [this] { MenuFTPClick(); });
     MenuFileInfoSep = MenuFile->addSeparator();
-    MenuFileInfo = Later(MenuFile, QStringLiteral("文件信息"));
+    {
+        QMenu *info = MenuFile->addMenu(QStringLiteral("文件信息"));
+        MenuFileInfo = info->menuAction();
+        MenuFileInfo->setProperty(kBuilt, true);
+        Item(info, QStringLiteral("打开所在文件夹"), K(Qt::Key_W), [this] { MenuOpenFileLocationClick(); });
+        Item(info, QStringLiteral("查看文件属性"), K(Qt::Key_I), [this] { MenuFilePropertiesClick(); });
+    }
     MenuFile->addSeparator();
     MenuExit = Item(MenuFile, QStringLiteral("关闭"), K(Qt::ALT | Qt::Key_X), [this] {
         if (Owner_)
@@ -420,7 +434,7 @@ void TimgFrame::BuildMenus()
 
     // Pop-up of the image and of a selection; the mouse work opens them.
     PopupMenu1 = new QMenu(this);
-    Later(PopupMenu1, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O));
+    Item(PopupMenu1, QStringLiteral("打开"), K(), [this] { MenuOpenClick(); });
     PopSave = Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { PopSaveClick(); });
     PopSaveSelection = Item(PopupMenu1, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectionAs1Click(); });
     Later(PopupMenu1, QStringLiteral("使用外部编辑器编辑"));
@@ -541,7 +555,7 @@ void TimgFrame::BuildToolbar()
             if (TbToolbar2->widgetForAction(a) == b)
                 a->setVisible(false);
     };
-    BntOpen = BigButton(QStringLiteral("BntOpen"), QStringLiteral("打开"), {});
+    BntOpen = BigButton(QStringLiteral("BntOpen"), QStringLiteral("打开"), [this] { BntOpenClick(); });
     hidden(BntOpen);
     BntSave = BigButton(QStringLiteral("BntSave"), QStringLiteral("另存为"), [this] { BntSaveClick(BntSave); });
     struct Done {
@@ -1127,6 +1141,7 @@ void TimgFrame::MenuFilePopup()
     Allow(MenuSaveSelection, Pic->Selected());
     const bool hasFile = !FileName.isEmpty();
     MenuFileInfo->setVisible(hasFile);
+    BuildRecentFilesMenu();
     MenuFileInfoSep->setVisible(hasFile);
 }
 

@@ -20,6 +20,7 @@
 class QAction;
 class QColor;
 class QDialog;
+class QImage;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -97,6 +98,33 @@ public:
     // ---- Loading ----------------------------------------------------------------------
     // Reads a file into the view (content first, else by extension) at 100 %.
     void LoadImageFile(const QString &path);
+
+    // ---- Open, recent files, drops and pages (EditorOpenCommands.cpp) --------------------
+    // The open chooser; returns the chosen path, empty when cancelled (tests answer it).
+    using TOpenDialogFunc = std::function<QString(QWidget *owner, const QString &startFolder)>;
+    static TOpenDialogFunc OpenDialogHook;
+    static const QStringList &OpenDialogFilters();
+    void BntOpenClick();
+    void MenuOpenClick() { BntOpenClick(); }
+    // The common replacing of the picture by a file; false (picture, name and steps kept)
+    // after "无法识别的格式！" when the file cannot be read.
+    bool ReplaceImageByFile(const QString &path, bool foreground);
+    void BuildRecentFilesMenu();
+    // Tag: an index into the panel's recent files, -1 clear, -3 newer, -4 older.
+    void OpenRecentFileItem(int tag);
+    // 2 newer (Alt+Right), 3 older (Alt+Left).
+    void RecentFileStep(int step);
+    QString RecentStepCandidate(int step) const;
+    void AttachDropTarget();
+    static bool DroppableImageExt(const QString &upperExtWithDot);
+    bool Paged() const;
+    void UpdatePageButtons();
+    void BntNextPageClick();
+    void BntPrevPageClick();
+    void PicDrawBackBuffer(QImage *buffer);
+    void MenuFilePropertiesClick();
+    QMenu *RecentFilesList = nullptr;
+    class TDropFileTarget *DropFileTarget = nullptr;
 
     // ---- Lifecycle helpers ------------------------------------------------------------
     void ReleaseResources();
@@ -345,6 +373,7 @@ private:
 
     void BuildWindow();
     void BuildMenus();
+    void TurnPage(int delta);
     // E-mail, print and the send-to items of a pop-up.
     void AddOutputItems(QMenu *menu);
     void BuildToolbar();

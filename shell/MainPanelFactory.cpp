@@ -2,6 +2,9 @@
 
 #include "editor/EditorOpen.h"
 #include "output/EditorOutputsInstall.h"
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
+#include "platform/view/PicView.h"
 #include "shell/MainPanel.h"
 
 std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
@@ -13,6 +16,11 @@ std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
         // Files from the command line and drops open in the editor, pasted pictures too.
         panel->OpenFileInEditorHandler = OpenFileInNewEditor;
         panel->EditorPasteCommand = PasteIntoEditor;
+        panel->EditorOpenCommand = [](TMainWin &win) {
+            win.EditorFrame->BntOpenClick();
+            return !win.EditorFrame->Pic->IsEmpty();
+        };
+        panel->EditorOpenRecent = [](TMainWin &win, int tag) { win.EditorFrame->OpenRecentFileItem(tag); };
     }
     return host;
 }
