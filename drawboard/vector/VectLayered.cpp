@@ -227,6 +227,18 @@ bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext 
     TCompose comp{layer, *target, ctx};
     for (int slot : order) {
         TPxVObject &o = *layer.Obj(slot);
+        // An opaque, unshadowed, unsmoothed shape comes out of its layer exactly as drawn
+        // straight (its mask is 255 wherever it drew): it skips the layer.
+        const bool plainKind = o.Kind == vokLINE || o.Kind == vokBOX || o.Kind == vokELLIPSE || o.Kind == vokARC ||
+                               o.Kind == vokRULER || o.Kind == vokANGLE || o.Kind == vokLINELABEL;
+        if ((plainKind || o.Kind == vokPOLYLINE) && !ctx.Antialias && o.Alpha >= 255 && !o.SoftShadow.Enabled &&
+            !o.HighlightLayer) {
+            TVectDrawContext direct = ctx;
+            direct.CopyStrokes = true;
+            if (!DrawVectObject(c, layer, slot, direct) && !ctx.ViewMode && (o.Options & pxvoVisible))
+                all = false;
+            continue;
+        }
         const uint8_t brushStyle = o.BrushStyle;
         const TPxVSoftShadow shadow = o.SoftShadow;
         bool ok = true;

@@ -433,7 +433,7 @@ bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawCo
                              ctx.LY(PxSat32(PxRound((double(p.y) - o.PointsBox.y1) * sy) + (long long)o.Y1)) + d);
         if (pts.size() >= 2)
             pts[0] = pts[1];
-        c.SetAndMode(!ctx.MaskPass);
+        c.SetAndMode(!ctx.MaskPass && !ctx.CopyStrokes);
         if (o.PolylineClosed) {
             brush();
             c.Polygon(pts);

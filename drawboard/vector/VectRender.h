@@ -14,6 +14,8 @@ struct TVectDrawContext {
     int Scale = 1;         // supersampling factor of the layer drawn into
     bool Antialias = false;
     bool MaskPass = false;
+    // Polylines copy their colour instead of ANDing it (what an opaque one's layer gives).
+    bool CopyStrokes = false;
     // Where layer pixel (0, 0) lies: a layer that covers part of the canvas is drawn into
     // with its painter moved by (-OriginX, -OriginY).
     int OriginX = 0;

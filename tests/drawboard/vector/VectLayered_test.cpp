@@ -156,3 +156,25 @@ TEST(VectLayered, BurnReportsEveryObject)
     EXPECT_TRUE(s.Render(true, true));
     EXPECT_EQ(s.img.pixel(40, 40), qRgb(0, 0, 255));
 }
+
+TEST(VectLayered, OpaqueShapesLookTheSameWithOrWithoutTheirLayer)
+{
+    // An opaque polyline through a layer shows its own colour, not ANDed into the picture.
+    for (int alpha : {255, 254}) {
+        Scene s;
+        s.img.fill(qRgb(128, 128, 128));
+        TPxVObject o;
+        o.Kind = vokPOLYLINE;
+        o.PenColor = 0x0000FF;
+        o.PenWidth = 3;
+        o.Alpha = alpha;
+        o.Points = {{20, 20}, {20, 20}, {120, 20}};
+        o.X1 = 20; o.Y1 = 20; o.X2 = 120; o.Y2 = 20;
+        o.PointsBox = {20, 20, 120, 20};
+        s.layer.AddObject(o);
+        s.Render();
+        const QRgb p = s.img.pixel(70, 20);
+        EXPECT_GE(qRed(p), 253) << alpha;
+        EXPECT_LE(qGreen(p), 2) << alpha;
+    }
+}
