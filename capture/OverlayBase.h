@@ -134,6 +134,9 @@ protected:
     void FinishWithCapture(TPxBitmap &&picture, TRGB keyColor = kEffectKeyColor);
     // Closes without a result.
     void Cancel();
+    // Lets go of the keyboard and the pointer (before the overlay hides for a while, or
+    // before input is made up for other windows).
+    void ReleaseInput() { ReleaseGrabs(); }
 
     void paintEvent(QPaintEvent *e) override;
     void showEvent(QShowEvent *e) override;

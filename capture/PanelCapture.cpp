@@ -147,6 +147,7 @@ void TMainPanel::InitCaptureCommands()
     LastCapture1 = trayItem(QStringLiteral("重复上次捕捉"));
     CaptureRectangleRegion1 = trayItem(QStringLiteral("捕捉矩形区域"));
     CaptureWindowObject1 = trayItem(QStringLiteral("捕捉窗口/对象"));
+    CaptureScrollingWebPage1 = trayItem(QStringLiteral("捕捉滚动窗口"));
     if (BntActiveWindow)
         connect(BntActiveWindow, &QToolButton::clicked, this, [this] { BntActiveWindowClick(BntActiveWindow); });
     if (BntFullScreen)
@@ -168,6 +169,11 @@ void TMainPanel::InitCaptureCommands()
     if (CaptureWindowObject1)
         connect(CaptureWindowObject1, &QAction::triggered, this,
                 [this] { BntWindowObjectClick(CaptureWindowObject1); });
+    if (BntWeb)
+        connect(BntWeb, &QToolButton::clicked, this, [this] { BntWebClick(BntWeb); });
+    if (CaptureScrollingWebPage1)
+        connect(CaptureScrollingWebPage1, &QAction::triggered, this,
+                [this] { BntWebClick(CaptureScrollingWebPage1); });
     if (TrayMenu)
         connect(TrayMenu, &QMenu::aboutToShow, this, [this] { UpdateCaptureCommands(); });
     UpdateCaptureCommands();
@@ -183,16 +189,19 @@ void TMainPanel::InitCaptureCommands()
     SetHotKeyCommand(
         5, [this](QObject *s) { BntFullScreenClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::FullScreen); });
     SetHotKeyCommand(
+        6, [this](QObject *s) { BntWebClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Scrolling); });
+    SetHotKeyCommand(
         11, [this](QObject *s) { LastCapture1Click(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Repeat); });
 }
 
 void TMainPanel::UpdateCaptureCommands()
 {
     const bool on = CaptureEditorReady;
-    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle, BntWindowObject})
+    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle, BntWindowObject, BntWeb})
         if (b)
             b->setEnabled(on);
-    for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1, CaptureRectangleRegion1, CaptureWindowObject1})
+    for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1, CaptureRectangleRegion1, CaptureWindowObject1,
+                       CaptureScrollingWebPage1})
         if (a)
             a->setEnabled(on);
     if (LastCapture1) {

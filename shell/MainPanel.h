@@ -336,6 +336,7 @@ public:
     QAction *CaptureActiveWindow1 = nullptr, *CaptureFullScreen1 = nullptr, *LastCapture1 = nullptr;
     QAction *CaptureRectangleRegion1 = nullptr;
     QAction *CaptureWindowObject1 = nullptr;
+    QAction *CaptureScrollingWebPage1 = nullptr;
 
     // Commands (panel button, tray item and hot key).
     void BntActiveWindowClick(QObject *sender = nullptr);
@@ -343,6 +344,7 @@ public:
     void LastCapture1Click(QObject *sender = nullptr);
     void BntRectangleClick(QObject *sender = nullptr);
     void BntWindowObjectClick(QObject *sender = nullptr);
+    void BntWebClick(QObject *sender = nullptr);
     // The road every capture command takes: the editor's own command when the editor is
     // up, else busy, hide, delay, driver, then AfterCapture. The overlay commands call
     // it with their driver.
@@ -354,6 +356,8 @@ public:
     // The overlay drivers (capture/PanelOverlayCapture.cpp).
     void CaptureRectangle();
     void CaptureWindowObject();
+    // The scrolling capture (capture/PanelScrollCapture.cpp).
+    void CaptureScrollingWindow();
     // The repeat command's grab, from the desktop grab to the loaded editor.
     void RepeatLastCapture();
 

@@ -85,6 +85,7 @@ QAction *TMainPanel::HotKeyTrayItem(int slot) const
     case 2: return CaptureWindowObject1;
     case 3: return CaptureRectangleRegion1;
     case 5: return CaptureFullScreen1;
+    case 6: return CaptureScrollingWebPage1;
     case 11: return LastCapture1;
     default: break;
     }
