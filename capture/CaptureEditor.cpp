@@ -7,13 +7,23 @@
 bool LoadCaptureIntoView(TPicView &view, const TPxBitmap &bitmap, int dpi)
 {
     try {
-        TPxBitmap copy = bitmap;
-        if (copy.Empty() || (copy.PixelFormat() != px24bit && !copy.ConvertTo24Bit()))
+        // A plain 24-bit picture is written as it is: a tall scrolling capture must not
+        // be held three times over (picture, copy and stream) on its way in.
+        TPxBitmap copy;
+        const TPxBitmap *source = &bitmap;
+        if (bitmap.Empty())
             return false;
-        copy.RemoveAlphaChannel();
+        if (bitmap.PixelFormat() != px24bit || bitmap.HasAlphaChannel()) {
+            copy = bitmap;
+            if (copy.PixelFormat() != px24bit && !copy.ConvertTo24Bit())
+                return false;
+            copy.RemoveAlphaChannel();
+            source = &copy;
+        }
         TPxMemoryStream stream;
         {
-            TPicIO writer(&copy);
+            // Saving reads the picture only.
+            TPicIO writer(const_cast<TPxBitmap *>(source));
             writer.SaveToStreamBMP(stream);
             if (writer.Aborting)
                 return false;

@@ -274,13 +274,25 @@ void TCaptureHTML::OverlayMouseDown(Qt::MouseButton b, QPoint p)
         Panel.LastCaptureInfo.Points.clear();
     }
     const TScrollPickState before = State_;
-    Apply(State_.MouseDown(ButtonOf(b), Pt(p)), before);
+    const TScrollPickStep step = State_.MouseDown(ButtonOf(b), Pt(p));
+    if (step.Outcome == TScrollPickStep::CaptureWindow) {
+        // The capture starts when the button comes up: released after we let go of the
+        // pointer, it would reach the captured window (a terminal selects on it).
+        CaptureOnRelease_ = true;
+        return;
+    }
+    Apply(step, before);
 }
 
 void TCaptureHTML::OverlayMouseUp(Qt::MouseButton b, QPoint p)
 {
     if (!State_.Active() || Busy_)
         return;
+    if (CaptureOnRelease_ && b == Qt::LeftButton) {
+        CaptureOnRelease_ = false;
+        CaptureScrolling();
+        return;
+    }
     const TScrollPickState before = State_;
     Apply(State_.MouseUp(ButtonOf(b), Pt(p), true, NowMs()), before);
 }

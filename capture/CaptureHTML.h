@@ -96,6 +96,7 @@ private:
     bool HintRight_ = true;
     bool Busy_ = false;
     bool StopRequested_ = false;
+    bool CaptureOnRelease_ = false;
     std::unique_ptr<TScrollingNote> Note_;
     std::unique_ptr<x11::THotKeys> StopKeys_;
 };

@@ -2,6 +2,8 @@
 // as a user would: the automatic mode on a window, the Ctrl mode on a marked area and
 // its scroll bar's arrow, stopping with Esc and Space, cancelling, and what is left
 // behind (no grab, no confinement, the stop keys free again).
+#include "XtermLines.h"
+
 #include "capture/CaptureHTML.h"
 #include "capture/CaptureTestEditor.h"
 #include "capture/stitch/SimDesktop.h"
@@ -421,6 +423,32 @@ TEST_F(ScrollingCapture, FiftyThousandRowsOpenInTheEditor)
         for (int x : {0, 17, 200, 398}) // the last two columns are trimmed
             EXPECT_EQ(p.Row24(y0 + y)[x0 + x], PageAt(x, y));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScrollingCapture, XtermOf1500LinesOpensInTheEditor)
+{
+    xtermtest::TXtermLines lines;
+    ASSERT_TRUE(lines.Prepare(1500));
+    xtermtest::TXterm term;
+    ASSERT_TRUE(term.Start(lines.File, 1, 1500, 30, 200, 100, QStringLiteral("stitch-panel-xterm")));
+    x11::TRect frame;
+    ASSERT_TRUE(x11::GetWindowRect(term.Window, frame));
+    RunCommand([&](TCaptureHTML &) {
+        ASSERT_TRUE(MovePointer(term.Client.Left + 100, term.Client.Top + 100));
+        Pump(150);
+        ASSERT_TRUE(XDoTool({"click", "1"}));
+    });
+    ASSERT_EQ(Rec->Shown, 1);
+    const TPxBitmap &p = Rec->Picture;
+    const int x0 = term.Client.Left - frame.Left, y0 = term.Client.Top - frame.Top;
+    EXPECT_EQ(lines.FirstWrongLine([&](int y) { return p.Row24(y); }, p.Height(), x0, y0,
+                                   std::min(term.Client.Width() - 2, p.Width() - x0)),
+              0);
+    ExpectNothingHeld();
 }
 
 } // namespace
