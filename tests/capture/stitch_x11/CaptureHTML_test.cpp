@@ -2,6 +2,8 @@
 // as a user would: the automatic mode on a window, the Ctrl mode on a marked area and
 // its scroll bar's arrow, stopping with Esc and Space, cancelling, and what is left
 // behind (no grab, no confinement, the stop keys free again).
+#include "ScrollChild.h"
+
 #include "XtermLines.h"
 
 #include "capture/CaptureHTML.h"
@@ -32,19 +34,12 @@
 
 namespace {
 
+using scrolltest::Pump;
+using scrolltest::TChild;
 using stitchtest::FooterAt;
 using stitchtest::HeaderAt;
 using stitchtest::PageAt;
 
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
 
 bool XDoTool(const QStringList &args)
 {
@@ -88,38 +83,6 @@ TCaptureHTML *RunningCapture()
     return nullptr;
 }
 
-struct TChild {
-    QProcess Proc;
-    x11::TWindowHandle Window = 0;
-    x11::TRect Viewport, Bar, Client, Frame;
-
-    bool Start(const QStringList &args)
-    {
-        Proc.start(QStringLiteral(BLC_SCROLL_CHILD), args);
-        if (!Proc.waitForStarted(5000))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (t.elapsed() < 10000 && !out.contains('\n')) {
-            Proc.waitForReadyRead(100);
-            out += Proc.readAllStandardOutput();
-        }
-        const QList<QByteArray> f = out.trimmed().split(' ');
-        if (f.size() != 10 || f[0] != "READY")
-            return false;
-        Window = x11::TWindowHandle(f[1].toULongLong());
-        Viewport = x11::RectFromSize(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
-        Bar = x11::RectFromSize(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt());
-        Pump(300);
-        return x11::GetWindowRectNoFrame(Window, Client) && x11::GetWindowRect(Window, Frame);
-    }
-    ~TChild()
-    {
-        Proc.kill();
-        Proc.waitForFinished(3000);
-    }
-};
 
 class ScrollingCapture : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 // The stitch engines on the test desktop against a real scrolling Qt window whose
 // picture is known pixel for pixel, and against xterm.
+#include "ScrollChild.h"
+
 #include "capture/StitchEngine.h"
 #include "capture/X11ScrollDesktop.h"
 #include "capture/stitch/SimDesktop.h"
@@ -18,19 +20,12 @@
 
 namespace {
 
+using scrolltest::Pump;
+using scrolltest::TChild;
 using stitchtest::FooterAt;
 using stitchtest::HeaderAt;
 using stitchtest::PageAt;
 
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
 
 // No mouse button is held and the pointer goes where it is sent.
 void ExpectPointerFree()
@@ -49,38 +44,6 @@ void ExpectPointerFree()
     EXPECT_EQ(p, (x11::TPoint{1500, 900})) << "the pointer is still confined";
 }
 
-struct TChild {
-    QProcess Proc;
-    x11::TWindowHandle Window = 0;
-    x11::TRect Viewport, Bar, Client;
-
-    bool Start(const QStringList &args)
-    {
-        Proc.start(QStringLiteral(BLC_SCROLL_CHILD), args);
-        if (!Proc.waitForStarted(5000))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (t.elapsed() < 10000 && !out.contains('\n')) {
-            Proc.waitForReadyRead(100);
-            out += Proc.readAllStandardOutput();
-        }
-        const QList<QByteArray> f = out.trimmed().split(' ');
-        if (f.size() != 10 || f[0] != "READY")
-            return false;
-        Window = x11::TWindowHandle(f[1].toULongLong());
-        Viewport = x11::RectFromSize(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
-        Bar = x11::RectFromSize(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt());
-        Pump(300); // the window manager places and paints it
-        return x11::GetWindowRectNoFrame(Window, Client);
-    }
-    ~TChild()
-    {
-        Proc.kill();
-        Proc.waitForFinished(3000);
-    }
-};
 
 template <class F> std::string FirstDifference(const TStitchCanvas &r, int w, int h, F expected)
 {

@@ -2,6 +2,8 @@
 // xterm windows for the scrolling tests: numbered lines in the "fixed" font, and the
 // lines as xterms of the same width show them without scrolling, to compare with.
 
+#include "ScrollChild.h"
+
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowInfo.h"
 
@@ -22,15 +24,7 @@ namespace xtermtest {
 constexpr int kLineH = 13; // the "fixed" font, 6 x 13
 constexpr int kBorder = 2; // xterm's inner border
 
-inline void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
+using scrolltest::Pump;
 
 // Line i: its number, then characters that differ from line to line up to column 79, so
 // that every part of the window changes when it scrolls.

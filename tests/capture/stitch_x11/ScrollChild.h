@@ -1,0 +1,58 @@
+#pragma once
+// The tests' scrolling Qt window (scroll_child), started with its options; it reports
+// its window and the screen rectangles of its scrolled area and scroll bar.
+
+#include "platform/x11/WindowInfo.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+namespace scrolltest {
+
+inline void Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+struct TChild {
+    QProcess Proc;
+    x11::TWindowHandle Window = 0;
+    x11::TRect Viewport, Bar, Client, Frame;
+
+    bool Start(const QStringList &args)
+    {
+        Proc.start(QStringLiteral(BLC_SCROLL_CHILD), args);
+        if (!Proc.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (t.elapsed() < 10000 && !out.contains('\n')) {
+            Proc.waitForReadyRead(100);
+            out += Proc.readAllStandardOutput();
+        }
+        const QList<QByteArray> f = out.trimmed().split(' ');
+        if (f.size() != 10 || f[0] != "READY")
+            return false;
+        Window = x11::TWindowHandle(f[1].toULongLong());
+        Viewport = x11::RectFromSize(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+        Bar = x11::RectFromSize(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt());
+        Pump(300); // the window manager places and paints it
+        return x11::GetWindowRectNoFrame(Window, Client) && x11::GetWindowRect(Window, Frame);
+    }
+    ~TChild()
+    {
+        Proc.kill();
+        Proc.waitForFinished(3000);
+    }
+};
+
+} // namespace scrolltest
