@@ -311,7 +311,7 @@ void TCaptureHTML::OverlayKeyDown(QKeyEvent *e)
     Apply(State_.KeyDown(k, Pt(CursorPoint()), NowMs()), before);
 }
 
-void TCaptureHTML::keyReleaseEvent(QKeyEvent *e)
+void TCaptureHTML::OverlayKeyUp(QKeyEvent *e)
 {
     if (Busy_ || e->isAutoRepeat() || KeyOf(e->key()) != TScrollKey::Control)
         return;

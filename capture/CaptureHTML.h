@@ -71,7 +71,7 @@ protected:
     void OverlayMouseUp(Qt::MouseButton b, QPoint p) override;
     void OverlayKeyDown(QKeyEvent *e) override;
     void PaintOverSnapshot(QPainter &p, const QRect &area) override;
-    void keyReleaseEvent(QKeyEvent *e) override;
+    void OverlayKeyUp(QKeyEvent *e) override;
 
 private:
     void Apply(const TScrollPickStep &step, const TScrollPickState &before);
