@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numbers>
 
 #include "drawboard/vector/LogFontQt.h"
 #include "drawboard/vector/VectCallout.h"
@@ -150,6 +151,14 @@ void NormalizePolyline(TPxVObject &o)
 
 namespace {
 
+int SlotOf(const TVectLayer &layer, const TPxVObject &o)
+{
+    for (int slot : layer.DrawOrder())
+        if (layer.Obj(slot) == &o)
+            return slot;
+    return -1;
+}
+
 void DrawPointers(TGdiCanvas &c, const TPxVObject &o, const TVectDrawContext &ctx, double g, int d)
 {
     const int o1 = (!ctx.Antialias && g >= 2) ? int(g) : 1;
@@ -219,30 +228,94 @@ void DrawPointers(TGdiCanvas &c, const TPxVObject &o, const TVectDrawContext &ct
     }
 }
 
-// Text in its box: lines broken at the box width, in the object's font at the zoom.
-void DrawPlainText(TGdiCanvas &c, const TPxVObject &o, int x1, int y1, int x2, int y2, double g, bool mask)
+// The one-line text: turned by its escapement, or laid along its path.
+void DrawLineText(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, int index, int x1, int y1, int x2, int y2, double g)
 {
     if (!o.Text || o.Text->empty())
         return;
+    if (index == layer.EditedObject) {
+        c.SetBrush(0, 1);
+        c.Rectangle(x1 - 1, y1 - 1, x2 + 2, y2 + 2); // the edit shows the text
+        return;
+    }
     TLogFont lf = o.LogFont.value_or(TVectLayer::DefaultLogFont());
-    lf.Height = PxRound(lf.Height * g);
+    const int esc = lf.Escapement;
+    lf.Height = lf.Height == 0 ? y2 - y1 : int(std::trunc(g * lf.Height));
     if (lf.Height == 0)
         lf.Height = -1;
-    QPainter &p = c.Painter();
-    p.save();
-    p.setFont(LogFontToQFont(lf));
-    p.setPen(PxColor(mask ? o.PenColor : o.PenColor));
-    int flags = Qt::TextWordWrap;
-    switch (o.TextAlign) {
-    case 1: flags |= Qt::AlignRight; break;
-    case 2: flags |= Qt::AlignHCenter; break;
-    case 3: flags |= Qt::AlignJustify; break;
-    default: flags |= Qt::AlignLeft; break;
+    lf.Escapement = 0;
+    c.SetFont(LogFontToQFont(lf), o.PenColor);
+    const std::string &text = *o.Text;
+    if (o.CurvePoints.empty()) {
+        const double a = esc / 10.0 * std::numbers::pi / 180;
+        const QSize ext = c.TextExtent(text);
+        const double tw = ext.width(), th = ext.height(), h = y2 - y1, w = x2 - x1;
+        const int v = int(std::floor(std::trunc(h - std::cos(a) * th + std::sin(a) * tw) / 2));
+        int hoff = 0;
+        switch (o.TextAlign) {
+        case 0: hoff = std::abs(int(std::trunc(th * std::sin(a)))); break;
+        case 1: hoff = int(std::trunc(w - tw * std::cos(a))); break;
+        case 2:
+        case 3: hoff = int(std::floor(std::trunc(w - tw * std::cos(a) - th * std::sin(a)) / 2)); break;
+        default: break;
+        }
+        c.Rectangle(x1, y1, x2 + 1, y2 + 1);
+        QPainter &p = c.Painter();
+        p.save();
+        p.setClipRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+        c.TextOut(x1 + hoff, y1 + v, text, esc);
+        p.restore();
+        return;
     }
-    const QRect box(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
-    p.setClipRect(box);
-    p.drawText(box, flags, QString::fromUtf8(o.Text->data(), qsizetype(o.Text->size())));
-    p.restore();
+    // Along the path: whole characters at equal steps; a flat path or a step of 0 draws
+    // nothing rather than dividing by zero.
+    std::vector<std::pair<size_t, size_t>> chars;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = std::min(Utf8SeqLen(uint8_t(text[i])), text.size() - i);
+        chars.push_back({i, n});
+        i += n;
+    }
+    const double w = x2 - x1, h = y2 - y1;
+    std::vector<std::pair<double, double>> pts;
+    for (const TPxVPointF &pt : o.CurvePoints)
+        pts.push_back({pt.x * w, pt.y * h});
+    double length = 0;
+    for (size_t k = 1; k < pts.size(); ++k)
+        length += std::hypot(pts[k].first - pts[k - 1].first, pts[k].second - pts[k - 1].second);
+    const double step = std::trunc(length / double(chars.size()));
+    if (!(step > 0) || pts.size() < 2)
+        return;
+    size_t next = 0;
+    double t = 0;
+    double cx = pts[0].first, cy = pts[0].second;
+    for (size_t k = 1; k < pts.size() && next < chars.size(); ++k) {
+        const double ex = pts[k].first, ey = pts[k].second;
+        t += std::hypot(ex - pts[k - 1].first, ey - pts[k - 1].second);
+        while (t >= step && next < chars.size()) {
+            const double f = t > 0 ? step / t : 0;
+            const double nx = cx + (ex - cx) * f, ny = cy + (ey - cy) * f;
+            const double dx = nx - cx, dy = ny - cy;
+            int angle;
+            if (o.CurveCharAngle != -10)
+                angle = o.CurveCharAngle;
+            else if (std::fabs(dx) < 0.01)
+                angle = dy > 0 ? 2700 : 900;
+            else
+                angle = int(std::trunc(std::atan(-dy / dx) * 1800 / std::numbers::pi + (dx < 0 ? 1800 : 0) + 0.5));
+            const std::string ch = text.substr(chars[next].first, chars[next].second);
+            const int px = x1 + int(std::trunc(cx)), py = y1 + int(std::trunc(cy));
+            c.TextOut(px, py, ch, angle, true);
+            const QSize ext = c.TextExtent(ch);
+            ExtendRectToPoint(o.DrawnRect, px - ext.width(), py - ext.height());
+            ExtendRectToPoint(o.DrawnRect, px + ext.width(), py + ext.height());
+            cx = nx;
+            cy = ny;
+            t -= step;
+            ++next;
+        }
+        cx = ex;
+        cy = ey;
+    }
 }
 
 bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawContext &ctx)
@@ -397,7 +470,7 @@ bool DrawKind(TGdiCanvas &c, TVectLayer &layer, TPxVObject &o, const TVectDrawCo
             const int m = PxRound(g * (f + 5));
             DrawMemoText(c, o, std::min(x1, x2) + m, std::min(y1, y2) + m, g, ctx.MaskPass, o.PenColor);
         } else {
-            DrawPlainText(c, o, x1, y1, x2, y2, g, ctx.MaskPass);
+            DrawLineText(c, layer, o, SlotOf(layer, o), x1, y1, x2, y2, g);
         }
         break;
     }

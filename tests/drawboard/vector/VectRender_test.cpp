@@ -206,3 +206,52 @@ TEST(VectRender, MemoTextStaysInItsLayoutBox)
         EXPECT_GT(inked, 20) << zoom;
     }
 }
+
+namespace {
+QRect Inked(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+} // namespace
+
+TEST(VectRender, OneLineTextStraightTurnedAndOnAPath)
+{
+    auto textScene = [](int escapement, std::vector<TPxVPointF> curve) {
+        auto s = std::make_unique<Scene>(1.0, 300, 300);
+        s->img.fill(qRgb(255, 255, 255));
+        TPxVObject t;
+        t.Kind = vokTEXT;
+        t.X1 = 50; t.Y1 = 50; t.X2 = 250; t.Y2 = 250;
+        t.PenStyle = 5;
+        t.BrushStyle = 1;
+        t.PenColor = 0;
+        t.TextAlign = 2;
+        TLogFont f = TVectLayer::DefaultLogFont();
+        f.Height = -24;
+        f.Escapement = escapement;
+        t.LogFont = f;
+        t.Text = "Hello";
+        t.CurvePoints = std::move(curve);
+        s->layer.AddObject(t);
+        s->Draw();
+        return s;
+    };
+    const QRect flat = Inked(textScene(0, {})->img);
+    ASSERT_FALSE(flat.isEmpty());
+    EXPECT_GT(flat.width(), flat.height()); // across
+    EXPECT_NEAR(flat.center().x(), 150, 8); // centred in its box
+    const QRect turned = Inked(textScene(900, {})->img);
+    ASSERT_FALSE(turned.isEmpty());
+    EXPECT_GT(turned.height(), turned.width()); // a quarter turn stands it up
+    // Along a diagonal path the characters step down and right.
+    const QRect path = Inked(textScene(0, {{0, 0}, {1, 1}})->img);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_GT(path.height(), 60);
+    // A path of no length draws nothing (and divides by nothing).
+    EXPECT_TRUE(Inked(textScene(0, {{0.5, 0.5}, {0.5, 0.5}})->img).isEmpty());
+}
