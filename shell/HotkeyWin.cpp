@@ -1,9 +1,8 @@
 #include "shell/HotkeyWin.h"
 
-#include "editor/MainWin.h"
 #include "platform/x11/VirtualKeys.h"
 #include "shell/HotKeyText.h"
-#include "shell/MainPanel.h"
+#include "shell/DialogPlacement.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -120,15 +119,7 @@ THotkeyWin::~THotkeyWin()
 
 void THotkeyWin::FormShow()
 {
-    if (MainWin) {
-        TMainWin::SetFormClientSize(this, 287, 135);
-        MainWin->CenterFormOnMonitor(this);
-    } else if (MainPanel) {
-        TMainPanel::SetFormClientSize(this, 287, 135);
-        MainPanel->CenterFormOnMonitor(this);
-    } else {
-        resize(287, 135);
-    }
+    PlaceDialog(this, 287, 135);
     Accepted = false;
     KeyEdit->setText(HotKeyToText(Modifiers, Key));
 }

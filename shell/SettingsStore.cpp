@@ -187,6 +187,11 @@ QString TSettingsStore::DefaultExternalEditors()
     return QStringLiteral(" \r\n");
 }
 
+QString TSettingsStore::ExternalEditorLine(const TExProgram &program)
+{
+    return program.Name + kMarker + program.Path;
+}
+
 QList<TExProgram> TSettingsStore::ParseExternalEditors(const QString &text)
 {
     QList<TExProgram> list;

@@ -63,6 +63,8 @@ public:
     static QString DefaultExternalEditors();
     // Parses the external-editor text.
     static QList<TExProgram> ParseExternalEditors(const QString &text);
+    // One line of that text (without its line break).
+    static QString ExternalEditorLine(const TExProgram &program);
 
     static constexpr const char *SettingsFileName = "blc.db";
     static constexpr const char *TextBoardFileName = "TBSettings.db";
