@@ -93,6 +93,32 @@ bool NoFolder(const std::string &folder)
     return folder.empty() || folder == "\\" || folder == "/";
 }
 
+// The connection as every transfer of the configuration makes it: login, mode, TLS when
+// offered with the peer verified, time-outs.
+void SetUpConnection(CURL *h, const TFtpConfig &c)
+{
+    curl_easy_setopt(h, CURLOPT_USERNAME, c.User.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, c.Password.c_str());
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    if (c.Passive)
+        curl_easy_setopt(h, CURLOPT_FTPPORT, nullptr);
+    else
+        curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, c.Passive ? 1L : 0L);
+    // Explicit TLS when the server offers it, with the peer verified.
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, c.ConnectTimeout);
+    curl_easy_setopt(h, CURLOPT_FTP_RESPONSE_TIMEOUT, c.ReplyTimeout);
+    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, c.ReplyTimeout * 1000L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, c.ReplyTimeout);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+}
+
 } // namespace
 
 std::string FtpUploadUrl(const TFtpConfig &c, const std::string &remoteName)
@@ -146,8 +172,6 @@ TFtpResult FtpUpload(const TFtpConfig &c, const std::string &localPath, const st
     const std::string url = FtpUploadUrl(c, remoteName);
     CURL *h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_USERNAME, c.User.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, c.Password.c_str());
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
@@ -158,24 +182,7 @@ TFtpResult FtpUpload(const TFtpConfig &c, const std::string &localPath, const st
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &st);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    if (c.Passive)
-        curl_easy_setopt(h, CURLOPT_FTPPORT, nullptr);
-    else
-        curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, c.Passive ? 1L : 0L);
-    // Explicit TLS when the server offers it, with the peer verified.
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, c.ConnectTimeout);
-    curl_easy_setopt(h, CURLOPT_FTP_RESPONSE_TIMEOUT, c.ReplyTimeout);
-    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, c.ReplyTimeout * 1000L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, c.ReplyTimeout);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    SetUpConnection(h, c);
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_OK) {
@@ -186,6 +193,43 @@ TFtpResult FtpUpload(const TFtpConfig &c, const std::string &localPath, const st
     const bool serverSaid = !st.LastReply.empty() && (st.LastReply[0] == '4' || st.LastReply[0] == '5');
     result.Error = serverSaid ? st.LastReply : std::string(curl_easy_strerror(rc));
     return result;
+}
+
+static size_t DiscardBody(char *, size_t size, size_t n, void *)
+{
+    return size * n;
+}
+
+TFtpTestResult TestFTPConnection(const TFtpConfig &c)
+{
+    try {
+        GlobalInit();
+        std::unique_ptr<CURL, void (*)(CURL *)> curl(curl_easy_init(), &curl_easy_cleanup);
+        if (!curl || c.Host.empty())
+            return ftpNoConnection;
+        CURL *h = curl.get();
+        SetUpConnection(h, c);
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody);
+        // First the login alone, so that a folder that is missing is told apart; the
+        // folder is the one an upload would use.
+        TFtpConfig root = c;
+        root.Folder.clear();
+        std::string url = FtpUploadUrl(root, "");
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        if (curl_easy_perform(h) != CURLE_OK)
+            return ftpNoConnection;
+        if (NoFolder(c.Folder))
+            return ftpOk;
+        url = FtpUploadUrl(c, "");
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        const CURLcode r = curl_easy_perform(h);
+        if (r == CURLE_OK)
+            return ftpOk;
+        return r == CURLE_REMOTE_ACCESS_DENIED ? ftpFolderMissing : ftpNoConnection;
+    } catch (...) {
+        return ftpNoConnection;
+    }
 }
 
 } // namespace net

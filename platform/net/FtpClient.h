@@ -47,4 +47,13 @@ std::string FtpUploadUrl(const TFtpConfig &config, const std::string &remoteName
 TFtpResult FtpUpload(const TFtpConfig &config, const std::string &localPath, const std::string &remoteName,
                      const TFtpCallbacks &callbacks);
 
+enum TFtpTestResult {
+    ftpNoConnection = -1, // no connection or no login
+    ftpFolderMissing = 0, // logged in, but the folder could not be entered
+    ftpOk = 1,
+};
+// Connects and logs in as an upload would, then enters the configured folder (none for
+// "", "" or "/"). Blocks until done or timed out; safe to run on any thread.
+TFtpTestResult TestFTPConnection(const TFtpConfig &config);
+
 } // namespace net

@@ -178,3 +178,57 @@ TEST(FtpClientSilent, AbortWhileTheServerNeverGreets)
     EXPECT_TRUE(r.Aborted);
     EXPECT_LT(t.elapsed(), 5000);
 }
+
+// ---- The connection test of the settings dialog ------------------------------------------
+
+TEST_F(FtpClientTest, ConnectionTestTellsLoginAndFolderApart)
+{
+    QDir(Server.RootPath()).mkpath(QStringLiteral("pub/up"));
+    struct Case {
+        const char *name;
+        std::string password, folder;
+        bool passive;
+        net::TFtpTestResult result;
+    } cases[] = {
+        {"no folder", TTestFtpServer::kPassword, "", true, net::ftpOk},
+        {"the root", TTestFtpServer::kPassword, "/", true, net::ftpOk},
+        {"a folder", TTestFtpServer::kPassword, "/pub/up", true, net::ftpOk},
+        {"backslashes", TTestFtpServer::kPassword, "pub\\up", true, net::ftpOk},
+        {"active mode", TTestFtpServer::kPassword, "pub", false, net::ftpOk},
+        {"missing folder", TTestFtpServer::kPassword, "/pub/none", true, net::ftpFolderMissing},
+        {"wrong password", "not-it", "/pub", true, net::ftpNoConnection},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        net::TFtpConfig c = Config();
+        c.Password = k.password;
+        c.Folder = k.folder;
+        c.Passive = k.passive;
+        EXPECT_EQ(net::TestFTPConnection(c), k.result);
+    }
+}
+
+TEST(FtpConnectionTest, ClosedPortAndSilentServerFailWithinTheirTime)
+{
+    net::TFtpConfig c;
+    c.Host = "127.0.0.1";
+    c.User = "user";
+    c.Password = "pw";
+    c.ConnectTimeout = 2;
+    c.ReplyTimeout = 1;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        c.Port = closed.serverPort();
+    }
+    EXPECT_EQ(net::TestFTPConnection(c), net::ftpNoConnection);
+
+    // Accepts into its backlog and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    c.Port = silent.serverPort();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(net::TestFTPConnection(c), net::ftpNoConnection);
+    EXPECT_LT(t.elapsed(), 8000) << "the reply time-out did not end the wait";
+}
