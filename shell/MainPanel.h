@@ -112,6 +112,9 @@ public:
     QDateTime DroppedFileDate;
     bool ByHotKey = false;
     int HotKeySlot = 0;
+    // The drawing board merged changes into the picture (cleared when the board shows);
+    // the scanner board and the e-mail window refresh their picture by it.
+    bool BoardApplied = false;
     int LastPrinterIndex = -1;
     int FrameMetric = -1;
     TMyStringCollection30 *MyStringCollection = nullptr;

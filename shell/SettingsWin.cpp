@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -107,13 +106,6 @@ QStringList Numbers(std::initializer_list<int> values)
 void SetIndex(QComboBox *c, int index)
 {
     c->setCurrentIndex(std::clamp(index, 0, c->count() - 1));
-}
-
-void SetItemEnabled(QComboBox *c, int index, bool on)
-{
-    if (auto *m = qobject_cast<QStandardItemModel *>(c->model()))
-        if (QStandardItem *item = m->item(index))
-            item->setEnabled(on);
 }
 
 } // namespace
@@ -621,13 +613,12 @@ void TSettingsWin::FormShow()
     HotKeysReleased = false;
     HotKeysChanged = false;
 
-    // The format list: BMP only where it is offered; PDF saves come with their own work.
+    // The format list: BMP only where it is offered.
     OutputFormat->clear();
     if (Panel_.Store.SupportBMP)
         OutputFormat->addItem(QStringLiteral("BMP"));
     OutputFormat->addItems({QStringLiteral("GIF"), QStringLiteral("JPG"), QStringLiteral("PNG"), QStringLiteral("TIF"),
                             QStringLiteral("PDF")});
-    SetItemEnabled(OutputFormat, OutputFormat->count() - 1, false);
 
     const TSettingsForm f = LoadSettingsForm(s, Panel_.Store.SupportBMP, HasStartupShortcut());
     ShowForm(f);
