@@ -160,7 +160,16 @@ TSettingsWin::TSettingsWin(TMainPanel &panel, QWidget *parent) : QDialog(parent)
     });
 }
 
-TSettingsWin::~TSettingsWin() = default;
+TSettingsWin::~TSettingsWin()
+{
+    // Gone without closing (its owner went first): the released keys are not left off.
+    if (HotKeysReleased) {
+        try {
+            Panel_.RegisterHotKeys(false);
+        } catch (...) {
+        }
+    }
+}
 
 // ---- Building -------------------------------------------------------------------------
 
