@@ -413,7 +413,23 @@ void TimgFrame::BuildMenus()
     connect(MenuView, &QMenu::aboutToShow, this, [this] { MenuViewPopup(); });
 
     MenuSettings = MenuBar->addMenu(QStringLiteral("设置"));
-    Later(MenuSettings, QStringLiteral("设置"), K(Qt::Key_F12));
+    {
+        // The panel's settings dialog over this window, whose capture buttons follow it.
+        QAction *settings = Item(MenuSettings, QStringLiteral("设置"), K(Qt::Key_F12), [this] {
+            if (!MainPanel)
+                return;
+            const bool prev = Owner_ ? Owner_->ModalDialogUp : false;
+            if (Owner_)
+                Owner_->ModalDialogUp = true;
+            MainPanel->ShowSettingsDialog(0);
+            if (Owner_)
+                Owner_->ModalDialogUp = prev;
+            UpdateCaptureButtons();
+        });
+        settings->setEnabled(MainPanel && bool(MainPanel->MakeSettingsDialog));
+        connect(MenuSettings, &QMenu::aboutToShow, settings,
+                [settings] { settings->setEnabled(MainPanel && bool(MainPanel->MakeSettingsDialog)); });
+    }
     MenuHelp = MenuBar->addMenu(QStringLiteral("帮助"));
     // The panel's help commands, with this window's modal flag up while they run.
     const auto panelCommand = [this](void (TMainPanel::*command)()) {

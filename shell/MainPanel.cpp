@@ -8,6 +8,7 @@
 #include "shell/PanelGlyphs.h"
 #include "shell/TrayAnimation.h"
 #include "shell/PanelSkins.h"
+#include "shell/SettingsWin.h"
 #include "shell/WindowUtils.h"
 #include "shell/XPHintWindow.h"
 
@@ -175,6 +176,7 @@ TMainPanel::TMainPanel(const TProgramStart &start)
     BuildMenus();
     InitHotKeys();
     InitCaptureCommands();
+    MakeSettingsDialog = [this](QWidget *owner, int page) { return MakeSettingsWin(*this, owner, page); };
     InitPanelMenus();
     // 9: skin and button bar; 11: placement.
     ApplySkin();

@@ -11,6 +11,7 @@
 #include "shell/HotkeyWin.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
+#include "shell/MyBrowseForFolder.h"
 #include "shell/MySpinEdit.h"
 #include "shell/PanelGlyphs.h"
 #include "shell/ProgramSettings.h"
@@ -22,7 +23,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1001,8 +1001,7 @@ void TSettingsWin::BntOutputFolderClick()
     const QString trimmed = OutputFolder->text().trimmed();
     const QString start = QFileInfo(trimmed).isDir() ? trimmed : QString();
     ModalDialogUp = true;
-    const QString chosen = BrowseFolderHook ? BrowseFolderHook(this, start)
-                                            : QFileDialog::getExistingDirectory(this, QString(), start);
+    const QString chosen = BrowseFolderHook ? BrowseFolderHook(this, start) : BrowseForFolder(QString(), start, false);
     ModalDialogUp = false;
     if (!chosen.isEmpty())
         OutputFolder->setText(AddTrailingBackslash(chosen));
@@ -1104,6 +1103,13 @@ void TSettingsWin::TestFTPClick()
 
 // ---- OK and closing -------------------------------------------------------------------
 
+QDialog *MakeSettingsWin(TMainPanel &panel, QWidget *owner, int page)
+{
+    auto *w = new TSettingsWin(panel, owner);
+    w->StartPage = page;
+    return w;
+}
+
 void TSettingsWin::BntOKClick()
 {
     TProgramSettings &live = *Panel_.Settings();
@@ -1149,14 +1155,17 @@ void TSettingsWin::BntOKClick()
         return;
     }
     HotKeysChanged = HotKeysDiffer(f, live);
-    // An output that now lacks what it needs falls back to the editor.
-    if (copy.AutoOutputFolder.isEmpty() && copy.CaptureDestination == 3)
-        copy.CaptureDestination = 0;
-    if (copy.FTPServer.isEmpty() && copy.CaptureDestination == 8)
-        copy.CaptureDestination = 0;
     const TProgramSettings before = live;
     live = copy;
     Saved = true;
+    // An output that now lacks what it needs falls back to the editor.
+    if ((live.AutoOutputFolder.isEmpty() && live.CaptureDestination == 3) ||
+        (live.FTPServer.isEmpty() && live.CaptureDestination == 8))
+        Panel_.ToEditorMenuClick();
+    if (before.KeepRecentFiles && !live.KeepRecentFiles) {
+        Panel_.RecentFiles.clear();
+        Panel_.StoreRecentFiles();
+    }
     try {
         if (f.RunWhenWinStarts != HasStartupShortcut())
             SetStartWithWindows(f.RunWhenWinStarts);

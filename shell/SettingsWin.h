@@ -157,3 +157,6 @@ private:
     QVBoxLayout *FormatHost3_ = nullptr, *FormatHost4_ = nullptr;
     int FtpRun_ = 0; // the FTP test under way (0 none)
 };
+
+// The panel's settings window on page 0 (first), 1 (automatic save) or 2 (FTP).
+QDialog *MakeSettingsWin(TMainPanel &panel, QWidget *owner, int page);

@@ -187,7 +187,8 @@ TEST_F(PanelMenus, AutomaticSaveWithoutFolderTellsAndKeepsTheOldDestination)
 {
     TMainPanel &p = MakePanel();
     p.DestinationMenu[1]->trigger();
-    // No settings dialog yet: the message, then the old tick, as a cancelled dialog.
+    // Without a settings dialog: the message, then the old tick, as a cancelled dialog.
+    p.MakeSettingsDialog = nullptr;
     p.DestinationPopup[3]->trigger();
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].Text, QString::fromUtf8("“自动保存”输出文件夹为空或无效。\r\r请首先在“设置”中指定有效的输出文件夹。"));

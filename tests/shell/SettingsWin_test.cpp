@@ -632,3 +632,28 @@ TEST_F(SettingsWinFtp, ClosingTheDialogAbandonsTheTest)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsWinTest, PanelOpensItOnThePageAsked)
+{
+    ASSERT_TRUE(Panel->MakeSettingsDialog) << "the panel's settings items need the hook";
+    for (const auto &[page, tab] : {std::pair{0, 0}, std::pair{1, 3}, std::pair{2, 4}}) {
+        int seen = -1;
+        bool busy = false;
+        QTimer::singleShot(300, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *s = qobject_cast<TSettingsWin *>(w); s && s->isVisible()) {
+                    seen = s->PageControl1->currentIndex();
+                    busy = Panel->Busy;
+                    s->reject();
+                }
+        });
+        Panel->ShowSettingsDialog(page);
+        EXPECT_EQ(seen, tab) << "page " << page;
+        EXPECT_TRUE(busy);
+        EXPECT_FALSE(Panel->Busy);
+    }
+}
+
+} // namespace
