@@ -1,5 +1,6 @@
 #include "shell/SettingsModel.h"
 
+#include "formats/IOParams.h"
 #include "shell/AddRemovePrograms.h"
 #include "shell/KorvexUtils.h"
 #include "shell/ProgramSettings.h"
@@ -338,4 +339,36 @@ void StoreSettingsForm(const TSettingsForm &f, TProgramSettings &s, const TStore
     s.ConvertTo256 = f.ConvertTo256;
     if (f.PickerDest >= 0)
         s.PickerDest = f.PickerDest;
+}
+
+void AutoPdfOptionsToParams(const TProgramSettings &s, TIOParams &p)
+{
+    p.PDFPageSize = s.AutoPDF_PageSize;
+    p.PDFQuality = s.AutoPDF_Quality;
+    p.PDFGray = s.AutoPDF_Gray;
+    p.PDFPageCentered = s.AutoPDF_PageCentered;
+    p.PDFMarginTop = s.AutoPDF_Top;
+    p.PDFMarginBottom = s.AutoPDF_Bottom;
+    p.PDFMarginLeft = s.AutoPDF_Left;
+    p.PDFMarginRight = s.AutoPDF_Right;
+    p.PDFLandscape = s.AutoPDF_Landscape;
+    p.PDFShowPageNumber = s.AutoPDF_ShowPageN;
+    p.PDFShowDate = s.AutoPDF_ShowDate;
+    p.PDFShowTime = s.AutoPDF_ShowTime;
+}
+
+void PdfOptionsFromParams(const TIOParams &p, TProgramSettings &s)
+{
+    s.AutoPDF_PageSize = s.PDF_Korvex_PageSize = p.PDFPageSize;
+    s.AutoPDF_Quality = s.PDF_Korvex_Quality = p.PDFQuality;
+    s.AutoPDF_Gray = s.PDF_Korvex_Gray = p.PDFGray;
+    s.AutoPDF_PageCentered = s.PDF_Korvex_PageCentered = p.PDFPageCentered;
+    s.AutoPDF_Top = s.PDF_Korvex_Top = p.PDFMarginTop;
+    s.AutoPDF_Bottom = s.PDF_Korvex_Bottom = p.PDFMarginBottom;
+    s.AutoPDF_Left = s.PDF_Korvex_Left = p.PDFMarginLeft;
+    s.AutoPDF_Right = s.PDF_Korvex_Right = p.PDFMarginRight;
+    s.AutoPDF_Landscape = s.PDF_Korvex_Landscape = p.PDFLandscape;
+    s.AutoPDF_ShowPageN = s.PDF_Korvex_ShowPageN = p.PDFShowPageNumber;
+    s.AutoPDF_ShowDate = s.PDF_Korvex_ShowDate = p.PDFShowDate;
+    s.AutoPDF_ShowTime = s.PDF_Korvex_ShowTime = p.PDFShowTime;
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class TIOParams;
 class TProgramSettings;
 
 // The values the dialog's controls hold, by control.
@@ -127,3 +128,8 @@ void StoreSettingsForm(const TSettingsForm &f, TProgramSettings &s, const TStore
 bool HotKeysDiffer(const TSettingsForm &f, const TProgramSettings &s);
 // The number in a text, `fallback` when it holds none.
 int NumberOrDefault(const QString &text, int fallback);
+
+// The twelve page options of automatic PDF saves into free-standing parameters, and
+// back into both the automatic ones and those of interactive PDF saves.
+void AutoPdfOptionsToParams(const TProgramSettings &s, TIOParams &p);
+void PdfOptionsFromParams(const TIOParams &p, TProgramSettings &s);

@@ -1,6 +1,8 @@
 #include "shell/SettingsWin.h"
 
 #include "editor/ImgFrame.h"
+#include "formats/IOParams.h"
+#include "formats/dialogs/PDFOptionsWin.h"
 #include "editor/MainWin.h"
 #include "platform/net/FtpClient.h"
 #include "platform/view/PicView.h"
@@ -45,6 +47,7 @@ std::function<QString(QWidget *, const QString &)> TSettingsWin::BrowseFolderHoo
 std::function<QString(QWidget *, const QString &, const QString &)> TSettingsWin::ChooseProgramHook;
 std::function<bool(QWidget *, int, int &, int &)> TSettingsWin::HotKeyEntryHook;
 std::function<bool(QWidget *, TColor &)> TSettingsWin::ColorHook;
+std::function<bool(QWidget *, TIOParams &)> TSettingsWin::PdfSetupHook;
 long TSettingsWin::FtpConnectTimeoutMs = 20000;
 long TSettingsWin::FtpReplyTimeoutMs = 30000;
 
@@ -192,8 +195,7 @@ void TSettingsWin::BuildFormatBlock()
     BntPDFSetup = new QPushButton(QStringLiteral("PDF 页面设置"), FormatBlock);
     BntPDFSetup->setObjectName(QStringLiteral("BntPDFSetup"));
     BntPDFSetup->setAutoDefault(false);
-    // The PDF page dialog comes with its own work.
-    BntPDFSetup->setEnabled(false);
+    connect(BntPDFSetup, &QPushButton::clicked, this, [this] { BntPDFSetupClick(); });
     Label44 = new QLabel(QStringLiteral("颜色取样："), FormatBlock);
     ColorSubsampling = List(FormatBlock, "ColorSubsampling",
                             {QStringLiteral("禁用（更好品质）"), QStringLiteral("中"), QStringLiteral("高（更小体积）")});
@@ -1046,7 +1048,27 @@ void TSettingsWin::EditorBackgroundColorClick()
 
 void TSettingsWin::BntPDFSetupClick()
 {
-    // Enabled once the PDF page dialog is part of the program.
+    try {
+        TIOParams params;
+        TProgramSettings &s = *Panel_.Settings();
+        AutoPdfOptionsToParams(s, params);
+        ModalDialogUp = true;
+        bool accepted = false;
+        if (PdfSetupHook) {
+            accepted = PdfSetupHook(this, params);
+        } else {
+            TPDFOptionsWin w(this);
+            w.Params = &params;
+            w.exec();
+            accepted = w.Accepted;
+        }
+        ModalDialogUp = false;
+        // Written at once, whatever this dialog's own end.
+        if (accepted)
+            PdfOptionsFromParams(params, s);
+    } catch (...) {
+        ModalDialogUp = false;
+    }
 }
 
 void TSettingsWin::FTPSaveCopyClick()

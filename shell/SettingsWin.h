@@ -11,6 +11,7 @@
 #include <functional>
 
 class QCheckBox;
+class TIOParams;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -48,6 +49,8 @@ public:
     static std::function<QString(QWidget *, const QString &start, const QString &file)> ChooseProgramHook;
     static std::function<bool(QWidget *, int slot, int &modifiers, int &key)> HotKeyEntryHook;
     static std::function<bool(QWidget *, TColor &color)> ColorHook;
+    // The PDF page dialog on free-standing parameters; true for its OK.
+    static std::function<bool(QWidget *, TIOParams &params)> PdfSetupHook;
     // How long the FTP test waits for a connection and for each reply.
     static long FtpConnectTimeoutMs;
     static long FtpReplyTimeoutMs;

@@ -1,6 +1,7 @@
 // The settings dialog over a real panel and its settings file: each control writes
 // exactly its setting, every setting comes back through OK and the file, the checks of
 // OK with their page, what shows for a template and a format, and the FTP test.
+#include "formats/IOParams.h"
 #include "shell/HotKeyText.h"
 #include "shell/MainPanel.h"
 #include "shell/MySpinEdit.h"
@@ -86,6 +87,7 @@ protected:
         TSettingsWin::ColorHook = nullptr;
         TSettingsWin::BrowseFolderHook = nullptr;
         TSettingsWin::ChooseProgramHook = nullptr;
+        TSettingsWin::PdfSetupHook = nullptr;
         Win.reset();
         Panel.reset();
     }
@@ -418,7 +420,7 @@ TEST_F(SettingsWinTest, TemplateRowsAndFormatBlockShowWhatTheyShould)
         EXPECT_EQ(w.BntPDFSetup->isVisible(), index == 5);
         EXPECT_EQ(w.AutoGray->isVisible(), index != 5);
     }
-    EXPECT_FALSE(w.BntPDFSetup->isEnabled()) << "the PDF page dialog is not built yet";
+    EXPECT_TRUE(w.BntPDFSetup->isEnabled());
     // The same block, with the same choices, on the FTP page.
     w.OutputFormat->setCurrentIndex(2);
     w.JpegQualityList->setEditText("55");
@@ -653,6 +655,46 @@ TEST_F(SettingsWinTest, PanelOpensItOnThePageAsked)
         EXPECT_EQ(seen, tab) << "page " << page;
         EXPECT_TRUE(busy);
         EXPECT_FALSE(Panel->Busy);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsWinTest, PdfPageSetupWritesBothFamiliesAtOnceOnlyOnItsOk)
+{
+    TProgramSettings &s = *Panel->Settings();
+    s.AutoPDF_Top = 111;
+    s.AutoPDF_Landscape = false;
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        TSettingsWin &w = Open();
+        int shownTop = 0;
+        bool shownLandscape = true;
+        TSettingsWin::PdfSetupHook = [&](QWidget *, TIOParams &p) {
+            shownTop = p.PDFMarginTop;
+            shownLandscape = p.PDFLandscape;
+            p.PDFMarginTop = 222;
+            p.PDFPageSize = 4;
+            p.PDFShowTime = true;
+            return ok;
+        };
+        const TProgramSettings before = s;
+        w.BntPDFSetupClick();
+        EXPECT_EQ(shownTop, 111);
+        EXPECT_FALSE(shownLandscape);
+        w.reject(); // kept although the settings dialog is cancelled
+        if (!ok) {
+            EXPECT_TRUE(Differences(before, s).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(Differences(before, s), (QStringList{"AutoPDF_PageSize", "AutoPDF_Top", "AutoPDF_ShowTime",
+                                                       "PDF_Korvex_PageSize", "PDF_Korvex_Top", "PDF_Korvex_Landscape",
+                                                       "PDF_Korvex_ShowTime"}));
+        EXPECT_EQ(s.PDF_Korvex_Top, 222);
+        EXPECT_EQ(s.AutoPDF_PageSize, 4);
+        EXPECT_FALSE(s.PDF_Korvex_Landscape);
     }
 }
 
