@@ -1228,10 +1228,11 @@ void TSettingsWin::done(int r)
 {
     CheckerTimer->stop();
     ++FtpRun_; // an FTP test still under way answers nobody
-    // However the dialog ends, released or changed keys are taken again.
+    QDialog::done(r);
+    // However the dialog ends, released or changed keys are taken again, once it is gone
+    // from the screen (their failure message comes up on its own).
     if (HotKeysChanged || HotKeysReleased) {
         HotKeysReleased = false;
         Panel_.RegisterHotKeys(true);
     }
-    QDialog::done(r);
 }
