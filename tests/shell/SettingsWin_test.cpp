@@ -8,6 +8,7 @@
 #include "shell/ProgramSettings.h"
 #include "shell/SettingsStore.h"
 #include "shell/SettingsWin.h"
+#include "shell/WindowUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -696,6 +699,30 @@ TEST_F(SettingsWinTest, PdfPageSetupWritesBothFamiliesAtOnceOnlyOnItsOk)
         EXPECT_EQ(s.AutoPDF_PageSize, 4);
         EXPECT_FALSE(s.PDF_Korvex_Landscape);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsWinTest, StartUpEntryAndPanelButtonsApplyOnOk)
+{
+    ASSERT_FALSE(HasStartupShortcut());
+    for (bool on : {true, false}) {
+        TSettingsWin &w = Open();
+        EXPECT_EQ(w.RunWhenWinStarts->isChecked(), !on);
+        w.RunWhenWinStarts->setChecked(on);
+        w.BntOKClick();
+        EXPECT_EQ(HasStartupShortcut(), on);
+        EXPECT_EQ(QFileInfo::exists(Home.filePath("config/autostart/Brisklane Capture.desktop")), on);
+    }
+    const int narrow = Panel->PanelWidth;
+    TSettingsWin &w = Open();
+    const bool wasOn = w.ChkIncludeRuler->isChecked();
+    w.ChkIncludeRuler->setChecked(!wasOn);
+    w.BntOKClick();
+    EXPECT_EQ(Panel->PanelWidth > narrow, !wasOn) << narrow << " -> " << Panel->PanelWidth;
+    EXPECT_EQ(Panel->BntRuler->isVisibleTo(Panel.get()), !wasOn);
 }
 
 } // namespace
