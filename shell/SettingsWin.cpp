@@ -48,8 +48,8 @@ std::function<QString(QWidget *, const QString &, const QString &)> TSettingsWin
 std::function<bool(QWidget *, int, int &, int &)> TSettingsWin::HotKeyEntryHook;
 std::function<bool(QWidget *, TColor &)> TSettingsWin::ColorHook;
 std::function<bool(QWidget *, TIOParams &)> TSettingsWin::PdfSetupHook;
-long TSettingsWin::FtpConnectTimeoutMs = 20000;
-long TSettingsWin::FtpReplyTimeoutMs = 30000;
+long TSettingsWin::FtpConnectTimeout = 20;
+long TSettingsWin::FtpReplyTimeout = 30;
 
 namespace {
 
@@ -1094,21 +1094,21 @@ void TSettingsWin::TestFTPClick()
     FTPMessage->setText(QStringLiteral("正在连接..."));
     FTPMessage->repaint();
 
-    net::TFtpConnection c;
+    net::TFtpConfig c;
     c.Host = FTPServer->text().trimmed().toStdString();
     c.Port = NumberOrDefault(FTPPort->text(), 21);
     c.Passive = FTPPassive->isChecked();
     c.User = FTPUser->text().trimmed().toStdString();
     c.Password = FTPPW->text().trimmed().toStdString();
-    c.ConnectTimeoutMs = FtpConnectTimeoutMs;
-    c.ReplyTimeoutMs = FtpReplyTimeoutMs;
-    const std::string dir = folder.trimmed().toStdString();
+    c.Folder = folder.trimmed().toStdString();
+    c.ConnectTimeout = FtpConnectTimeout;
+    c.ReplyTimeout = FtpReplyTimeout;
     // Off the user-interface thread, so that the dialog keeps painting; a closed dialog
     // abandons the test and its answer goes nowhere.
     const int run = ++FtpRun_;
     QPointer<TSettingsWin> self(this);
-    std::thread([c, dir, run, self] {
-        const net::TFtpTestResult r = net::TestFTPConnection(c, dir);
+    std::thread([c, run, self] {
+        const net::TFtpTestResult r = net::TestFTPConnection(c);
         QMetaObject::invokeMethod(qApp, [self, run, r] {
             if (!self || self->FtpRun_ != run)
                 return;

@@ -51,9 +51,9 @@ public:
     static std::function<bool(QWidget *, TColor &color)> ColorHook;
     // The PDF page dialog on free-standing parameters; true for its OK.
     static std::function<bool(QWidget *, TIOParams &params)> PdfSetupHook;
-    // How long the FTP test waits for a connection and for each reply.
-    static long FtpConnectTimeoutMs;
-    static long FtpReplyTimeoutMs;
+    // How long the FTP test waits for a connection and for a reply, in seconds.
+    static long FtpConnectTimeout;
+    static long FtpReplyTimeout;
 
     QTabWidget *PageControl1 = nullptr;
     QPushButton *BntOK = nullptr, *BntCancel = nullptr;

@@ -536,13 +536,13 @@ protected:
                 PumpFor(100);
         }
         ASSERT_TRUE(up) << "pyftpdlib did not start";
-        TSettingsWin::FtpReplyTimeoutMs = 1500;
-        TSettingsWin::FtpConnectTimeoutMs = 1500;
+        TSettingsWin::FtpReplyTimeout = 1;
+        TSettingsWin::FtpConnectTimeout = 2;
     }
     void TearDown() override
     {
-        TSettingsWin::FtpReplyTimeoutMs = 30000;
-        TSettingsWin::FtpConnectTimeoutMs = 20000;
+        TSettingsWin::FtpReplyTimeout = 30;
+        TSettingsWin::FtpConnectTimeout = 20;
         Server.kill();
         Server.waitForFinished(3000);
         SettingsWinTest::TearDown();
