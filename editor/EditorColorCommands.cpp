@@ -2,6 +2,7 @@
 // reducing colours, blurring the selection and making the background transparent.
 
 #include "editor/ImgFrame.h"
+#include "editor/EnhanceColors.h"
 #include "editor/MainWin.h"
 #include "editor/Sharp_Blur.h"
 #include "editor/effects/ColorEffects.h"
@@ -178,6 +179,22 @@ void TimgFrame::ShowSharpBlurDialog(int mode)
             return;
         TSharp_Blur dialog(*this, Settings(), mode);
         RunEditorDialog(dialog);
+    } catch (...) {
+        if (Owner_)
+            Owner_->ModalDialogUp = false;
+    }
+}
+
+void TimgFrame::ShowColorsDialog(int mode)
+{
+    try {
+        if (Pic->IsEmpty() || mode != 0)
+            return;
+        TEnhanceColors dialog(*this, Settings());
+        dialog.Mode = mode;
+        SetBusyCursor();
+        RunEditorDialog(dialog);
+        SetDefaultCursor();
     } catch (...) {
         if (Owner_)
             Owner_->ModalDialogUp = false;

@@ -378,7 +378,7 @@ void TimgFrame::BuildMenus()
     connect(MenuEdit, &QMenu::aboutToShow, this, [this] { MenuEditPopup(); });
 
     MenuColor = MenuBar->addMenu(QStringLiteral("颜色"));
-    Later(MenuColor, QStringLiteral("调整颜色"), K(Qt::CTRL | Qt::Key_E));
+    Item(MenuColor, QStringLiteral("调整颜色"), K(Qt::CTRL | Qt::Key_E), [this] { MenuColorsClick(); });
     {
         QMenu *reduce = MenuColor->addMenu(QStringLiteral("减少颜色"));
         for (int n : {256, 128, 64, 32, 16, 8, 4, 2})

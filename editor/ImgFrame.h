@@ -218,6 +218,9 @@ public:
     void MenuSBClick() { ShowSharpBlurDialog(0); }
     void MenuOilClick() { ShowSharpBlurDialog(1); }
     void MenuSketchClick() { ShowSharpBlurDialog(2); }
+    // The colour dialog (0); the lighting mode (1) is not built and does nothing.
+    void ShowColorsDialog(int mode);
+    void MenuColorsClick() { ShowColorsDialog(0); }
 
     // ---- Output commands and preview mode (EditorOutputCommands.cpp) ---------------------
     // 0 none, 1 Word, 2 PowerPoint, 3 FTP, 4 clipboard, 5 file, 6 automatic save,

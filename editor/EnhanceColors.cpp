@@ -1,0 +1,613 @@
+#include "editor/EnhanceColors.h"
+
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
+#include "platform/imaging/ColorOps.h"
+#include "platform/imaging/Geometry.h"
+#include "platform/imaging/Resample.h"
+#include "platform/view/PicView.h"
+#include "shell/KorvexTrackBar.h"
+#include "shell/KorvexUtils.h"
+#include "shell/MySpinEdit.h"
+#include "shell/ProgramSettings.h"
+#include "shell/WindowUtils.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QString GammaText(double g) { return QString::asprintf("%.2f", g); }
+
+// Copies the pixels of `from` into `to` (one size, 24-bit) outside the inclusive rectangle.
+void CopyOutside(const TPxBitmap &from, TPxBitmap &to, const QRect &skip)
+{
+    for (int y = 0; y < to.Height(); ++y) {
+        if (y < skip.top() || y > skip.bottom()) {
+            std::memcpy(to.Row24(y), from.Row24(y), size_t(to.Width()) * 3);
+            continue;
+        }
+        if (skip.left() > 0)
+            std::memcpy(to.Row24(y), from.Row24(y), size_t(skip.left()) * 3);
+        if (skip.right() + 1 < to.Width())
+            std::memcpy(to.Row24(y) + skip.right() + 1, from.Row24(y) + skip.right() + 1,
+                        size_t(to.Width() - skip.right() - 1) * 3);
+    }
+}
+
+} // namespace
+
+TEnhanceColors::TEnhanceColors(TimgFrame &frame, TProgramSettings &settings)
+    : QDialog(frame.Owner()), Frame_(frame), Settings_(settings)
+{
+    setWindowTitle(QStringLiteral("调整颜色"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    TPicView &v = *Frame_.Pic;
+    HasSelection = v.Selected();
+    if (HasSelection) {
+        SelRect_ = QRect(QPoint(v.SelX1(), v.SelY1()), QPoint(v.SelX2(), v.SelY2()));
+        Target_ = PxCrop(v.Bitmap(), PxRectInclusive(v.SelX1(), v.SelY1(), v.SelX2(), v.SelY2()));
+    } else {
+        Target_ = v.Bitmap();
+    }
+    // A picture in another format is adjusted as 24-bit, inside OK's one step.
+    if (Target_.PixelFormat() != px24bit)
+        Target_.ConvertTo24Bit();
+    Target_.RemoveAlphaChannel();
+
+    Panel1 = new QWidget(this);
+    Pic0 = new TPicView(Panel1);
+    Pic = new TPicView(Panel1);
+    for (TPicView *p : {Pic0, Pic}) {
+        p->setFrameShape(QFrame::NoFrame);
+        p->SetBackgroundColor(v.BackgroundColor());
+        p->SetBackgroundStyle(v.BackgroundStyle());
+        p->SetMouseInteract(miScroll);
+        p->SetWheelAction(mwNone);
+        p->Proc().SetAutoUndo(false);
+        p->Proc().SetUndoLimit(0);
+    }
+    Pic->setObjectName(QStringLiteral("Pic"));
+    Pic0->SetZoomFilter(rfFastLinear);
+    Pic0->hide();
+    ProcessPanel = new QLabel(QStringLiteral("正在处理..."), Pic);
+    ProcessPanel->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray; font-weight: bold;"));
+    ProcessPanel->setFixedSize(200, 30);
+    static_cast<QLabel *>(ProcessPanel)->setAlignment(Qt::AlignCenter);
+    ProcessPanel->hide();
+
+    CP2 = new QWidget(this);
+    B = MakeRow(CP2, QStringLiteral("明暗度："), -100, 100, 0, 4);
+    C = MakeRow(CP2, QStringLiteral("对比度："), -100, 100, 0, 38);
+    Label3 = new QLabel(QStringLiteral("灰度："), CP2);
+    Label3->setGeometry(0, 72, 60, 22);
+    GSlider = new TKorvexTrackBar(CP2);
+    GSlider->setRange(0, 1800);
+    GSlider->setValue(900);
+    GSlider->setGeometry(60, 70, 150, 26);
+    GEdit = new QLineEdit(QStringLiteral("1.00"), CP2);
+    GEdit->setGeometry(214, 72, 44, 22);
+    GUD = new TUpDown(CP2);
+    GUD->setGeometry(258, 72, 17, 22);
+    GReset = new QPushButton(QStringLiteral("X"), CP2);
+    GReset->setGeometry(278, 72, 22, 22);
+    GReset->hide();
+    Red = MakeRow(CP2, QStringLiteral("红色："), -255, 255, 310, 4);
+    Gr = MakeRow(CP2, QStringLiteral("绿色："), -255, 255, 310, 38);
+    Blue = MakeRow(CP2, QStringLiteral("蓝色："), -255, 255, 310, 72);
+    H = MakeRow(CP2, QStringLiteral("色相："), -180, 180, 620, 4);
+    S = MakeRow(CP2, QStringLiteral("饱和度："), -100, 100, 620, 38);
+    BntReset = new QPushButton(QStringLiteral("全部重置"), CP2);
+    BntReset->setGeometry(680, 72, 90, 26);
+    BntOriginalSize1 = new QToolButton(CP2);
+    BntOriginalSize1->setText(QStringLiteral("1:1"));
+    BntOriginalSize1->setToolTip(QStringLiteral("实际大小"));
+    BntBestFit1 = new QToolButton(CP2);
+    BntBestFit1->setText(QStringLiteral("适合"));
+    BntBestFit1->setToolTip(QStringLiteral("最佳缩放"));
+    BntSideBySide = new QToolButton(CP2);
+    BntSideBySide->setText(QStringLiteral("并排"));
+    BntSideBySide->setToolTip(QStringLiteral("并排"));
+    auto *group = new QButtonGroup(this);
+    int bx = 940;
+    for (QToolButton *b : {BntOriginalSize1, BntBestFit1, BntSideBySide}) {
+        b->setCheckable(true);
+        b->setGeometry(bx, 4, 40, 24);
+        bx += 42;
+        group->addButton(b);
+    }
+    Label9 = new QLabel(QStringLiteral("100%"), CP2);
+    Label9->setGeometry(1070, 4, 60, 24);
+    TipLabel = new QLabel(QStringLiteral("提示：在滚动条上滚动鼠标滚轮可进行细微的调整。"), CP2);
+    TipLabel->setGeometry(940, 36, 360, 20);
+    ChkKeepSettings = new QCheckBox(QStringLiteral("保存设置"), CP2);
+    ChkKeepSettings->setToolTip(QStringLiteral("记录设置以便下次使用"));
+    ChkKeepSettings->setGeometry(940, 72, 100, 22);
+    BntPreview = new QPushButton(QStringLiteral("按下可查看原始图像"), CP2);
+    BntPreview->setGeometry(1046, 70, 150, 26);
+    BntOK = new QPushButton(QStringLiteral("确定"), CP2);
+    BntOK->setDefault(true);
+    BntOK->setGeometry(1204, 70, 80, 26);
+    BntCancel = new QPushButton(QStringLiteral("取消"), CP2);
+    BntCancel->setGeometry(1290, 70, 80, 26);
+
+    SliderTimer = new QTimer(this);
+    SliderTimer->setSingleShot(true);
+    WholeTimer = new QTimer(this);
+    WholeTimer->setSingleShot(true);
+    UpdatePicTimer = new QTimer(this);
+    UpdatePicTimer->setInterval(100);
+    connect(SliderTimer, &QTimer::timeout, this, [this] {
+        StopWorker();
+        ComputeVisible();
+    });
+    connect(WholeTimer, &QTimer::timeout, this, [this] {
+        StopWorker();
+        StartWorker();
+    });
+    connect(UpdatePicTimer, &QTimer::timeout, this, [this] { UpdatePicTimerTimer(); });
+    UpdatePicTimer->start();
+
+    connect(GSlider, &QSlider::valueChanged, this, [this](int p) {
+        const double g = SliderToGamma(p);
+        if (std::abs(StrToFloatDefault(GEdit->text(), 1) - g) > 1e-9)
+            GEdit->setText(GammaText(g));
+        GReset->setVisible(p != 900);
+        if (Activated)
+            RestartPreviewTimer();
+    });
+    connect(GEdit, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int p = GammaToSlider(StrToFloatDefault(t, 1));
+        if (p != GSlider->value())
+            GSlider->setValue(p);
+    });
+    connect(GUD->UpButton, &QToolButton::clicked, this,
+            [this] {
+                GEdit->setText(GammaText(std::min(Gamma() + 0.01, 10.0)));
+                GSlider->setValue(GammaToSlider(Gamma()));
+            });
+    connect(GUD->DownButton, &QToolButton::clicked, this,
+            [this] {
+                GEdit->setText(GammaText(std::max(Gamma() - 0.01, 0.0)));
+                GSlider->setValue(GammaToSlider(Gamma()));
+            });
+    connect(GReset, &QPushButton::clicked, this, [this] { GSlider->setValue(900); });
+    connect(BntReset, &QPushButton::clicked, this, [this] { ResetAll(); });
+    connect(BntOriginalSize1, &QToolButton::clicked, this, [this] { SetLayout(1); });
+    connect(BntBestFit1, &QToolButton::clicked, this, [this] { SetLayout(2); });
+    connect(BntSideBySide, &QToolButton::clicked, this, [this] { SetLayout(3); });
+    connect(BntPreview, &QPushButton::pressed, this, [this] {
+        StopWorker();
+        SliderTimer->stop();
+        WholeTimer->stop();
+        Pic->SetBitmap(*Source_);
+        ShowingOriginal = true;
+    });
+    connect(BntPreview, &QPushButton::released, this, [this] {
+        ShowingOriginal = false;
+        RestartPreviewTimer();
+    });
+    connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
+    connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TEnhanceColors::~TEnhanceColors()
+{
+    StopWorker();
+}
+
+TEnhanceColors::TRow TEnhanceColors::MakeRow(QWidget *parent, const QString &label, int min, int max, int x, int y)
+{
+    TRow r;
+    r.Label = new QLabel(label, parent);
+    r.Label->setGeometry(x, y + 2, 60, 22);
+    r.Slider = new TKorvexTrackBar(parent);
+    r.Slider->setRange(min, max);
+    r.Slider->setGeometry(x + 60, y, 150, 26);
+    r.Edit = new TMySpinEdit(parent);
+    r.Edit->SetMinValue(min);
+    r.Edit->SetMaxValue(max);
+    r.Edit->setGeometry(x + 214, y + 2, 60, 22);
+    r.Reset = new QPushButton(QStringLiteral("X"), parent);
+    r.Reset->setGeometry(x + 278, y + 2, 22, 22);
+    r.Reset->hide();
+    TKorvexTrackBar *s = r.Slider;
+    TMySpinEdit *e = r.Edit;
+    QPushButton *x0 = r.Reset;
+    connect(s, &QSlider::valueChanged, this, [this, e, x0](int v) {
+        if (e->Value() != v)
+            e->SetValue(v);
+        x0->setVisible(v != 0);
+        if (Activated)
+            RestartPreviewTimer();
+    });
+    e->OnChange = [s, e] {
+        if (s->value() != e->Value())
+            s->setValue(e->Value());
+    };
+    connect(x0, &QPushButton::clicked, s, [s] { s->setValue(0); });
+    connect(s, &TKorvexTrackBar::MouseWheelUp, s, [s] { s->setValue(s->value() + 1); });
+    connect(s, &TKorvexTrackBar::MouseWheelDown, s, [s] { s->setValue(s->value() - 1); });
+    return r;
+}
+
+double TEnhanceColors::Gamma() const { return std::max(0.0, StrToFloatDefault(GEdit->text(), 1)); }
+
+TColorAdjustParams TEnhanceColors::CurrentParams() const
+{
+    TColorAdjustParams p;
+    p.Red = Red.Slider->value();
+    p.Green = Gr.Slider->value();
+    p.Blue = Blue.Slider->value();
+    p.Brightness = B.Slider->value();
+    p.Contrast = C.Slider->value();
+    p.Hue = H.Slider->value();
+    p.Saturation = S.Slider->value();
+    p.Gamma = std::max(0.01, SliderToGamma(GSlider->value()));
+    if (MeansKnown_) {
+        p.MeanR = Means_.r;
+        p.MeanG = Means_.g;
+        p.MeanB = Means_.b;
+    }
+    return p;
+}
+
+bool TEnhanceColors::AllNeutral() const
+{
+    for (const TRow *r : {&B, &C, &H, &S, &Red, &Gr, &Blue})
+        if (r->Slider->value() != 0)
+            return false;
+    return GSlider->value() == 900;
+}
+
+void TEnhanceColors::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!Shown_) {
+        Shown_ = true;
+        FormShow();
+    }
+}
+
+void TEnhanceColors::FormShow()
+{
+    SetBusyCursor();
+    try {
+        // Maximised on the editor's monitor, not across the whole desktop.
+        QScreen *screen = nullptr;
+        if (MainWin)
+            screen = QGuiApplication::screenAt(MainWin->frameGeometry().center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            setGeometry(screen->availableGeometry());
+        const int w = width(), h = height();
+        CP2->setGeometry(8, h - 113, w - 16, 113);
+        Panel1->setGeometry(0, 0, w, h - 113);
+        TipLabel->setVisible(w > 800);
+        // The settings hold the box's opposite.
+        ChkKeepSettings->setChecked(!Settings_.BCGKeepSettings);
+        const int layout = std::clamp(Settings_.LastZoomSize, 1, 3);
+        Means_ = PxChannelMeans(Target_);
+        MeansKnown_ = true;
+        SetLayout(layout);
+        if (ChkKeepSettings->isChecked()) {
+            B.Slider->setValue(Settings_.LastBrightness);
+            C.Slider->setValue(Settings_.LastContrast);
+            GSlider->setValue(GammaToSlider(Settings_.LastGamma / 1000.0));
+            S.Slider->setValue(Settings_.LastSaturation);
+            H.Slider->setValue(Settings_.LastHue);
+            Red.Slider->setValue(Settings_.LastRed);
+            Gr.Slider->setValue(Settings_.LastGreen);
+            Blue.Slider->setValue(Settings_.LastBlue);
+        }
+        Activated = true;
+        if (!AllNeutral())
+            ComputeVisible();
+    } catch (...) {
+    }
+    Activated = true;
+    SetDefaultCursor();
+}
+
+void TEnhanceColors::PreparePreviewSource()
+{
+    if (Layout == 1) {
+        Source_ = &Target_;
+    } else {
+        TPxBitmap &cache = Layout == 3 ? SideCopy_ : FitCopy_;
+        if (cache.Width() <= 1) {
+            const int cw = std::max(1, Pic->ClientWidth()), ch = std::max(1, Pic->ClientHeight());
+            if (Target_.Width() <= cw && Target_.Height() <= ch) {
+                cache = Target_;
+            } else {
+                const QSize s = FitSizeInBox(Target_.Width(), Target_.Height(), cw, ch);
+                cache = PxResample(Target_, std::max(1, s.width()), std::max(1, s.height()), rfLanczos3);
+                cache.RemoveAlphaChannel();
+            }
+        }
+        Source_ = &cache;
+    }
+    Pic->SetBitmap(*Source_);
+    Pic->SetZoom(100);
+    if (Pic0->isVisible())
+        Pic0->SetBitmap(*Source_);
+    Label9->setText(Layout == 1 ? QString::number(std::lround(Pic->Zoom())) + QLatin1Char('%')
+                                : QString::number(std::lround(Source_->Width() * 100.0 / std::max(1, Target_.Width()))) +
+                                      QLatin1Char('%'));
+}
+
+void TEnhanceColors::SetLayout(int layout)
+{
+    StopWorker();
+    SliderTimer->stop();
+    WholeTimer->stop();
+    Layout = std::clamp(layout, 1, 3);
+    (Layout == 1 ? BntOriginalSize1 : Layout == 2 ? BntBestFit1 : BntSideBySide)->setChecked(true);
+    const int w = Panel1->width(), h = Panel1->height();
+    if (Layout == 3) {
+        Pic0->setGeometry(0, 0, w / 2 - 1, h);
+        Pic->setGeometry(w / 2, 0, w / 2 - 1, h);
+        Pic0->show();
+    } else {
+        Pic0->hide();
+        Pic->setGeometry(0, 0, w, h);
+    }
+    const Qt::ScrollBarPolicy bars = Layout == 3 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    Pic->setHorizontalScrollBarPolicy(bars);
+    Pic->setVerticalScrollBarPolicy(bars);
+    ProcessPanel->move((Pic->width() - ProcessPanel->width()) / 2, Pic->height() / 2);
+    PreparePreviewSource();
+    if (Activated && !AllNeutral()) {
+        // Reduced layouts are small enough to compute whole at once.
+        TColorAdjustParams p = CurrentParams();
+        ApplyColorAdjustment(*Source_, Pic->Bitmap(), p, 0, 0, Source_->Width() - 1, Source_->Height() - 1);
+        Pic->Update();
+    }
+}
+
+QRect TEnhanceColors::VisibleRegion(int margin) const
+{
+    const int w = Pic->ImageWidth(), h = Pic->ImageHeight();
+    return QRect(QPoint(std::max(0, Pic->XScr2Bmp(0) - margin), std::max(0, Pic->YScr2Bmp(0) - margin)),
+                 QPoint(std::min(w - 1, Pic->XScr2Bmp(Pic->ClientWidth() - 1) + margin),
+                        std::min(h - 1, Pic->YScr2Bmp(Pic->ClientHeight() - 1) + margin)));
+}
+
+void TEnhanceColors::RestartPreviewTimer()
+{
+    CancelWorker_.store(true);
+    NeedsRepaint_.store(false);
+    WholeTimer->stop();
+    SliderTimer->stop();
+    SliderTimer->setInterval(0);
+    SliderTimer->setInterval(Mode == 0 ? 10 : 250);
+    SliderTimer->start();
+}
+
+void TEnhanceColors::ComputeVisible()
+{
+    if (ShowingOriginal || Running_)
+        return;
+    try {
+        StopWorker();
+        SliderTimer->stop();
+        WholeTimer->stop();
+        TColorAdjustParams p = CurrentParams();
+        const QRect r = VisibleRegion();
+        if (r.isEmpty())
+            return;
+        ApplyColorAdjustment(*Source_, Pic->Bitmap(), p, r.left(), r.top(), r.right(), r.bottom());
+        Pic->Update();
+        const QRect whole(0, 0, Source_->Width(), Source_->Height());
+        if (r != whole) {
+            Saved_ = p;
+            Saved_.ExLeft = r.left();
+            Saved_.ExTop = r.top();
+            Saved_.ExRight = r.right();
+            Saved_.ExBottom = r.bottom();
+            WholeTimer->start(200);
+        }
+    } catch (...) {
+    }
+}
+
+void TEnhanceColors::StartWorker()
+{
+    StopWorker();
+    CancelWorker_.store(false);
+    NeedsRepaint_.store(false);
+    // The worker writes only its own picture; the UI thread takes its rows in afterwards.
+    WorkerOut_ = TPxBitmap(Source_->Width(), Source_->Height(), px24bit);
+    const TPxBitmap *src = Source_;
+    const TColorAdjustParams p = Saved_;
+    Worker_ = std::thread([this, src, p] {
+        try {
+            ApplyColorAdjustment(*src, WorkerOut_, p, 0, 0, src->Width() - 1, src->Height() - 1, &CancelWorker_);
+        } catch (...) {
+        }
+        if (!CancelWorker_.load())
+            NeedsRepaint_.store(true);
+    });
+}
+
+void TEnhanceColors::StopWorker()
+{
+    CancelWorker_.store(true);
+    if (Worker_.joinable())
+        Worker_.join();
+    NeedsRepaint_.store(false);
+}
+
+void TEnhanceColors::UpdatePicTimerTimer()
+{
+    if (!NeedsRepaint_.load())
+        return;
+    if (Worker_.joinable())
+        Worker_.join();
+    NeedsRepaint_.store(false);
+    if (ShowingOriginal || WorkerOut_.Width() != Pic->ImageWidth() || WorkerOut_.Height() != Pic->ImageHeight())
+        return;
+    CopyOutside(WorkerOut_, Pic->Bitmap(), QRect(QPoint(Saved_.ExLeft, Saved_.ExTop), QPoint(Saved_.ExRight, Saved_.ExBottom)));
+    Pic->Update();
+}
+
+void TEnhanceColors::ResetAll()
+{
+    const bool was = Activated;
+    Activated = false;
+    for (TRow *r : {&B, &C, &H, &S, &Red, &Gr, &Blue})
+        r->Slider->setValue(0);
+    GSlider->setValue(900);
+    Activated = was;
+    StopWorker();
+    SliderTimer->stop();
+    WholeTimer->stop();
+    Pic->SetBitmap(*Source_);
+}
+
+void TEnhanceColors::keyPressEvent(QKeyEvent *e)
+{
+    if (Running_)
+        return;
+    const int k = e->key();
+    if (k == Qt::Key_A)
+        SetLayout(1);
+    else if (k == Qt::Key_Space || k == Qt::Key_B)
+        SetLayout(2);
+    else
+        QDialog::keyPressEvent(e);
+}
+
+void TEnhanceColors::done(int r)
+{
+    if (Running_)
+        return;
+    SliderTimer->stop();
+    WholeTimer->stop();
+    UpdatePicTimer->stop();
+    StopWorker();
+    WriteSettings();
+    QDialog::done(r);
+}
+
+void TEnhanceColors::WriteSettings()
+{
+    Settings_.LastZoomSize = Layout;
+    Settings_.BCGKeepSettings = !ChkKeepSettings->isChecked();
+    if (Settings_.BCGKeepSettings) {
+        Settings_.LastBrightness = Settings_.LastContrast = Settings_.LastSaturation = Settings_.LastHue = 0;
+        Settings_.LastRed = Settings_.LastGreen = Settings_.LastBlue = 0;
+        Settings_.LastGamma = 1000;
+    } else {
+        Settings_.LastBrightness = B.Slider->value();
+        Settings_.LastContrast = C.Slider->value();
+        Settings_.LastSaturation = S.Slider->value();
+        Settings_.LastHue = H.Slider->value();
+        Settings_.LastRed = Red.Slider->value();
+        Settings_.LastGreen = Gr.Slider->value();
+        Settings_.LastBlue = Blue.Slider->value();
+        Settings_.LastGamma = int(std::nearbyint(StrToFloatDefault(GEdit->text(), 1) * 1000));
+    }
+}
+
+void TEnhanceColors::BntOKClick()
+{
+    if (Running_)
+        return;
+    SetBusyCursor();
+    StopWorker();
+    if (AllNeutral()) {
+        SetDefaultCursor();
+        accept();
+        return;
+    }
+    Running_ = true;
+    for (QWidget *w : {static_cast<QWidget *>(BntOK), static_cast<QWidget *>(BntCancel),
+                       static_cast<QWidget *>(BntPreview), static_cast<QWidget *>(BntReset),
+                       static_cast<QWidget *>(ChkKeepSettings)})
+        w->setEnabled(false);
+    ProcessPanel->show();
+    ProcessPanel->raise();
+    // The whole picture on a worker, into a copy; the means are measured anew after the offsets.
+    TColorAdjustParams p = CurrentParams();
+    p.MeanR = p.MeanG = p.MeanB = -1;
+    TPxBitmap result = Target_;
+    std::atomic<bool> finished{false}, never{false};
+    bool failed = false;
+    std::thread worker([&] {
+        try {
+            ApplyColorAdjustment(result, result, p, 0, 0, result.Width() - 1, result.Height() - 1, &never);
+        } catch (...) {
+            failed = true;
+        }
+        finished.store(true);
+    });
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (finished.load())
+                loop.quit();
+        });
+        poll.start(30);
+        if (!finished.load())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    worker.join();
+    bool ok = false;
+    if (!failed && !result.Empty()) {
+        try {
+            TPicView &v = *Frame_.Pic;
+            v.Proc().SetAutoUndo(false);
+            v.Proc().SaveUndo("EnhanceColor");
+            if (HasSelection) {
+                TPxBitmap &pic = v.Bitmap();
+                if (pic.PixelFormat() != px24bit)
+                    pic.ConvertTo24Bit();
+                for (int y = 0; y < result.Height(); ++y)
+                    for (int x = 0; x < result.Width(); ++x)
+                        if (v.IsPointInsideSelection(SelRect_.left() + x, SelRect_.top() + y))
+                            pic.Row24(SelRect_.top() + y)[SelRect_.left() + x] = result.Row24(y)[x];
+            } else {
+                if (const TPxMask *a = v.Bitmap().AlphaChannelPtr()) {
+                    result.AlphaChannel() = *a;
+                    result.AlphaChannelPtr()->SyncFull();
+                }
+                v.Bitmap() = std::move(result);
+            }
+            v.ImageChange();
+            v.Proc().SetAutoUndo(true);
+            ok = true;
+        } catch (...) {
+            Frame_.Pic->Proc().SetAutoUndo(true);
+        }
+    }
+    ProcessPanel->hide();
+    Running_ = false;
+    for (QWidget *w : {static_cast<QWidget *>(BntOK), static_cast<QWidget *>(BntCancel),
+                       static_cast<QWidget *>(BntPreview), static_cast<QWidget *>(BntReset),
+                       static_cast<QWidget *>(ChkKeepSettings)})
+        w->setEnabled(true);
+    SetDefaultCursor();
+    if (!ok) {
+        Frame_.ShowMessageDialog(TimgFrame::NoMemoryText(), QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    BringApplicationToFront();
+    accept();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The colour adjustment dialog: brightness, contrast, gamma, red, green and blue offsets,
+// hue and saturation with a live preview. A slider change is debounced, the visible part of
+// the preview computed at once on this thread, and the rest completed by a worker that the
+// next change cancels. OK computes the whole picture on a worker into a copy and stores one
+// "EnhanceColor" step; nothing touches the editor's picture before that.
+
+#include "editor/effects/ColorAdjust.h"
+#include "platform/bitmap/PxBitmap.h"
+
+#include <QDialog>
+#include <QRect>
+
+#include <atomic>
+#include <thread>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TKorvexTrackBar;
+class TMySpinEdit;
+class TPicView;
+class TProgramSettings;
+class TUpDown;
+class TimgFrame;
+
+class TEnhanceColors : public QDialog {
+    Q_OBJECT
+public:
+    TEnhanceColors(TimgFrame &frame, TProgramSettings &settings);
+    ~TEnhanceColors() override;
+
+    int Mode = 0;
+    bool Activated = false;
+    bool HasSelection = false;
+    bool ShowingOriginal = false;
+    int Layout = 2; // 1 actual size, 2 best fit, 3 side by side
+
+    // One row of a slider, its edit and its "X" button.
+    struct TRow {
+        QLabel *Label = nullptr;
+        TKorvexTrackBar *Slider = nullptr;
+        TMySpinEdit *Edit = nullptr;
+        QPushButton *Reset = nullptr;
+    };
+    TRow B, C, Red, Gr, Blue, H, S;
+    QLabel *Label3 = nullptr;
+    TKorvexTrackBar *GSlider = nullptr;
+    QLineEdit *GEdit = nullptr;
+    TUpDown *GUD = nullptr;
+    QPushButton *GReset = nullptr;
+    TPicView *Pic = nullptr, *Pic0 = nullptr;
+    QWidget *Panel1 = nullptr, *CP2 = nullptr, *ProcessPanel = nullptr;
+    QPushButton *BntReset = nullptr, *BntPreview = nullptr, *BntOK = nullptr, *BntCancel = nullptr;
+    QToolButton *BntOriginalSize1 = nullptr, *BntBestFit1 = nullptr, *BntSideBySide = nullptr;
+    QLabel *Label9 = nullptr, *TipLabel = nullptr;
+    QCheckBox *ChkKeepSettings = nullptr;
+    QTimer *SliderTimer = nullptr, *WholeTimer = nullptr, *UpdatePicTimer = nullptr;
+
+    TColorAdjustParams CurrentParams() const;
+    bool AllNeutral() const;
+    double Gamma() const;
+    const TPxBitmap &PreviewSource() const { return *Source_; }
+    // The visible part of the preview plus 10 pixels, clipped (inclusive).
+    QRect VisibleRegion(int margin = 10) const;
+    bool WorkerRunning() const { return Worker_.joinable(); }
+    bool NeedsRepaint() const { return NeedsRepaint_.load(); }
+
+    void FormShow();
+    void RestartPreviewTimer();
+    // The visible part now; the rest by the worker 200 ms later.
+    void ComputeVisible();
+    void StartWorker();
+    void StopWorker();
+    // Takes a finished worker's rows in and repaints.
+    void UpdatePicTimerTimer();
+    void SetLayout(int layout);
+    void ResetAll();
+    void BntOKClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void done(int r) override;
+
+private:
+    TRow MakeRow(QWidget *parent, const QString &label, int min, int max, int x, int y);
+    void PreparePreviewSource();
+    void WriteSettings();
+
+    TimgFrame &Frame_;
+    TProgramSettings &Settings_;
+    TPxBitmap Target_;     // the picture (or the selection's bounding rectangle) as 24-bit
+    QRect SelRect_;
+    TPxBitmap FitCopy_, SideCopy_;
+    const TPxBitmap *Source_ = &Target_;
+    TRGB Means_{};
+    bool MeansKnown_ = false;
+    // The worker: its own output, the rectangle the UI thread computed, its flags.
+    std::thread Worker_;
+    TPxBitmap WorkerOut_;
+    TColorAdjustParams Saved_;
+    std::atomic<bool> CancelWorker_{false};
+    std::atomic<bool> NeedsRepaint_{false};
+    bool Shown_ = false;
+    bool Running_ = false;
+};
