@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,12 +294,19 @@ void TEnhanceColors::FormShow()
             screen = QGuiApplication::screenAt(MainWin->frameGeometry().center());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        if (screen)
-            setGeometry(screen->availableGeometry());
-        const int w = width(), h = height();
-        CP2->setGeometry(8, h - 113, w - 16, 113);
-        Panel1->setGeometry(0, 0, w, h - 113);
-        TipLabel->setVisible(w > 800);
+        if (screen) {
+            const QRect avail = screen->availableGeometry();
+            setGeometry(avail);
+            // Once the window manager has framed it, the frame is kept inside the work area too.
+            QTimer::singleShot(300, this, [this, avail] {
+                const QRect f = frameGeometry(), g = geometry();
+                if (f.size() != g.size())
+                    setGeometry(avail.adjusted(g.left() - f.left(), g.top() - f.top(), g.right() - f.right(),
+                                               g.bottom() - f.bottom()));
+            });
+        }
+        LayoutParts();
+        TipLabel->setVisible(width() > 800);
         // The settings hold the box's opposite.
         ChkKeepSettings->setChecked(!Settings_.BCGKeepSettings);
         const int layout = std::clamp(Settings_.LastZoomSize, 1, 3);
@@ -351,6 +359,27 @@ void TEnhanceColors::PreparePreviewSource()
                                       QLatin1Char('%'));
 }
 
+void TEnhanceColors::LayoutParts()
+{
+    const int w = width(), h = height();
+    CP2->setGeometry(8, h - 113, w - 16, 113);
+    Panel1->setGeometry(0, 0, w, h - 113);
+    const int pw = Panel1->width(), ph = Panel1->height();
+    if (Layout == 3) {
+        Pic0->setGeometry(0, 0, pw / 2 - 1, ph);
+        Pic->setGeometry(pw / 2, 0, pw / 2 - 1, ph);
+    } else {
+        Pic->setGeometry(0, 0, pw, ph);
+    }
+    ProcessPanel->move((Pic->width() - ProcessPanel->width()) / 2, Pic->height() / 2);
+}
+
+void TEnhanceColors::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    LayoutParts();
+}
+
 void TEnhanceColors::SetLayout(int layout)
 {
     StopWorker();
@@ -358,19 +387,11 @@ void TEnhanceColors::SetLayout(int layout)
     WholeTimer->stop();
     Layout = std::clamp(layout, 1, 3);
     (Layout == 1 ? BntOriginalSize1 : Layout == 2 ? BntBestFit1 : BntSideBySide)->setChecked(true);
-    const int w = Panel1->width(), h = Panel1->height();
-    if (Layout == 3) {
-        Pic0->setGeometry(0, 0, w / 2 - 1, h);
-        Pic->setGeometry(w / 2, 0, w / 2 - 1, h);
-        Pic0->show();
-    } else {
-        Pic0->hide();
-        Pic->setGeometry(0, 0, w, h);
-    }
+    Pic0->setVisible(Layout == 3);
+    LayoutParts();
     const Qt::ScrollBarPolicy bars = Layout == 3 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     Pic->setHorizontalScrollBarPolicy(bars);
     Pic->setVerticalScrollBarPolicy(bars);
-    ProcessPanel->move((Pic->width() - ProcessPanel->width()) / 2, Pic->height() / 2);
     PreparePreviewSource();
     if (Activated && !AllNeutral()) {
         // Reduced layouts are small enough to compute whole at once.

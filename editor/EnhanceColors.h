@@ -84,11 +84,14 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void done(int r) override;
 
 private:
     TRow MakeRow(QWidget *parent, const QString &label, int min, int max, int x, int y);
     void PreparePreviewSource();
+    // Places the image area, the views and the control strip for the current size.
+    void LayoutParts();
     void WriteSettings();
 
     TimgFrame &Frame_;
