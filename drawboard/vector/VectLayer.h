@@ -267,6 +267,12 @@ public:
     std::function<void(int hobj)> OnObjectClick;
     std::function<void(int hobj)> OnObjectDblClick;
     std::function<void(int hobj)> OnObjectOver;
+    // Keys in the in-place editors, before the editor sees them; a key set to 0 is consumed.
+    std::function<void(int &key, unsigned shift)> OnTextKeyDown;
+    std::function<void()> OnActivateTextEdit;
+    std::function<void()> OnBeforeActivateTextEdit;
+    std::function<void()> OnDeactivateTextEdit;
+    std::function<void()> OnTextEditCursorMoved;
 
     void Repaint() const;
     void EndTextEdit() const;

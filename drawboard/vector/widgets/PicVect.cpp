@@ -1,5 +1,6 @@
 #include "drawboard/vector/widgets/PicVect.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,6 +98,35 @@ TPicVect::TPicVect(QWidget *parent)
     Edit_->OnEscape = [this] { Tools_->KeyDown(27, 0); };
     Edit_->OnEnter = [this] { Tools_->KeyDown(27, 0); };
     Tools_->OnOpenEditor = [this](int hobj, int, int) { return BeginTextEdit(hobj); };
+    auto keyFilter = [this](int &key, Qt::KeyboardModifiers mods) {
+        if (!Layer_->OnTextKeyDown)
+            return;
+        unsigned shift = 0;
+        if (mods & Qt::ShiftModifier)
+            shift |= ssShift;
+        if (mods & Qt::AltModifier)
+            shift |= ssAlt;
+        if (mods & Qt::ControlModifier)
+            shift |= ssCtrl;
+        Layer_->OnTextKeyDown(key, shift);
+    };
+    Memo_->OnKeyFilter = keyFilter;
+    Edit_->OnKeyFilter = keyFilter;
+    Memo_->OnCaretMoved = [this] {
+        if (Layer_->OnTextEditCursorMoved)
+            Layer_->OnTextEditCursorMoved();
+    };
+    // A self-sizing text object follows what is typed, one "M" wider.
+    connect(Edit_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        TPxVObject *o = Layer_->Obj(Layer_->EditedObject);
+        if (!o || Layer_->EditedObject < 0 || !o->TextAutoSize)
+            return;
+        const QFontMetrics fm(Edit_->font());
+        const int tw = fm.horizontalAdvance(text);
+        Edit_->resize(tw, Edit_->height());
+        o->X2 = o->X1 + int(std::trunc((tw + fm.horizontalAdvance("M")) / ZoomFactor()));
+        Repaint();
+    });
     Layer_->OnEndTextEdit = [this] { CommitTextEdit(); };
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
@@ -120,7 +150,11 @@ bool TPicVect::BeginTextEdit(int index)
     if (Layer_->EditedObject >= 0)
         CommitTextEdit();
     Layer_->EditedObject = index;
+    Layer_->UnselectAllObjects();
+    Layer_->AddToSelection(index);
     if (o->Kind == vokMEMO) {
+        if (Layer_->OnBeforeActivateTextEdit)
+            Layer_->OnBeforeActivateTextEdit();
         Memo_->Attach(*o);
         UpdateTextEditor();
         Memo_->show();
@@ -131,6 +165,8 @@ bool TPicVect::BeginTextEdit(int index)
         Edit_->show();
         Edit_->setFocus();
     }
+    if (Layer_->OnActivateTextEdit)
+        Layer_->OnActivateTextEdit();
     Repaint();
     return true;
 }
@@ -227,6 +263,8 @@ void TPicVect::CommitTextEdit()
             o->X2 = o->X1 + int(std::trunc(Edit_->fontMetrics().horizontalAdvance(Edit_->text()) / z));
         Edit_->hide();
     }
+    if (Layer_->OnDeactivateTextEdit)
+        Layer_->OnDeactivateTextEdit();
     if (!Destroying_) {
         setFocus();
         Layer_->DoVectorialChanged();

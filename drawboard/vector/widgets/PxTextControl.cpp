@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QStyleHints>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "drawboard/vector/GdiCanvas.h"
 #include "drawboard/vector/VectTextDraw.h"
@@ -238,8 +240,78 @@ bool TPxTextControl::event(QEvent *e)
     return QWidget::event(e);
 }
 
+namespace {
+bool IsSeparator(uint8_t c)
+{
+    static const char seps[] = ".,<>[](){}\\/!?:;*\"'";
+    return c <= 32 || std::strchr(seps, c) != nullptr;
+}
+} // namespace
+
+size_t TPxTextControl::WordLeft(size_t pos) const
+{
+    const std::string &t = Buf_.Text();
+    if (t.empty())
+        return 0;
+    size_t p = pos > 0 ? pos - 1 : 0;
+    while (p > 0 && uint8_t(t[p]) <= 32) {
+        if (t[p] == '\n')
+            return std::min(p + 1, t.size() - 1);
+        --p;
+    }
+    while (p > 0 && !IsSeparator(uint8_t(t[p - 1])))
+        --p;
+    return Buf_.Snap(std::min(p, t.size() - 1));
+}
+
+size_t TPxTextControl::WordRight(size_t pos) const
+{
+    const std::string &t = Buf_.Text();
+    if (t.empty())
+        return 0;
+    size_t p = pos;
+    while (p < t.size() && IsSeparator(uint8_t(t[p])))
+        ++p;
+    while (p < t.size() && !IsSeparator(uint8_t(t[p])))
+        ++p;
+    return Buf_.Snap(std::min(p, t.size() - 1));
+}
+
+size_t TPxTextControl::LineStep(size_t pos, int dir) const
+{
+    // The position nearest the caret's x on the line above or below.
+    const TTextLayout l = Layout(false);
+    const int y = l.CharY[std::min(pos, Buf_.Length())], x = l.CharX[std::min(pos, Buf_.Length())];
+    if (y < 0)
+        return pos;
+    int targetY = -1;
+    for (size_t i = 0; i <= Buf_.Length(); ++i) {
+        const int cy = l.CharY[i];
+        if (cy < 0 || (dir < 0 ? cy >= y : cy <= y))
+            continue;
+        if (targetY < 0 || (dir < 0 ? cy > targetY : cy < targetY))
+            targetY = cy;
+    }
+    if (targetY < 0)
+        return pos;
+    size_t best = pos;
+    int bestD = INT_MAX;
+    for (size_t i = 0; i <= Buf_.Length(); ++i)
+        if (l.CharY[i] == targetY && Buf_.Snap(i) == i && std::abs(l.CharX[i] - x) < bestD) {
+            bestD = std::abs(l.CharX[i] - x);
+            best = i;
+        }
+    return best;
+}
+
 void TPxTextControl::keyPressEvent(QKeyEvent *e)
 {
+    if (OnKeyFilter) {
+        int key = e->key();
+        OnKeyFilter(key, e->modifiers());
+        if (key == 0 && e->key() != 0)
+            return; // consumed by the handler
+    }
     const bool ctrl = e->modifiers() == Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     auto lineStart = [&](size_t pos) {
@@ -294,6 +366,8 @@ void TPxTextControl::keyPressEvent(QKeyEvent *e)
         }
         case Qt::Key_Home: MoveCaret(0, false); update(); return;
         case Qt::Key_End: MoveCaret(Buf_.Length(), false); update(); return;
+        case Qt::Key_Left: MoveCaret(WordLeft(Caret_), false); update(); return;
+        case Qt::Key_Right: MoveCaret(WordRight(Caret_), false); update(); return;
         default: break;
         }
     }
@@ -319,6 +393,8 @@ void TPxTextControl::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Left: MoveCaret(Buf_.PrevChar(Caret_), shift); break;
     case Qt::Key_Right: MoveCaret(Buf_.NextChar(Caret_), shift); break;
+    case Qt::Key_Up: MoveCaret(LineStep(Caret_, -1), shift); break;
+    case Qt::Key_Down: MoveCaret(LineStep(Caret_, 1), shift); break;
     case Qt::Key_Home: MoveCaret(lineStart(Caret_), shift); break;
     case Qt::Key_End: MoveCaret(lineEnd(Caret_), shift); break;
     case Qt::Key_Return:
@@ -389,6 +465,8 @@ void TPxTextControl::mousePressEvent(QMouseEvent *e)
     setFocus();
     MoveCaret(PosAt(e->position()), e->modifiers() & Qt::ShiftModifier);
     update();
+    if (OnCaretMoved)
+        OnCaretMoved();
 }
 
 void TPxTextControl::mouseMoveEvent(QMouseEvent *e)
@@ -398,6 +476,8 @@ void TPxTextControl::mouseMoveEvent(QMouseEvent *e)
         return;
     MoveCaret(PosAt(e->position()), true);
     update();
+    if (OnCaretMoved)
+        OnCaretMoved();
 }
 
 void TPxTextControl::mouseDoubleClickEvent(QMouseEvent *e)
@@ -472,6 +552,12 @@ bool TPxEdit::event(QEvent *e)
 
 void TPxEdit::keyPressEvent(QKeyEvent *e)
 {
+    if (OnKeyFilter) {
+        int key = e->key();
+        OnKeyFilter(key, e->modifiers());
+        if (key == 0 && e->key() != 0)
+            return; // consumed by the handler
+    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (OnEnter)
             OnEnter();

@@ -39,6 +39,10 @@ public:
     static constexpr const char *kFormatsMime = "PIC TEXTMEMO2";
 
     std::function<void()> OnEscape;
+    // Every key first (Qt key code and modifiers); setting the key to 0 consumes it.
+    std::function<void(int &key, Qt::KeyboardModifiers mods)> OnKeyFilter;
+    // The caret moved by the mouse.
+    std::function<void()> OnCaretMoved;
     // The text needs `growth` more control pixels below.
     std::function<void(int growth)> OnHeightChange;
 
@@ -61,6 +65,9 @@ protected:
 private:
     TTextLayout Layout(bool clip = true) const;
     void CheckGrow();
+    size_t WordLeft(size_t pos) const;
+    size_t WordRight(size_t pos) const;
+    size_t LineStep(size_t pos, int dir) const;
     size_t PosAt(QPointF p) const;
     void MoveCaret(size_t to, bool extend);
     void DeleteSelection();
@@ -83,6 +90,7 @@ class TPxEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TPxEdit(QWidget *parent = nullptr);
+    std::function<void(int &key, Qt::KeyboardModifiers mods)> OnKeyFilter;
     std::function<void()> OnEnter;
     std::function<void()> OnEscape;
 

@@ -283,3 +283,60 @@ TEST(PicVect, EditCharInfoReadsAndAppliesTheCaretFont)
         EXPECT_EQ(after.Align == 2, c.kind == 6) << c.kind; // only 0 and 6 align
     }
 }
+
+TEST(PicVect, EditorWordAndLineMovesAndEvents)
+{
+    Fixture f;
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 290; m.Y2 = 150;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = "one two\nthree";
+    const int s = f.v.Layer().AddObject(m);
+    std::vector<std::string> events;
+    f.v.Layer().OnBeforeActivateTextEdit = [&] { events.push_back("before"); };
+    f.v.Layer().OnActivateTextEdit = [&] { events.push_back("on"); };
+    f.v.Layer().OnDeactivateTextEdit = [&] { events.push_back("off"); };
+    f.v.Layer().OnTextKeyDown = [&](int &key, unsigned) {
+        if (key == Qt::Key_F9)
+            key = 0; // the board takes this one
+    };
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    Key(ed, Qt::Key_Home, Qt::ControlModifier);
+    Key(ed, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(ed->CaretPos(), 3u);
+    Key(ed, Qt::Key_Down);
+    EXPECT_GE(ed->CaretPos(), 9u); // on the second line, near below "one|"
+    EXPECT_LE(ed->CaretPos(), 12u);
+    Key(ed, Qt::Key_Up);
+    EXPECT_EQ(ed->CaretPos(), 3u);
+    Key(ed, Qt::Key_End, Qt::ControlModifier);
+    Key(ed, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(ed->CaretPos(), 12u); // the last word: stops before the last byte
+    Key(ed, Qt::Key_F9, Qt::NoModifier, "x");
+    EXPECT_EQ(ed->Buffer().Text(), "one two\nthree");
+    f.v.EndTextEdit();
+    EXPECT_EQ(events, std::vector<std::string>({"before", "on", "off"}));
+}
+
+TEST(PicVect, SelfSizingTextFollowsTyping)
+{
+    Fixture f;
+    TPxVObject t;
+    t.Kind = vokTEXT;
+    t.X1 = 10; t.Y1 = 10; t.X2 = 30; t.Y2 = 30;
+    t.TextAutoSize = true;
+    t.LogFont = TVectLayer::DefaultLogFont();
+    t.Text = "";
+    const int s = f.v.Layer().AddObject(t);
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxEdit *ed = f.v.LineEditor();
+    ed->setText("Hello");
+    const QFontMetrics fm(ed->font());
+    EXPECT_EQ(f.v.Layer().Obj(s)->X2, 10 + fm.horizontalAdvance("Hello") + fm.horizontalAdvance("M"));
+    Key(ed, Qt::Key_Return); // Enter keeps the text
+    EXPECT_FALSE(f.v.IsEditingText());
+    EXPECT_EQ(f.v.Layer().GetObjectText(s), "Hello");
+    EXPECT_EQ(f.v.Layer().Obj(s)->X2, 10 + fm.horizontalAdvance("Hello"));
+}
