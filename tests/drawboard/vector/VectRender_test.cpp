@@ -255,3 +255,19 @@ TEST(VectRender, OneLineTextStraightTurnedAndOnAPath)
     // A path of no length draws nothing (and divides by nothing).
     EXPECT_TRUE(Inked(textScene(0, {{0.5, 0.5}, {0.5, 0.5}})->img).isEmpty());
 }
+
+TEST(VectRender, RoundBoxCornersScaleWithTheZoom)
+{
+    Scene s(3.0, 100, 100);
+    const int b = s.Add(vokBOX, 10, 10, 60, 60);
+    s.layer.Obj(b)->StyleText = "Round";
+    s.Draw();
+    // Corner ellipses of 66 pixels: the corner pixel itself stays clear, the edge's middle is drawn.
+    EXPECT_EQ(s.img.pixel(31, 31), kGrey);
+    EXPECT_TRUE(s.Red(30 + 75, 30));
+    EXPECT_TRUE(s.Red(30, 30 + 75));
+    bool curve = false;
+    for (int d = 0; d < 33 && !curve; ++d)
+        curve = s.Red(30 + d, 30 + 33 - d) || s.Red(30 + 10 + d, 30 + 10);
+    EXPECT_TRUE(curve);
+}
