@@ -1,5 +1,6 @@
 #include "capture/CaptureHTML.h"
 
+#include "capture/CaptureWindows.h"
 #include "capture/StitchEngine.h"
 #include "capture/X11ScrollDesktop.h"
 #include "platform/x11/HotKeys.h"
@@ -157,10 +158,27 @@ TCaptureHTML::TCaptureHTML(TMainPanel &panel)
 {
     setCursor(Qt::PointingHandCursor);
     SetTipsLayout(AutomaticTips());
-    // The windows as they are now, before the overlay covers them.
+}
+
+void TCaptureHTML::BuildObjects()
+{
+    x11::TWindowTree tree;
+    std::vector<x11::TMonitorInfo> mons;
     try {
-        Tree_.Build();
+        if (tree.Build())
+            mons = x11::GetMonitors();
     } catch (...) {
+    }
+    BuildObjects(tree, mons);
+}
+
+void TCaptureHTML::BuildObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors)
+{
+    SeveralMonitors_ = monitors.size() >= 2;
+    try {
+        BuildWindowObjects(tree, monitors, Desktop(), Grid_, Objects_);
+    } catch (...) {
+        Objects_.clear();
     }
 }
 
@@ -179,18 +197,13 @@ bool TCaptureHTML::TipsOn() const
     return !s || s->TipsOnRectangle;
 }
 
-std::optional<TMyWinObject> TCaptureHTML::WindowAt(QPoint p) const
+const TMyWinObject *TCaptureHTML::WindowAt(QPoint p) const
 {
-    const x11::TPoint sp{p.x() + Desktop().Left, p.y() + Desktop().Top};
-    const x11::TWindowHandle h = Tree_.TopLevelAt(sp);
-    if (!h || h == x11::GetRootWindow())
-        return std::nullopt;
-    if (Target_ && Target_->Handle == h)
-        return Target_;
     try {
-        return MakeWindowObject(h);
+        const int i = Grid_.ObjectAt(p.x(), p.y(), SeveralMonitors_);
+        return i < 0 || Objects_[size_t(i)].Region.IsEmpty() ? nullptr : &Objects_[size_t(i)];
     } catch (...) {
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -247,10 +260,10 @@ void TCaptureHTML::OverlayMouseMove(QPoint p)
         return;
     if (!State_.CustomMode()) {
         PlaceTipPanels(p);
-        std::optional<TMyWinObject> w = WindowAt(p);
+        const TMyWinObject *w = WindowAt(p);
         if (w && (!Target_ || Target_->Handle != w->Handle)) {
             std::optional<TMyWinObject> old = std::move(Target_);
-            Target_ = std::move(w);
+            Target_ = *w;
             FrameTarget(old);
         }
         return;

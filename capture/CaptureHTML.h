@@ -9,7 +9,11 @@
 #include "capture/MyWinObject.h"
 #include "capture/OverlayBase.h"
 #include "capture/ScrollPickState.h"
+#include "capture/WindowGrid.h"
+#include "platform/x11/Monitors.h"
 #include "platform/x11/WindowTree.h"
+
+#include <vector>
 
 #include <QWidget>
 
@@ -59,8 +63,12 @@ public:
     bool Captured = false;
     TScrollingNote *NoteForm() const { return Note_.get(); }
 
-    // The window object at a desktop-relative point (the picked window's top level).
-    std::optional<TMyWinObject> WindowAt(QPoint p) const;
+    // Finds the windows on the 5 x 5 grid, as the window overlay does: run after the
+    // snapshot was taken and before RunModal, while the overlay is not on the screen.
+    void BuildObjects();
+    void BuildObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors);
+    // The window object at a desktop-relative point, null when none.
+    const TMyWinObject *WindowAt(QPoint p) const;
     // The browser window is taken without the manager's frame, one column in from the left.
     void PrepareBrowserTarget(TMyWinObject &win);
 
@@ -90,7 +98,9 @@ private:
     bool TipsOn() const;
 
     TScrollPickState State_;
-    x11::TWindowTree Tree_;
+    TWindowGrid Grid_;
+    std::vector<TMyWinObject> Objects_;
+    bool SeveralMonitors_ = false;
     std::optional<TMyWinObject> Target_;
     QRect HintRect_;
     bool HintRight_ = true;

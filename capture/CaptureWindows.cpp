@@ -103,14 +103,11 @@ void TCaptureWindows::BuildObjects()
     BuildObjects(tree, mons);
 }
 
-void TCaptureWindows::BuildObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors)
+void BuildWindowObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors,
+                        const x11::TRect &desk, TWindowGrid &grid, std::vector<TMyWinObject> &objects)
 {
-    Objects_.clear();
-    Shapes_.clear();
-    Current_ = -1;
-    SeveralMonitors_ = monitors.size() >= 2;
+    objects.clear();
     const std::vector<x11::TWindowHandle> own = OwnWindows();
-    const x11::TRect desk = Desktop();
     // Every probe point's window, found in one sweep over the tree. A point inside no
     // monitor has no window; elsewhere only the root is the desktop.
     const std::vector<int> xs = TWindowGrid::ProbeCoordinates(desk.Left, desk.Width());
@@ -136,12 +133,20 @@ void TCaptureWindows::BuildObjects(const x11::TWindowTree &tree, const std::vect
         met.push_back(h);
         return int(met.size()) - 1;
     };
-    Grid_.Build(desk, lattice, make);
+    grid.Build(desk, lattice, make);
     try {
-        Objects_ = MakeObjectsFromTree(tree, met, desk);
+        objects = MakeObjectsFromTree(tree, met, desk);
     } catch (...) {
-        Objects_.assign(met.size(), TMyWinObject{});
+        objects.assign(met.size(), TMyWinObject{});
     }
+}
+
+void TCaptureWindows::BuildObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors)
+{
+    Shapes_.clear();
+    Current_ = -1;
+    SeveralMonitors_ = monitors.size() >= 2;
+    BuildWindowObjects(tree, monitors, Desktop(), Grid_, Objects_);
     Shapes_.resize(Objects_.size());
 }
 

@@ -29,6 +29,12 @@ void RememberWindowSet(TLastCaptureInfo &memo, const std::vector<x11::TWindowIde
 bool ComposeWindowSet(TPxBitmap &picture, const std::vector<const TMyWinObject *> &selected, TRGB fill,
                       TClipRegions &clips, TRGB *keyColor);
 
+// The desktop's windows on the 5 x 5 grid, from one snapshot of the window tree: the
+// grid and the objects it indexes. Our own visible windows are looked through; a point
+// inside no monitor has no window.
+void BuildWindowObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors,
+                        const x11::TRect &desktop, TWindowGrid &grid, std::vector<TMyWinObject> &objects);
+
 class TCaptureWindows : public TOverlayBase {
 public:
     explicit TCaptureWindows(TMainPanel &panel);

@@ -45,6 +45,7 @@ void TMainPanel::CaptureScrollingWindow()
             ShowCaptureMessage(kGrabFailedText);
             return;
         }
+        form.BuildObjects();
         TWheelLinesKept wheelLines;
         DiscardPendingInput();
         if (form.RunModal() && form.Result)

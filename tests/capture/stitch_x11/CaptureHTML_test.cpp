@@ -398,16 +398,18 @@ TEST_F(ScrollingCapture, XtermOf1500LinesOpensInTheEditor)
     ASSERT_TRUE(lines.Prepare(1500));
     xtermtest::TXterm term;
     ASSERT_TRUE(term.Start(lines.File, 1, 1500, 30, 200, 100, QStringLiteral("stitch-panel-xterm")));
-    x11::TRect frame;
-    ASSERT_TRUE(x11::GetWindowRect(term.Window, frame));
-    RunCommand([&](TCaptureHTML &) {
+    // The object under the pointer: xterm's text window inside its top level.
+    x11::TRect picked;
+    RunCommand([&](TCaptureHTML &o) {
         ASSERT_TRUE(MovePointer(term.Client.Left + 100, term.Client.Top + 100));
         Pump(150);
+        ASSERT_TRUE(o.Target());
+        picked = o.Target()->Rect;
         ASSERT_TRUE(XDoTool({"click", "1"}));
     });
     ASSERT_EQ(Rec->Shown, 1);
     const TPxBitmap &p = Rec->Picture;
-    const int x0 = term.Client.Left - frame.Left, y0 = term.Client.Top - frame.Top;
+    const int x0 = term.Client.Left - picked.Left, y0 = term.Client.Top - picked.Top;
     EXPECT_EQ(lines.FirstWrongLine([&](int y) { return p.Row24(y); }, p.Height(), x0, y0,
                                    std::min(term.Client.Width() - 2, p.Width() - x0)),
               0);
