@@ -1,6 +1,7 @@
 #include "shell/MainPanelFactory.h"
 
 #include "editor/EditorOpen.h"
+#include "output/ConvertToPDFWin.h"
 #include "output/EditorOutputsInstall.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
@@ -21,6 +22,8 @@ std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
             return !win.EditorFrame->Pic->IsEmpty();
         };
         panel->EditorOpenRecent = [](TMainWin &win, int tag) { win.EditorFrame->OpenRecentFileItem(tag); };
+        // The images-to-PDF converter, made without owner.
+        panel->MakeConvertToPDFWin = [panel]() -> QWidget * { return new TConvertToPDFWin(*panel->Settings()); };
     }
     return host;
 }

@@ -132,6 +132,15 @@ TEST(SendToFTPRules, SizeTextAndProgressRounding)
 
 TEST_F(SendToFTPTest, ThePictureUploadsInBothModesWithItsAddress)
 {
+    // The editor's own file, which the upload must leave alone.
+    const QString own = Dir.filePath(QStringLiteral("own.png"));
+    {
+        TPxBitmap b = Editor->EditorFrame->Pic->Bitmap();
+        TPicIO io(&b);
+        io.SaveToFile(own.toStdString());
+    }
+    const QByteArray ownBytes = Read(own);
+    Editor->EditorFrame->FileName = own;
     for (bool passive : {true, false}) {
         SCOPED_TRACE(passive ? "passive" : "active");
         Settings.FTPPassive = passive;
@@ -151,6 +160,8 @@ TEST_F(SendToFTPTest, ThePictureUploadsInBothModesWithItsAddress)
         EXPECT_EQ(Settings.AutoOutputFolder, Dir.filePath(QStringLiteral("out")));
         EXPECT_EQ(Settings.CaptureDestination, 0);
         EXPECT_EQ(std::memcmp(Editor->EditorFrame->Pic->Bitmap().Scanline(0), before.Scanline(0), 64 * 3), 0);
+        EXPECT_EQ(Editor->EditorFrame->FileName, own);
+        EXPECT_EQ(Read(own), ownBytes);
         ExpectNoPassword();
         QFile::remove(Server.RootPath() + QStringLiteral("/up.png"));
         QFile::remove(QDir(Settings.AutoOutputFolder).filePath(QStringLiteral("up.png")));
