@@ -259,8 +259,17 @@ void TSendToFTP::SendFile(const QString &localPath)
     StartTick = Clock();
     QEventLoop loop;
     Wait_ = &loop;
+    // The worker's last queued call ends the wait at once; the check beside it makes sure a
+    // finished worker is never waited for, whatever became of that call.
+    QTimer check;
+    connect(&check, &QTimer::timeout, &loop, [this, &loop] {
+        if (Done)
+            loop.quit();
+    });
+    check.start(50);
     if (!Done)
         loop.exec();
+    check.stop();
     Wait_ = nullptr;
     Worker_.join();
 }
