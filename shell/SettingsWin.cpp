@@ -9,6 +9,7 @@
 #include "shell/AddRemovePrograms.h"
 #include "shell/DialogPlacement.h"
 #include "shell/FileTemplateWin.h"
+#include "shell/ForegroundKeeper.h"
 #include "shell/HotKeyText.h"
 #include "shell/HotkeyWin.h"
 #include "shell/KorvexUtils.h"
@@ -154,13 +155,7 @@ TSettingsWin::TSettingsWin(TMainPanel &panel, QWidget *parent) : QDialog(parent)
                 ForceForegroundWindow(w);
         WasActive = active;
     });
-    SetForegroundTimer = new QTimer(this);
-    SetForegroundTimer->setSingleShot(true);
-    connect(SetForegroundTimer, &QTimer::timeout, this, [this] {
-        if (isVisible() && ModalDialogUp)
-            if (QWidget *w = QApplication::activeModalWidget(); w && w != this)
-                ForceForegroundWindow(w);
-    });
+    SetForegroundTimer = new TForegroundKeeper(this, [this] { return ModalDialogUp; });
 }
 
 TSettingsWin::~TSettingsWin()
@@ -915,12 +910,12 @@ void TSettingsWin::FormActivate()
 
 bool TSettingsWin::event(QEvent *e)
 {
+    const bool r = QDialog::event(e);
     if (e->type() == QEvent::WindowActivate) {
         FormActivate();
-        if (ModalDialogUp)
-            SetForegroundTimer->start(30);
+        SetForegroundTimer->WindowActivated();
     }
-    return QDialog::event(e);
+    return r;
 }
 
 bool TSettingsWin::eventFilter(QObject *watched, QEvent *e)

@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class TForegroundKeeper;
 class TMainPanel;
 class TMySpinEdit;
 class TUpDown;
@@ -111,7 +112,8 @@ public:
     QCheckBox *ChkSmooth = nullptr, *ChkNegative = nullptr, *ChkSelectMagArea = nullptr, *ChkBorder = nullptr,
               *ChkHalfHeight = nullptr, *ChkMagnifierPixelMove = nullptr, *ChkCrossHair = nullptr,
               *MagnifierHairThin = nullptr, *ConvertTo256 = nullptr;
-    QTimer *CheckerTimer = nullptr, *SetForegroundTimer = nullptr;
+    QTimer *CheckerTimer = nullptr;
+    TForegroundKeeper *SetForegroundTimer = nullptr;
 
     void FormShow();
     void FormActivate();

@@ -2,6 +2,7 @@
 // exactly its setting, every setting comes back through OK and the file, the checks of
 // OK with their page, what shows for a template and a format, and the FTP test.
 #include "formats/IOParams.h"
+#include "shell/ForegroundKeeper.h"
 #include "shell/HotKeyText.h"
 #include "shell/MainPanel.h"
 #include "shell/MySpinEdit.h"
@@ -723,6 +724,23 @@ TEST_F(SettingsWinTest, StartUpEntryAndPanelButtonsApplyOnOk)
     w.BntOKClick();
     EXPECT_EQ(Panel->PanelWidth > narrow, !wasOn) << narrow << " -> " << Panel->PanelWidth;
     EXPECT_EQ(Panel->BntRuler->isVisibleTo(Panel.get()), !wasOn);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsWinTest, ActivatedWithAChildUpBringsTheChildForwardAfter30Ms)
+{
+    TSettingsWin &w = Open();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_FALSE(w.SetForegroundTimer->Timer()->isActive()) << "no child up";
+    w.ModalDialogUp = true;
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_TRUE(w.SetForegroundTimer->Timer()->isActive());
+    EXPECT_EQ(w.SetForegroundTimer->Timer()->interval(), 30);
+    w.ModalDialogUp = false;
 }
 
 } // namespace
