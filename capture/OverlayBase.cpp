@@ -270,6 +270,19 @@ void TOverlayBase::ReleaseGrabs()
     }
 }
 
+void TOverlayBase::ResumeInput()
+{
+    if (Closing_ || !isVisible())
+        return;
+    if (QWindow *w = windowHandle(); w && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        w->setKeyboardGrabEnabled(true);
+        w->setMouseGrabEnabled(true);
+    }
+    grabKeyboard();
+    grabMouse();
+    Grabbed_ = true;
+}
+
 void TOverlayBase::EndLoop()
 {
     Closing_ = true;

@@ -137,6 +137,8 @@ protected:
     // Lets go of the keyboard and the pointer (before the overlay hides for a while, or
     // before input is made up for other windows).
     void ReleaseInput() { ReleaseGrabs(); }
+    // Takes the keyboard and the pointer back after ReleaseInput (a dialog over the overlay).
+    void ResumeInput();
 
     void paintEvent(QPaintEvent *e) override;
     void showEvent(QShowEvent *e) override;

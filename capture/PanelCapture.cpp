@@ -148,6 +148,7 @@ void TMainPanel::InitCaptureCommands()
     CaptureRectangleRegion1 = trayItem(QStringLiteral("捕捉矩形区域"));
     CaptureWindowObject1 = trayItem(QStringLiteral("捕捉窗口/对象"));
     CaptureScrollingWebPage1 = trayItem(QStringLiteral("捕捉滚动窗口"));
+    CaptureFixedRegion1 = trayItem(QStringLiteral("捕捉固定区域"));
     if (BntActiveWindow)
         connect(BntActiveWindow, &QToolButton::clicked, this, [this] { BntActiveWindowClick(BntActiveWindow); });
     if (BntFullScreen)
@@ -174,6 +175,10 @@ void TMainPanel::InitCaptureCommands()
     if (CaptureScrollingWebPage1)
         connect(CaptureScrollingWebPage1, &QAction::triggered, this,
                 [this] { BntWebClick(CaptureScrollingWebPage1); });
+    if (BntFixed)
+        connect(BntFixed, &QToolButton::clicked, this, [this] { BntFixedClick(BntFixed); });
+    if (CaptureFixedRegion1)
+        connect(CaptureFixedRegion1, &QAction::triggered, this, [this] { BntFixedClick(CaptureFixedRegion1); });
     if (TrayMenu)
         connect(TrayMenu, &QMenu::aboutToShow, this, [this] { UpdateCaptureCommands(); });
     UpdateCaptureCommands();
@@ -191,17 +196,19 @@ void TMainPanel::InitCaptureCommands()
     SetHotKeyCommand(
         6, [this](QObject *s) { BntWebClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Scrolling); });
     SetHotKeyCommand(
+        10, [this](QObject *s) { BntFixedClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Fixed); });
+    SetHotKeyCommand(
         11, [this](QObject *s) { LastCapture1Click(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Repeat); });
 }
 
 void TMainPanel::UpdateCaptureCommands()
 {
     const bool on = CaptureEditorReady;
-    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle, BntWindowObject, BntWeb})
+    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle, BntWindowObject, BntWeb, BntFixed})
         if (b)
             b->setEnabled(on);
     for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1, CaptureRectangleRegion1, CaptureWindowObject1,
-                       CaptureScrollingWebPage1})
+                       CaptureScrollingWebPage1, CaptureFixedRegion1})
         if (a)
             a->setEnabled(on);
     if (LastCapture1) {

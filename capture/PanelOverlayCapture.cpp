@@ -5,6 +5,7 @@
 #include "shell/MainPanel.h"
 
 #include "capture/CaptureWindows.h"
+#include "capture/FixedCapture.h"
 #include "capture/RectangleCapture.h"
 #include "shell/KorvexUtils.h"
 #include "shell/ProgramSettings.h"
@@ -56,6 +57,28 @@ void TMainPanel::CaptureWindowObject()
         // The windows as they were grabbed, found before the overlay covers them.
         form.BuildObjects();
         LoadCustomCursors();
+        DiscardPendingInput();
+        if (form.RunModal() && form.Result)
+            HandOverToEditor(std::move(*form.Result));
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+}
+
+void TMainPanel::BntFixedClick(QObject *sender)
+{
+    RunCaptureCommand(TCaptureMode::Fixed, sender, CaptureFixedRegion1, [this] { CaptureFixedRegion(); }, false);
+}
+
+void TMainPanel::CaptureFixedRegion()
+{
+    try {
+        TFixedCapture form(*this);
+        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
+            ShowCaptureMessage(kGrabFailedText);
+            return;
+        }
         DiscardPendingInput();
         if (form.RunModal() && form.Result)
             HandOverToEditor(std::move(*form.Result));

@@ -340,6 +340,7 @@ public:
     QAction *CaptureRectangleRegion1 = nullptr;
     QAction *CaptureWindowObject1 = nullptr;
     QAction *CaptureScrollingWebPage1 = nullptr;
+    QAction *CaptureFixedRegion1 = nullptr;
 
     // Commands (panel button, tray item and hot key).
     void BntActiveWindowClick(QObject *sender = nullptr);
@@ -348,6 +349,7 @@ public:
     void BntRectangleClick(QObject *sender = nullptr);
     void BntWindowObjectClick(QObject *sender = nullptr);
     void BntWebClick(QObject *sender = nullptr);
+    void BntFixedClick(QObject *sender = nullptr);
     // The road every capture command takes: the editor's own command when the editor is
     // up, else busy, hide, delay, driver, then AfterCapture. The overlay commands call
     // it with their driver.
@@ -361,6 +363,7 @@ public:
     void CaptureWindowObject();
     // The scrolling capture (capture/PanelScrollCapture.cpp).
     void CaptureScrollingWindow();
+    void CaptureFixedRegion();
     // The repeat command's grab, from the desktop grab to the loaded editor.
     void RepeatLastCapture();
 

@@ -131,7 +131,7 @@ TEST_F(PanelHotKeysX11, DefaultSlotsAtStartUp)
     EXPECT_EQ(StartMessages[0], HotKeyFailureText(defaults, {1, 5}).replace('\r', '\n'));
     EXPECT_TRUE(Panel->LastHotKeyFailure.isEmpty());
     for (int slot = 1; slot <= kHotKeySlotCount; ++slot)
-        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 2 || slot == 3 || slot == 6) << "slot " << slot;
+        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 2 || slot == 3 || slot == 6 || slot == 10) << "slot " << slot;
 
     // The keys held are in the hints and beside the menu items; the others are not.
     EXPECT_EQ(Panel->BntRectangle->toolTip(), QString("捕捉矩形区域 <Ctrl+Print>"));
