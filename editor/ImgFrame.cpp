@@ -116,6 +116,13 @@ TimgFrame::TimgFrame(TMainWin *owner, TProgramSettings &settings)
         UpdateOfficeButton();
         // Files come in by the recent steps, drops on the picture and pages.
         OpenRecentFileStep = [this](int step) { RecentFileStep(step); };
+        // The external editor's file is watched for the editor's life.
+        ExTimer = new QTimer(this);
+        ExTimer->setInterval(1000);
+        connect(ExTimer, &QTimer::timeout, this, [this] { ExTimerTimer(); });
+        ExTimer->start();
+        SelectExternalEditor(Settings().ExProgramNo);
+        BntEditWithPopup();
         AttachDropTarget();
         connect(Pic, &TPicView::OnDrawBackBuffer, this, [this](QImage *b) { PicDrawBackBuffer(b); });
         // 11. Printing starts with all pages again.
@@ -345,7 +352,9 @@ void TimgFrame::BuildMenus()
     MenuUndo = Item(MenuEdit, QStringLiteral("撤销"), K(Qt::CTRL | Qt::Key_Z), [this] { MenuUndoClick(); });
     MenuRedo = Item(MenuEdit, QStringLiteral("重做"), K(Qt::CTRL | Qt::Key_Y), [this] { MenuRedoClick(); });
     MenuEdit->addSeparator();
-    Later(MenuEdit, QStringLiteral("使用外部编辑器编辑"));
+    MenuExternal = MenuEdit->addMenu(QStringLiteral("使用外部编辑器编辑"));
+    MenuExternal->menuAction()->setProperty(kBuilt, true);
+    connect(MenuExternal, &QMenu::aboutToShow, this, [this] { MenuExternalClick(); });
     MenuEdit->addSeparator();
     Item(MenuEdit, QStringLiteral("选择全部"), K(Qt::CTRL | Qt::Key_A), [this] { MenuSelectAllClick(); });
     MenuDeselect = Item(MenuEdit, QStringLiteral("全部不选"), K(Qt::CTRL | Qt::Key_D), [this] { MenuSelectNoneClick(); });
@@ -453,7 +462,9 @@ void TimgFrame::BuildMenus()
     Item(PopupMenu1, QStringLiteral("打开"), K(), [this] { MenuOpenClick(); });
     PopSave = Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { PopSaveClick(); });
     PopSaveSelection = Item(PopupMenu1, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectionAs1Click(); });
-    Later(PopupMenu1, QStringLiteral("使用外部编辑器编辑"));
+    EditwithExternalProgram1 = PopupMenu1->addMenu(QStringLiteral("使用外部编辑器编辑"));
+    EditwithExternalProgram1->menuAction()->setProperty(kBuilt, true);
+    connect(EditwithExternalProgram1, &QMenu::aboutToShow, this, [this] { EditwithExternalProgram1Click(); });
     PopCrop = Item(PopupMenu1, QStringLiteral("裁剪"), K(), [this] { BntCropClick(); });
     PopCut = Item(PopupMenu1, QStringLiteral("剪切"), K(), [this] { BntCutClick(); });
     Item(PopupMenu1, QStringLiteral("复制"), K(), [this] { BntCopyClick(); });
@@ -657,7 +668,11 @@ void TimgFrame::BuildToolbar()
     BntCaption = BigButton(QStringLiteral("BntCaption"), QStringLiteral("标题"), {});
     BntEdge = BigButton(QStringLiteral("BntEdge"), QStringLiteral("边缘"), {});
     BntResize = BigButton(QStringLiteral("BntResize"), QStringLiteral("调整大小"), [this] { BntResizeClick(); });
-    BntEditWith = BigButton(QStringLiteral("BntEditWith"), QStringLiteral("编辑"), {});
+    BntEditWith = BigButton(QStringLiteral("BntEditWith"), QStringLiteral("编辑"), [this] { BntEditWithClick(); });
+    BntEditWithMenu = new QMenu(BntEditWith);
+    connect(BntEditWithMenu, &QMenu::aboutToShow, this, [this] { BntEditWithPopup(); });
+    BntEditWith->setMenu(BntEditWithMenu);
+    BntEditWith->setPopupMode(QToolButton::MenuButtonPopup);
     BntCrop = BigButton(QStringLiteral("BntCrop"), QStringLiteral("裁剪"), [this] { BntCropClick(); });
     BntCut = BigButton(QStringLiteral("BntCut"), QStringLiteral("剪切"), [this] { BntCutClick(); });
     BntCopy = BigButton(QStringLiteral("BntCopy"), QStringLiteral("复制"), [this] { BntCopyClick(); });

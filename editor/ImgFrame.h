@@ -6,6 +6,8 @@
 #include "editor/DrawingList.h"
 #include "editor/EditorStatusBar.h"
 
+#include <QIcon>
+#include <QMap>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QColor;
@@ -125,6 +128,34 @@ public:
     void MenuFilePropertiesClick();
     QMenu *RecentFilesList = nullptr;
     class TDropFileTarget *DropFileTarget = nullptr;
+
+    // ---- External editors (EditorExternalEditors.cpp) ------------------------------------
+    // Starts a program with its arguments (tests record instead when set).
+    using TStartProgramFunc = std::function<bool(const QString &program, const QStringList &arguments)>;
+    static TStartProgramFunc StartProgramHook;
+    // The list dialog of the external editors; true when confirmed. Empty until that
+    // dialog is built: its menu items stay disabled.
+    static std::function<bool(QWidget *owner)> AddRemoveProgramsHook;
+    void EditWithExternalProgram(int index);
+    void EXProgramMenuClick(int index);
+    void BntEditWithClick();
+    void SelectExternalEditor(int index);
+    void BntExProgramAddClick();
+    void BntEditWithPopup();
+    void MenuExternalClick();
+    void EditwithExternalProgram1Click();
+    int GetProgramIconIndex(const QString &path);
+    // The 42 x 26 big-button icon of a program.
+    static QIcon BigProgramIcon(const QString &path);
+    void ExTimerTimer();
+    // "EditWith" under the settings mirror when it exists, else under the settings folder.
+    QString ExternalEditFolder() const;
+    QMenu *MenuExternal = nullptr, *EditwithExternalProgram1 = nullptr, *BntEditWithMenu = nullptr;
+    QTimer *ExTimer = nullptr;
+    QMap<QString, int> IconCache;
+    std::vector<QIcon> ProgramIcons;
+    int64_t PendingEditTime = 0;
+    int64_t PendingEditSize = 0;
 
     // ---- Lifecycle helpers ------------------------------------------------------------
     void ReleaseResources();
@@ -377,6 +408,7 @@ private:
     void BuildWindow();
     void BuildMenus();
     void TurnPage(int delta);
+    void FillExternalMenu(QMenu *menu);
     // E-mail, print and the send-to items of a pop-up.
     void AddOutputItems(QMenu *menu);
     void BuildToolbar();
@@ -395,3 +427,6 @@ private:
     TMainWin *Owner_ = nullptr;
     TProgramSettings *Settings_ = nullptr;
 };
+
+// The key text of external editor `index` in the menus: "E", "Alt+2" .. "Alt+9", then none.
+QString ExProgramShortcutText(int index);

@@ -201,12 +201,20 @@ void TMainWin::SetForegroundTimerTimer()
 
 bool TMainWin::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    (void)shift;
     if (key == Qt::Key_Escape) {
         close();
         return true;
     }
-    // E and Alt+1..Alt+9 start the external editors, which come with their own work.
+    // E and Alt+1..Alt+9 start the external editors.
+    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (EditorFrame && key == Qt::Key_E && mods == Qt::NoModifier) {
+        EditorFrame->EditWithExternalProgram(0);
+        return true;
+    }
+    if (EditorFrame && mods == Qt::AltModifier && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        EditorFrame->EditWithExternalProgram(key - Qt::Key_1);
+        return true;
+    }
     return false;
 }
 
