@@ -6,12 +6,20 @@
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/view/PicView.h"
+#include "shell/AddRemovePrograms.h"
 #include "shell/MainPanel.h"
 
 std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
 {
     // The editor's outputs whose windows are built.
     InstallEditorOutputs();
+    // The editor's list dialog of the external editors.
+    TimgFrame::AddRemoveProgramsHook = [](QWidget *owner) {
+        if (!MainPanel)
+            return false;
+        TAddRemovePrograms dialog(MainPanel->Store, owner);
+        return dialog.exec() == QDialog::Accepted;
+    };
     auto host = CreateMainPanelWindow(start);
     if (auto *panel = dynamic_cast<TMainPanel *>(host.get())) {
         // Files from the command line and drops open in the editor, pasted pictures too.
