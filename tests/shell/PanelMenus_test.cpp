@@ -4,6 +4,8 @@
 #include "platform/view/PicView.h"
 #include "platform/x11/Monitors.h"
 #include "shell/MainPanel.h"
+#include "shell/MainPanelFactory.h"
+#include "output/ConvertToPDFWin.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowUtils.h"
 
@@ -596,4 +598,33 @@ TEST_F(PanelMenus, MenuButtonsLoseTheirHoverLookAsTheirMenuCloses)
         QCoreApplication::processEvents();
         EXPECT_FALSE(b->underMouse()) << b->objectName().toStdString();
     }
+}
+
+TEST_F(PanelMenus, ProgramsPanelLaunchesTheConverterFromItsMenus)
+{
+    auto host = CreateMainPanel({});
+    auto *p = dynamic_cast<TMainPanel *>(host.get());
+    ASSERT_NE(p, nullptr);
+    emit p->TrayMenu->aboutToShow();
+    EXPECT_TRUE(p->ConvertPDFfile1->isEnabled());
+    emit p->SettingsMenuList->aboutToShow();
+    ASSERT_TRUE(p->ConvertToPDFMenu->isEnabled());
+    bool converterUp = false, busy = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<TConvertToPDFWin *>(w); c && c->isVisible()) {
+                converterUp = true;
+                busy = p->Busy;
+                c->reject();
+            }
+    });
+    poll.start(30);
+    QTimer::singleShot(10000, [&] { poll.stop(); }); // never left waiting
+    p->ConvertToPDFMenu->trigger();
+    poll.stop();
+    EXPECT_TRUE(converterUp);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(p->Busy);
+    EXPECT_TRUE(p->PanelShown()) << "the panel comes back";
 }
