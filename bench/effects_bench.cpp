@@ -1,0 +1,116 @@
+// The editor's effect routines on a 3840 x 2160 picture, as their OK paths run them.
+// BLC_EFFECTS_BENCH_INPUT names a BMP input (the script passes the picture ImageMagick
+// times too); without it a made-up picture of the same size is used.
+
+#include "editor/effects/ColorAdjust.h"
+#include "editor/effects/ColorEffects.h"
+#include "editor/effects/SharpBlur.h"
+#include "formats/PicIO.h"
+#include "platform/imaging/Resample.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+const TPxBitmap &Picture()
+{
+    static const TPxBitmap pic = [] {
+        TPxBitmap b;
+        if (const char *path = std::getenv("BLC_EFFECTS_BENCH_INPUT")) {
+            TPicIO io;
+            io.SetAttachedBitmap(&b);
+            io.LoadFromFile(path);
+        }
+        if (b.Empty()) {
+            b = TPxBitmap(3840, 2160, px24bit);
+            for (int y = 0; y < 2160; ++y)
+                for (int x = 0; x < 3840; ++x)
+                    b.Row24(y)[x] = PxRGB(uint8_t(x * 7 + y), uint8_t(y * 3), uint8_t((x ^ y) & 0xFF));
+        }
+        return b;
+    }();
+    return pic;
+}
+
+TPxBitmap Reduced(const TPxBitmap &src)
+{
+    const double f = std::min(1200.0 / src.Width(), 1200.0 / src.Height());
+    return PxResample(src, int(src.Width() * f + 0.5), int(src.Height() * f + 0.5), rfLanczos2);
+}
+
+void BM_Blur100(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TPxBitmap b = Picture();
+        GaussianBlurRect(b, 0, 0, b.Width() - 1, b.Height() - 1, BlurRadiusOfAmount(100));
+        benchmark::DoNotOptimize(b.Row24(0));
+    }
+}
+
+void BM_Sharpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TPxBitmap b = Picture();
+        SharpenRect(Picture(), b, 0, 0, b.Width() - 1, b.Height() - 1, 4, 50);
+        benchmark::DoNotOptimize(b.Row24(0));
+    }
+}
+
+void BM_OilOk(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TPxBitmap w = Reduced(Picture());
+        OilPaint(w, 0, 0, w.Width() - 1, w.Height() - 1, 4, 50);
+        TPxBitmap b = PxResample(w, Picture().Width(), Picture().Height(), rfLanczos2);
+        benchmark::DoNotOptimize(b.Row24(0));
+    }
+}
+
+void BM_SketchOk(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TPxBitmap w = Reduced(Picture());
+        MakeSketchBase(w);
+        ApplyGammaToChannels(w, 7, SketchGammaOfAmount(10));
+        TPxBitmap b = PxResample(w, Picture().Width(), Picture().Height(), rfLanczos2);
+        benchmark::DoNotOptimize(b.Row24(0));
+    }
+}
+
+void BM_ColorAll(benchmark::State &state)
+{
+    TColorAdjustParams p;
+    p.Brightness = 10;
+    p.Contrast = 20;
+    p.Red = 5;
+    p.Hue = 30;
+    p.Saturation = 20;
+    p.Gamma = 1.2;
+    for (auto _ : state) {
+        TPxBitmap b = Picture();
+        ApplyColorAdjustment(b, b, p, 0, 0, b.Width() - 1, b.Height() - 1);
+        benchmark::DoNotOptimize(b.Row24(0));
+    }
+}
+
+void BM_Sepia(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TPxBitmap b = Picture();
+        ApplySepia(b, PxRectOf(b.Width(), b.Height()));
+        benchmark::DoNotOptimize(b.Row24(0));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Blur100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OilOk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SketchOk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColorAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sepia)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
