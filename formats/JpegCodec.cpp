@@ -405,7 +405,9 @@ bool DecodeCore(TReadState &st, TPxStream &stream, TPxStream *tables, TPxBitmap 
     } else if (out != JCS_GRAYSCALE && out != JCS_CMYK && out != JCS_EXT_BGR && out != JCS_YCbCr) {
         ERREXIT(&c, JERR_CONVERSION_NOTIMPL);
     }
-    if (!bitmap.Allocate(w, h, fmt))
+    // Every row is written below before any is read; a short or failed decode frees the
+    // bitmap, so clearing it first would only cost time.
+    if (!bitmap.AllocateForWriting(w, h, fmt))
         ERREXIT1(&c, JERR_OUT_OF_MEMORY, 99);
 
     while (c.output_scanline < c.output_height && int(c.output_scanline) < bitmap.Height()) {

@@ -161,6 +161,16 @@ void AdviseHugePages(uint8_t *p, size_t bytes)
 
 bool TPxBitmap::Allocate(int width, int height, TPxPixelFormat format)
 {
+    return AllocateRows(width, height, format, true);
+}
+
+bool TPxBitmap::AllocateForWriting(int width, int height, TPxPixelFormat format)
+{
+    return AllocateRows(width, height, format, false);
+}
+
+bool TPxBitmap::AllocateRows(int width, int height, TPxPixelFormat format, bool clear)
+{
     // The palette is the caller's: readers may set it before or after allocating.
     Pixels_.reset();
     Alpha_.reset();
@@ -181,7 +191,15 @@ bool TPxBitmap::Allocate(int width, int height, TPxPixelFormat format)
     if (!p)
         return false;
     AdviseHugePages(p, bytes);
-    std::memset(p, 0, bytes);
+    if (clear) {
+        std::memset(p, 0, bytes);
+    } else {
+        // Padding no decoder writes stays defined: writers and comparisons see whole rows.
+        const size_t used = (size_t(width) * size_t(PxBitsPerPixel(format)) + 7) / 8;
+        if (used < stride)
+            for (int y = 0; y < height; ++y)
+                std::memset(p + size_t(y) * stride + used, 0, stride - used);
+    }
     Pixels_.reset(p);
     Width_ = width;
     Height_ = height;

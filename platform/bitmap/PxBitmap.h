@@ -103,6 +103,9 @@ public:
     // 0 x 0 or pxNone frees. False, leaving the bitmap empty, when the size is negative
     // or too large to allocate.
     bool Allocate(int width, int height, TPxPixelFormat format = px24bit);
+    // Allocate without clearing the pixels (only each row's padding): for a decoder that
+    // writes every row before any is read, and frees the bitmap when it cannot.
+    bool AllocateForWriting(int width, int height, TPxPixelFormat format = px24bit);
     void Free();
     bool Empty() const { return Width_ == 0 || Height_ == 0 || Format_ == pxNone; }
     // Deep copy of pixels, palette and alpha.
@@ -164,6 +167,7 @@ private:
     int Height_ = 0;
     TPxPixelFormat Format_ = pxNone;
     size_t Stride_ = 0;
+    bool AllocateRows(int width, int height, TPxPixelFormat format, bool clear);
     std::unique_ptr<uint8_t[]> Pixels_;
     std::unique_ptr<TPxMask> Alpha_;
 };

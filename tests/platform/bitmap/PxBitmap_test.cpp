@@ -484,3 +484,22 @@ TEST(PxBitmap, TurnKeepsPalette)
     ASSERT_EQ(b.Palette.size(), 1u);
     EXPECT_EQ(b.Palette[0], PxRGB(1, 1, 1));
 }
+
+TEST(PxBitmap, AllocationForWritingClearsOnlyTheRowPadding)
+{
+    // Rows of 5 x 3 = 15 bytes in strides of 16: the sixteenth byte of every row is zero,
+    // whatever the memory held before.
+    for (int round = 0; round < 3; ++round) {
+        TPxBitmap b;
+        ASSERT_TRUE(b.AllocateForWriting(5, 40, px24bit));
+        ASSERT_EQ(b.RowLen(), 16u);
+        for (int y = 0; y < 40; ++y) {
+            EXPECT_EQ(b.Scanline(y)[15], 0) << y;
+            std::memset(b.Scanline(y), 0xAB, 16);
+        }
+    }
+    TPxBitmap g;
+    EXPECT_TRUE(g.AllocateForWriting(0, 0, px8gray));
+    EXPECT_TRUE(g.Empty());
+    EXPECT_FALSE(g.AllocateForWriting(-1, 3, px8gray));
+}
