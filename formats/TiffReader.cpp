@@ -530,8 +530,12 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
         return count;
     }
 
+    // Every pixel is written below (all strips or tiles are there, or the read fails and the
+    // bitmap is freed), so it is not cleared first; a thumbnail starts cleared.
     TPxBitmap &bmp = *bitmap;
-    if (!bmp.Allocate(int(v.Width), int(v.Height), fmt)) {
+    const bool allocated = thumbnail ? bmp.Allocate(int(v.Width), int(v.Height), fmt)
+                                     : bmp.AllocateForWriting(int(v.Width), int(v.Height), fmt);
+    if (!allocated) {
         progress.Abort();
         return count;
     }
@@ -549,6 +553,10 @@ int ReadTIFFImage(TPxBitmap *bitmap, TPxStream &stream, TIOParams *params, TPxPr
         DecodeTIFFTiles(v, bmp, progress);
     else
         DecodeTIFFStrips(v, bmp, progress);
+    if (progress.Aborted()) {
+        bmp.Free(); // a failed read shows nothing, least of all memory never written
+        return count;
+    }
     if (TPxMask *m = bmp.AlphaChannelPtr())
         m->SyncFull();
 

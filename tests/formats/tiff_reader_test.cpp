@@ -239,7 +239,10 @@ TEST(TiffReader, CutStripsAreFailedReads)
         bool aborted;
         TPxBitmap b = Read(Build(c.Page), aborted);
         EXPECT_EQ(aborted, c.Fails) << c.Name;
-        if (!c.Fails) {
+        // A failed read leaves no picture (never pixels that were not written).
+        if (c.Fails) {
+            EXPECT_TRUE(b.Empty()) << c.Name;
+        } else {
             ASSERT_EQ(b.Width(), 4) << c.Name;
             EXPECT_EQ(b.GetPixel(0, 1).g, 50) << c.Name;
             EXPECT_EQ(b.GetPixel(3, 1).g, 80) << c.Name;
