@@ -1,0 +1,125 @@
+// The effect dialogs on the test desktop: a slider dragged with the real mouse, OK by a
+// click, and the colour dialog kept inside its monitor's work area.
+
+#include "editor/EnhanceColors.h"
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
+#include "editor/Sharp_Blur.h"
+#include "editor/effects/SharpBlur.h"
+#include "platform/view/PicView.h"
+#include "shell/KorvexTrackBar.h"
+#include "shell/ProgramSettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void Xdo(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForStarted(5000);
+    while (p.state() != QProcess::NotRunning) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        p.waitForFinished(10);
+    }
+    Pump(150);
+}
+
+TPxBitmap Picture(int w, int h)
+{
+    TPxBitmap b(w, h, px24bit);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.Row24(y)[x] = ((x / 20 + y / 20) % 2) ? PxRGB(250, 240, 10) : PxRGB(20, 30, 200);
+    return b;
+}
+
+class EffectDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings.Maximized = false;
+        Settings.SBKeepSettings = false;
+        Win = std::make_unique<TMainWin>(Settings);
+        F = Win->EditorFrame;
+        F->Pic->SetBitmap(Picture(400, 300));
+        Win->setGeometry(100, 100, 900, 700);
+        Win->show();
+        Pump(400);
+    }
+    void TearDown() override
+    {
+        F->Pic->Proc().ClearAllUndo();
+        Win.reset();
+    }
+    TProgramSettings Settings;
+    std::unique_ptr<TMainWin> Win;
+    TimgFrame *F = nullptr;
+};
+
+TEST_F(EffectDesktop, ADraggedBlurSliderShowsTheRoutinesPixelsAndOkStoresOneStep)
+{
+    TSharp_Blur d(*F, Settings, 0);
+    d.show();
+    Pump(500);
+    d.ChkBlur->setChecked(true);
+    // Drag the amount slider from its left end to the right.
+    const QPoint a = d.ASlider->mapToGlobal(QPoint(4, d.ASlider->height() / 2));
+    const QPoint b = d.ASlider->mapToGlobal(QPoint(d.ASlider->width() * 2 / 3, d.ASlider->height() / 2));
+    Xdo({QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y())});
+    Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Xdo({QStringLiteral("mousemove"), QString::number(b.x()), QString::number(b.y())});
+    Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    Pump(300);
+    const int amount = d.Amount();
+    ASSERT_GT(amount, 20);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("/tmp/edit-blur-drag.png")});
+    const QRect r = d.PreviewRegion();
+    TPxBitmap want = d.Source();
+    GaussianBlurRect(want, r.left(), r.top(), r.right(), r.bottom(), BlurRadiusOfAmount(amount));
+    EXPECT_EQ(d.Pic->Bitmap().Row24(20)[20], want.Row24(20)[20]);
+    EXPECT_FALSE(d.Pic->Bitmap().Row24(20)[20] == d.Source().Row24(20)[20]);
+    const QPoint ok = d.BntOK->mapToGlobal(d.BntOK->rect().center());
+    Xdo({QStringLiteral("mousemove"), QString::number(ok.x()), QString::number(ok.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    Pump(500);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(F->UndoCaptions(), QStringList{QStringLiteral("SB")});
+}
+
+TEST_F(EffectDesktop, TheColourDialogCoversTheEditorsMonitorWorkArea)
+{
+    TEnhanceColors d(*F, Settings);
+    d.show();
+    Pump(900);
+    QScreen *s = QGuiApplication::screenAt(Win->frameGeometry().center());
+    ASSERT_NE(s, nullptr);
+    const QRect avail = s->availableGeometry();
+    EXPECT_TRUE(avail.contains(d.frameGeometry().adjusted(1, 1, -1, -1))) << "frame inside the work area";
+    EXPECT_GT(d.width(), avail.width() - 20);
+    EXPECT_TRUE(d.BntOK->isVisible());
+    EXPECT_TRUE(avail.contains(d.BntOK->mapToGlobal(d.BntOK->rect().bottomRight())));
+    d.reject();
+}
+
+} // namespace
