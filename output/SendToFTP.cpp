@@ -202,6 +202,10 @@ QString TSendToFTP::ChooseWorkingFolder() const
 void TSendToFTP::FTPTimerTimer()
 {
     FTPTimer->stop();
+    // The work runs once, and never beside an upload already under way.
+    if (Prepared_ || Wait_)
+        return;
+    Prepared_ = true;
     QString local;
     try {
         const QString folder = ChooseWorkingFolder();
@@ -236,6 +240,9 @@ void TSendToFTP::FTPTimerTimer()
 
 void TSendToFTP::SendFile(const QString &localPath)
 {
+    if (Wait_)
+        return; // one upload at a time
+
     if (Settings_->FTPSaveCopy && QFileInfo(localPath).isFile()) {
         const QString out = ExpandPathTemplate(Settings_->AutoOutputFolder);
         if (!out.isEmpty() && QFileInfo(out).isDir()) {

@@ -85,4 +85,5 @@ private:
     std::thread Worker_;
     QEventLoop *Wait_ = nullptr;
     bool Shown_ = false;
+    bool Prepared_ = false;
 };

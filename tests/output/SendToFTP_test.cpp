@@ -240,7 +240,6 @@ TEST_F(SendToFTPTest, CancelPastTwentyPercentOfABigFile)
             f.write(chunk);
     }
     TSendToFTP &w = Open();
-    w.show();
     bool cancelled = false;
     int highest = 0;
     QObject::connect(w.PBar, &QProgressBar::valueChanged, &w, [&](int v) {
@@ -300,4 +299,16 @@ TEST_F(SendToFTPTest, AServerThatNeverGreetsAndTheFifteenSecondRule)
     }
     TSendToFTP::Clock = oldClock;
     TSendToFTP::Pause = oldPause;
+}
+
+TEST_F(SendToFTPTest, TheWorkRunsOnceAndOneUploadAtATime)
+{
+    Settings.FTPSaveCopy = false;
+    TSendToFTP &w = Open();
+    w.FTPTimerTimer();
+    ASSERT_TRUE(w.Succeeded);
+    QFile::remove(Server.RootPath() + QStringLiteral("/up.png"));
+    // A second tick (the timer of a shown window firing late) does nothing.
+    w.FTPTimerTimer();
+    EXPECT_FALSE(QFile::exists(Server.RootPath() + QStringLiteral("/up.png")));
 }
