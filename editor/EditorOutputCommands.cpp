@@ -260,11 +260,11 @@ bool SendToOfficeApp(TimgFrame &f, bool word, bool activate, uint32_t &window)
 
 } // namespace
 
-void TimgFrame::BntWordClick()
+void TimgFrame::OfficeDoneClick(bool word)
 {
     uint32_t window = 0;
     TOutputRun run(Owner_, false);
-    if (!SendToOfficeApp(*this, true, false, window))
+    if (!SendToOfficeApp(*this, word, false, window))
         return;
     Pic->Proc().ClearAllUndo();
     if (MainPanel)
@@ -274,18 +274,14 @@ void TimgFrame::BntWordClick()
         Owner_->close();
 }
 
+void TimgFrame::BntWordClick()
+{
+    OfficeDoneClick(true);
+}
+
 void TimgFrame::BntPowerPointClick()
 {
-    uint32_t window = 0;
-    TOutputRun run(Owner_, false);
-    if (!SendToOfficeApp(*this, false, false, window))
-        return;
-    Pic->Proc().ClearAllUndo();
-    if (MainPanel)
-        MainPanel->PrevForegroundWnd = window;
-    OutputDone = true;
-    if (Owner_ && Owner_->isVisible())
-        Owner_->close();
+    OfficeDoneClick(false);
 }
 
 void TimgFrame::BntFTPClick()

@@ -408,6 +408,8 @@ private:
     void BuildWindow();
     void BuildMenus();
     void TurnPage(int delta);
+    // 完成（Word） and 完成（PowerPoint）.
+    void OfficeDoneClick(bool word);
     void FillExternalMenu(QMenu *menu);
     // E-mail, print and the send-to items of a pop-up.
     void AddOutputItems(QMenu *menu);
