@@ -73,4 +73,11 @@ void ParallelBands(int count, int minBand, F &&fn)
             std::rethrow_exception(e);
 }
 
+// Rows a band needs so that it holds at least about 64K pixels of `width`: for a small
+// picture starting a thread costs more than the rows it would take over.
+inline int MinRowsPerBand(int width, int minRows)
+{
+    return std::max(minRows, int(65536 / std::max(1, width)));
+}
+
 } // namespace pximaging

@@ -149,7 +149,7 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
         const size_t interStride = size_t(w) * 3;
         // Left uninitialised: the bands touch their own rows first, in parallel.
         pximaging::TBuffer<uint8_t> inter(interStride * size_t(r.Height()));
-        pximaging::ParallelBands(r.Height(), 16, [&](int y0, int y1) {
+        pximaging::ParallelBands(r.Height(), pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const uint8_t *p = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
                 uint8_t *o = inter.data() + size_t(y) * interStride;
@@ -169,7 +169,7 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
             }
         });
         // Vertical pass: whole rows at a time, which the compiler vectorises.
-        pximaging::ParallelBands(h, 8, [&](int y0, int y1) {
+        pximaging::ParallelBands(h, pximaging::MinRowsPerBand(w, 8), [&](int y0, int y1) {
             // Accumulators in chunks that stay in the first-level cache.
             int32_t acc[kChunk];
             for (int y = y0; y < y1; ++y) {
@@ -189,7 +189,7 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
 
     const size_t interStride = size_t(w) * 4;
     pximaging::TBuffer<uint16_t> inter(interStride * size_t(r.Height()));
-    pximaging::ParallelBands(r.Height(), 16, [&](int y0, int y1) {
+    pximaging::ParallelBands(r.Height(), pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
         std::vector<int32_t> row(size_t(r.Width()) * 4);
         for (int y = y0; y < y1; ++y) {
             const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
@@ -219,7 +219,7 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
             }
         }
     });
-    pximaging::ParallelBands(h, 8, [&](int y0, int y1) {
+    pximaging::ParallelBands(h, pximaging::MinRowsPerBand(w, 8), [&](int y0, int y1) {
         std::vector<int32_t> acc(interStride);
         for (int y = y0; y < y1; ++y) {
             std::fill(acc.begin(), acc.end(), kOne / 2);
@@ -334,7 +334,7 @@ void PxDrawBlended(const TPxBitmap &src, TPxRect srcRect, TPxBitmap &dst, TPxRec
     transparency = std::clamp(transparency, 0, 255);
     const TPxMask *pa = piece.AlphaChannelPtr();
     TPxMask *da = dst.AlphaChannelPtr();
-    pximaging::ParallelBands(clip.Height(), 32, [&](int y0, int y1) {
+    pximaging::ParallelBands(clip.Height(), pximaging::MinRowsPerBand(clip.Width(), 32), [&](int y0, int y1) {
         for (int y = clip.Top + y0; y < clip.Top + y1; ++y) {
             const int py = y - dstRect.Top;
             const TRGB *p = piece.Row24(py);
