@@ -494,9 +494,11 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         const size_t line = rawBytes + 1;
         const size_t total = line * size_t(H);
         const int procs = threads > 0 ? threads : PxProcessorCount();
+        // Four bands a worker: the workers take them in turn, so one slow band (a photo in a
+        // screenshot) no longer holds the others up; each is primed, so the file barely grows.
         const size_t parts = threads == 1 ? 1
                                           : std::clamp<size_t>(total / (256 * 1024), 1,
-                                                               std::min(size_t(procs), size_t(H)));
+                                                               std::min(size_t(procs) * 4, size_t(H)));
         const size_t bpp = size_t(std::max(1, bitsPerPixel / 8));
         z = PxZlibCompressParts(parts, params.PNGCompression, threads,
                                 [&](size_t i, std::vector<uint8_t> &buf) {
