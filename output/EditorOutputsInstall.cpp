@@ -1,6 +1,8 @@
 #include "output/EditorOutputsInstall.h"
 
 #include "editor/EditorOutputs.h"
+#include "editor/ImgFrame.h"
+#include "output/EmailWindow.h"
 #include "output/OfficeOutput.h"
 #include "formats/PicIO.h"
 #include "output/PrintWindow.h"
@@ -29,6 +31,20 @@ void InstallEditorOutputs()
             w.setWindowFlag(Qt::Window, true);
         w.exec();
         return w.Printed;
+    };
+    o.Email = [](QWidget *owner, bool ownTaskbarButton, bool &sent, bool &sendFailed) {
+        auto *win = qobject_cast<TMainWin *>(owner);
+        TimgFrame *frame = win ? win->EditorFrame : (MainWin ? MainWin->EditorFrame : nullptr);
+        if (!frame || !frame->Pic || !MainPanel || !MainPanel->Settings())
+            return;
+        TEmailWindow w(frame->Pic, *MainPanel->Settings(), owner);
+        if (ownTaskbarButton)
+            w.setWindowFlag(Qt::Window, true);
+        w.exec();
+        sent = w.Sent;
+        sendFailed = w.SendFailed;
+        if (MainPanel)
+            MainPanel->LoadCustomCursors();
     };
     o.Ftp = [](QWidget *owner, QString &url) {
         auto *win = qobject_cast<TMainWin *>(owner);
