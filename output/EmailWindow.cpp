@@ -263,7 +263,23 @@ void TEmailWindow::EncodePreview()
             if (!SaveImagesAsPdf(PicView1, QString(), nullptr, stream.get()))
                 throw std::runtime_error("pdf");
             // The preview looks like the pages' picture.
-            if (S_->PDF_Korvex_Quality >= 1) {
+            if (S_->PDF_Korvex_Quality < 1) {
+                TPxBitmap &b = PicView1->Bitmap();
+                if (b.HasAlphaChannel() && b.PixelFormat() == px24bit) {
+                    const TPxMask &a = *b.AlphaChannelPtr();
+                    for (int yy = 0; yy < b.Height(); ++yy) {
+                        TRGB *row = b.Row24(yy);
+                        const uint8_t *ar = a.Row(yy);
+                        for (int x = 0; x < b.Width(); ++x) {
+                            const int k = ar[x];
+                            row[x].r = uint8_t((row[x].r * k + 255 * (255 - k) + 127) / 255);
+                            row[x].g = uint8_t((row[x].g * k + 255 * (255 - k) + 127) / 255);
+                            row[x].b = uint8_t((row[x].b * k + 255 * (255 - k) + 127) / 255);
+                        }
+                    }
+                    b.RemoveAlphaChannel();
+                }
+            } else {
                 TPxMemoryStream scratch;
                 TPicIO jio(&PicView1->Bitmap());
                 const int pq = S_->PDF_Korvex_Quality;

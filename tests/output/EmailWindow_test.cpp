@@ -3,11 +3,17 @@
 // tools, the size label, the send's folder and errors, and the hand-off to a mail program.
 
 #include "output/EmailWindow.h"
+#include "formats/IOParams.h"
+#include "formats/PicIO.h"
+#include "output/PdfComposer.h"
 #include "platform/bitmap/PxStream.h"
 #include "platform/view/PicView.h"
 #include "shell/ProgramSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -230,6 +236,100 @@ TEST_F(EmailWindowTest, PdfAttachmentPassesQpdf)
     const QString out = RunTool("qpdf", {"--check", got}, &code);
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(RunTool("qpdf", {"--show-npages", got}), "1");
+}
+
+TEST_F(EmailWindowTest, PdfPagesAsTheComposerCountsThem)
+{
+    // A picture taller than a page at a coarse resolution runs over several pages.
+    Source->SetBitmap(Colourful(300, 2600));
+    Source->SetDpi(72);
+    S.EmailFormat = 5;
+    S.PDF_Korvex_PageSize = 2;
+    auto w = Open();
+    TPdfBatch batch;
+    TIOParams p;
+    p.Assign(w->PicView1->GetIO().Params);
+    const int pages = CountImagePdfPages(Source->Bitmap(), p, batch);
+    ASSERT_GT(pages, 1);
+    const QString got = SendAndKeep(*w);
+    EXPECT_EQ(RunTool("qpdf", {"--show-npages", got}), QString::number(pages));
+}
+
+TEST_F(EmailWindowTest, LosslessPdfPreviewMergedOntoWhite)
+{
+    TPxBitmap b = Colourful(40, 30);
+    b.AlphaChannel(0);
+    Source->SetBitmap(b);
+    S.EmailFormat = 5;
+    S.PDF_Korvex_Quality = 0;
+    auto w = Open();
+    const TPxBitmap &shown = w->PicView1->Bitmap();
+    EXPECT_FALSE(shown.HasAlphaChannel());
+    EXPECT_EQ(shown.Row24(5)[7], PxRGB(255, 255, 255));
+}
+
+TEST_F(EmailWindowTest, PreviewKeysWheelAndRightDragPan)
+{
+    Source->SetBitmap(Colourful(3000, 3000));
+    S.EmailFormat = 0;
+    auto w = Open();
+    TPicView *v = w->PicView1;
+    ASSERT_GT(v->MaxViewY(), 1200);
+    const auto key = [&](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(v, &e);
+    };
+    const struct {
+        int key, dx, dy;
+    } keys[] = {{Qt::Key_PageDown, 0, 500}, {Qt::Key_Down, 0, 60}, {Qt::Key_Right, 60, 0}, {Qt::Key_Up, 0, -60},
+                {Qt::Key_PageUp, 0, -500}, {Qt::Key_Left, -60, 0}};
+    v->SetViewXY(600, 600);
+    for (const auto &k : keys) {
+        const int x = v->ViewX(), y = v->ViewY();
+        key(k.key);
+        EXPECT_EQ(v->ViewX(), x + k.dx) << k.key;
+        EXPECT_EQ(v->ViewY(), y + k.dy) << k.key;
+    }
+    {
+        const int y = v->ViewY();
+        QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v->viewport(), &down);
+        EXPECT_EQ(v->ViewY(), y + 200);
+    }
+    // A right drag moves the picture with the cursor.
+    const int x0 = v->ViewX(), y0 = v->ViewY();
+    const QPointF start(100, 100), end(70, 140);
+    QMouseEvent press(QEvent::MouseButtonPress, start, v->viewport()->mapToGlobal(start), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &press);
+    EXPECT_EQ(v->viewport()->cursor().shape(), Qt::ClosedHandCursor);
+    QMouseEvent move(QEvent::MouseMove, end, v->viewport()->mapToGlobal(end), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &move);
+    EXPECT_EQ(v->ViewX(), x0 + 30);
+    EXPECT_EQ(v->ViewY(), y0 - 40);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, v->viewport()->mapToGlobal(end), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &release);
+    EXPECT_EQ(v->viewport()->cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(w->DragCursorX, INT_MAX);
+}
+
+TEST_F(EmailWindowTest, OldSendFoldersRemovedOnOpen)
+{
+    const QString root = Dir.filePath("Email");
+    for (const char *n : {"old", "new"}) {
+        ASSERT_TRUE(QDir().mkpath(root + "/" + n));
+        QFile f(root + "/" + n + "/a.png");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    int code = -1;
+    RunTool("touch", {"-d", "2 days ago", root + "/old"}, &code);
+    ASSERT_EQ(code, 0);
+    auto w = Open();
+    EXPECT_FALSE(QFileInfo::exists(root + "/old"));
+    EXPECT_TRUE(QFileInfo::exists(root + "/new/a.png"));
 }
 
 TEST(EmailWindowSize, RoundedUpToWholeKB)
