@@ -374,6 +374,12 @@ void TOverlayBase::mouseReleaseEvent(QMouseEvent *e)
         Guarded([&] { OverlayMouseUp(e->button(), LocalPoint(e)); });
 }
 
+void TOverlayBase::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (Active_)
+        Guarded([&] { OverlayDoubleClick(e->button(), LocalPoint(e)); });
+}
+
 void TOverlayBase::keyPressEvent(QKeyEvent *e)
 {
     if (!Closing_)

@@ -97,6 +97,8 @@ protected:
     virtual void OverlayMouseUp(Qt::MouseButton b, QPoint p) = 0;
     virtual void OverlayKeyDown(QKeyEvent *e) = 0;
     virtual void OverlayKeyUp(QKeyEvent *) {}
+    // A double click's second press; by default an ordinary press.
+    virtual void OverlayDoubleClick(Qt::MouseButton b, QPoint p) { OverlayMouseDown(b, p); }
     // Draws what shows on the window only, never in the snapshot (labels), over `area`.
     virtual void PaintOverSnapshot(QPainter &, const QRect &) {}
 
@@ -146,6 +148,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
 

@@ -149,6 +149,7 @@ void TMainPanel::InitCaptureCommands()
     CaptureWindowObject1 = trayItem(QStringLiteral("捕捉窗口/对象"));
     CaptureScrollingWebPage1 = trayItem(QStringLiteral("捕捉滚动窗口"));
     CaptureFixedRegion1 = trayItem(QStringLiteral("捕捉固定区域"));
+    CaptureFreehandRegion1 = trayItem(QStringLiteral("捕捉手绘区域"));
     if (BntActiveWindow)
         connect(BntActiveWindow, &QToolButton::clicked, this, [this] { BntActiveWindowClick(BntActiveWindow); });
     if (BntFullScreen)
@@ -179,6 +180,11 @@ void TMainPanel::InitCaptureCommands()
         connect(BntFixed, &QToolButton::clicked, this, [this] { BntFixedClick(BntFixed); });
     if (CaptureFixedRegion1)
         connect(CaptureFixedRegion1, &QAction::triggered, this, [this] { BntFixedClick(CaptureFixedRegion1); });
+    if (BntFreehand)
+        connect(BntFreehand, &QToolButton::clicked, this, [this] { BntFreehandClick(BntFreehand); });
+    if (CaptureFreehandRegion1)
+        connect(CaptureFreehandRegion1, &QAction::triggered, this,
+                [this] { BntFreehandClick(CaptureFreehandRegion1); });
     if (TrayMenu)
         connect(TrayMenu, &QMenu::aboutToShow, this, [this] { UpdateCaptureCommands(); });
     UpdateCaptureCommands();
@@ -192,6 +198,8 @@ void TMainPanel::InitCaptureCommands()
     SetHotKeyCommand(
         3, [this](QObject *s) { BntRectangleClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Rectangle); });
     SetHotKeyCommand(
+        4, [this](QObject *s) { BntFreehandClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Freehand); });
+    SetHotKeyCommand(
         5, [this](QObject *s) { BntFullScreenClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::FullScreen); });
     SetHotKeyCommand(
         6, [this](QObject *s) { BntWebClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Scrolling); });
@@ -204,11 +212,11 @@ void TMainPanel::InitCaptureCommands()
 void TMainPanel::UpdateCaptureCommands()
 {
     const bool on = CaptureEditorReady;
-    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle, BntWindowObject, BntWeb, BntFixed})
+    for (QToolButton *b : {BntActiveWindow, BntFullScreen, BntRectangle, BntWindowObject, BntWeb, BntFixed, BntFreehand})
         if (b)
             b->setEnabled(on);
     for (QAction *a : {CaptureActiveWindow1, CaptureFullScreen1, CaptureRectangleRegion1, CaptureWindowObject1,
-                       CaptureScrollingWebPage1, CaptureFixedRegion1})
+                       CaptureScrollingWebPage1, CaptureFixedRegion1, CaptureFreehandRegion1})
         if (a)
             a->setEnabled(on);
     if (LastCapture1) {

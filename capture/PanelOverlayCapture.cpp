@@ -4,6 +4,7 @@
 
 #include "shell/MainPanel.h"
 
+#include "capture/CaptureFreeHand.h"
 #include "capture/CaptureWindows.h"
 #include "capture/FixedCapture.h"
 #include "capture/RectangleCapture.h"
@@ -80,6 +81,28 @@ void TMainPanel::CaptureFixedRegion()
             return;
         }
         DiscardPendingInput();
+        if (form.RunModal() && form.Result)
+            HandOverToEditor(std::move(*form.Result));
+    } catch (...) {
+        EditorWin = nullptr;
+        CaptureEditor.reset();
+    }
+}
+
+void TMainPanel::BntFreehandClick(QObject *sender)
+{
+    RunCaptureCommand(TCaptureMode::Freehand, sender, CaptureFreehandRegion1, [this] { CaptureFreehand(); }, false);
+}
+
+void TMainPanel::CaptureFreehand()
+{
+    try {
+        TCaptureFreeHand form(*this);
+        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
+            ShowCaptureMessage(kGrabFailedText);
+            return;
+        }
+        // No discard of queued input here: a press already on its way starts the path.
         if (form.RunModal() && form.Result)
             HandOverToEditor(std::move(*form.Result));
     } catch (...) {

@@ -341,6 +341,7 @@ public:
     QAction *CaptureWindowObject1 = nullptr;
     QAction *CaptureScrollingWebPage1 = nullptr;
     QAction *CaptureFixedRegion1 = nullptr;
+    QAction *CaptureFreehandRegion1 = nullptr;
 
     // Commands (panel button, tray item and hot key).
     void BntActiveWindowClick(QObject *sender = nullptr);
@@ -350,6 +351,7 @@ public:
     void BntWindowObjectClick(QObject *sender = nullptr);
     void BntWebClick(QObject *sender = nullptr);
     void BntFixedClick(QObject *sender = nullptr);
+    void BntFreehandClick(QObject *sender = nullptr);
     // The road every capture command takes: the editor's own command when the editor is
     // up, else busy, hide, delay, driver, then AfterCapture. The overlay commands call
     // it with their driver.
@@ -364,6 +366,7 @@ public:
     // The scrolling capture (capture/PanelScrollCapture.cpp).
     void CaptureScrollingWindow();
     void CaptureFixedRegion();
+    void CaptureFreehand();
     // The repeat command's grab, from the desktop grab to the loaded editor.
     void RepeatLastCapture();
 

@@ -83,6 +83,7 @@ QAction *TMainPanel::HotKeyTrayItem(int slot) const
     switch (slot) {
     case 1: return CaptureActiveWindow1;
     case 2: return CaptureWindowObject1;
+    case 4: return CaptureFreehandRegion1;
     case 10: return CaptureFixedRegion1;
     case 3: return CaptureRectangleRegion1;
     case 5: return CaptureFullScreen1;

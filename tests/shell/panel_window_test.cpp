@@ -104,9 +104,10 @@ TEST_F(PanelWindow, BuildsItsBarFromTheSwitches)
 TEST_F(PanelWindow, CommandsOfLaterWorkAreShownDisabledWithTheirHints)
 {
     TMainPanel panel;
-    EXPECT_FALSE(panel.BntFreehand->isEnabled());
+    // The colour picker stands for the tools still to come.
+    EXPECT_EQ(panel.BntPicker->isEnabled(), bool(panel.ColorPickerHook));
+    EXPECT_TRUE(panel.BntFreehand->isEnabled());
     EXPECT_EQ(panel.BntFreehand->toolTip(), QString("捕捉手绘区域"));
-    EXPECT_FALSE(panel.BntFreehand->isHidden());
     EXPECT_EQ(panel.BntWeb->toolTip(), QString("捕捉滚动窗口"));
     EXPECT_TRUE(panel.BntSettings->isEnabled());
     // The exit and skin items work.

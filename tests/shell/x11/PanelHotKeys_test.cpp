@@ -131,14 +131,15 @@ TEST_F(PanelHotKeysX11, DefaultSlotsAtStartUp)
     EXPECT_EQ(StartMessages[0], HotKeyFailureText(defaults, {1, 5}).replace('\r', '\n'));
     EXPECT_TRUE(Panel->LastHotKeyFailure.isEmpty());
     for (int slot = 1; slot <= kHotKeySlotCount; ++slot)
-        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 2 || slot == 3 || slot == 6 || slot == 10) << "slot " << slot;
+        EXPECT_EQ(Panel->HotKeyRegistered(slot), slot == 2 || slot == 3 || slot == 4 || slot == 6 || slot == 10)
+            << "slot " << slot;
 
     // The keys held are in the hints and beside the menu items; the others are not.
     EXPECT_EQ(Panel->BntRectangle->toolTip(), QString("捕捉矩形区域 <Ctrl+Print>"));
     EXPECT_EQ(Panel->BntWeb->toolTip(), QString("捕捉滚动窗口 <Ctrl+Alt+Print>"));
     EXPECT_EQ(Panel->BntActiveWindow->toolTip(), QString("捕捉活动窗口"));
     EXPECT_EQ(Panel->BntFullScreen->toolTip(), QString("捕捉整个屏幕"));
-    EXPECT_EQ(Panel->BntFreehand->toolTip(), QString("捕捉手绘区域")) << "no command, no key";
+    EXPECT_EQ(Panel->BntFreehand->toolTip(), QString("捕捉手绘区域 <Ctrl+Shift+Print>"));
     ASSERT_NE(Panel->HotKeyTrayItem(3), nullptr);
     EXPECT_EQ(Panel->HotKeyTrayItem(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Print));
     EXPECT_TRUE(Panel->HotKeyTrayItem(3)->isShortcutVisibleInContextMenu());
