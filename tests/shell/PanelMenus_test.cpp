@@ -620,7 +620,7 @@ TEST_F(PanelMenus, ProgramsPanelLaunchesTheConverterFromItsMenus)
             }
     });
     poll.start(30);
-    QTimer::singleShot(10000, [&] { poll.stop(); }); // never left waiting
+    QTimer::singleShot(10000, &poll, [&] { poll.stop(); }); // never left waiting
     p->ConvertToPDFMenu->trigger();
     poll.stop();
     EXPECT_TRUE(converterUp);
