@@ -6,6 +6,7 @@
 #include "formats/dialogs/SaveOptionsForm.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -74,13 +75,14 @@ TEST_F(SaveOptionsButton, JpegPageQualityReachesTheSavedFile)
             });
             options->click();
         }
-        // The chooser selects the suggested file once its folder is listed: type after that.
-        for (int wait = 0; wait < 100; ++wait) {
-            d->selectFile(target);
+        // The chooser selects the suggested file again once its folder is listed: let that
+        // happen, then type the name and accept with no event in between.
+        for (int wait = 0; wait < 10; ++wait)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (d->selectedFiles().value(0) == target)
-                break;
-        }
+        if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(target);
+        else
+            d->selectFile(target);
         static_cast<QDialog *>(d)->accept();
     });
     poll.start(20);

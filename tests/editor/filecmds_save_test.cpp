@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QSet>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -333,14 +334,15 @@ TEST_F(FileCmds, TheRealChooserOffersTheTypeListAndAddsTheSuffix)
                             emit combo->activated(i);
                             emit combo->textActivated(combo->itemText(i));
                         }
-                        // The chooser lists its folder in the background and selects the
-                        // suggested file once it has: the name is typed when that is done.
-                        for (int wait = 0; wait < 100; ++wait) {
-                            d->selectFile(name);
+                        // The chooser lists its folder in the background and then selects
+                        // the suggested file again: let that happen, then type the name and
+                        // accept with no event in between.
+                        for (int wait = 0; wait < 10; ++wait)
                             QApplication::processEvents(QEventLoop::AllEvents, 20);
-                            if (d->selectedFiles().value(0).startsWith(name))
-                                break;
-                        }
+                        if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                            edit->setText(name);
+                        else
+                            d->selectFile(name);
                         static_cast<QDialog *>(d)->accept();
                     }
                     poll->deleteLater();
