@@ -11,6 +11,7 @@
 // `xwininfo -root -tree` reading the same tree, and its driver to the first paint.
 #include "capture/CaptureWindows.h"
 #include "capture/RectangleCapture.h"
+#include "shell/HotKeyFreeSettings.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 
@@ -63,8 +64,8 @@ struct TBenchPanel {
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        // No hot keys: the keys the window manager holds would stop the start at a message.
+        WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data"));
         Panel = std::make_unique<TMainPanel>();
         Panel->CaptureEditorReady = true;
         Panel->CaptureMessageHook = [](const QString &) {};
