@@ -219,6 +219,18 @@ void ReadTGAImage(TPxStream &s, TPxBitmap &bitmap, TIOParams &p, TPxProgressRec 
     if (paramsOnly)
         return;
 
+    // A header may claim far more pixels than the data can hold: such a file fails before
+    // the picture's memory is taken. A run packet is a count byte and one pixel for up to 128.
+    {
+        const int64_t left = std::max<int64_t>(0, size - s.Position());
+        const int64_t pixels = int64_t(w) * ht;
+        const int64_t bpp = (depth + 7) / 8;
+        const bool fits = rle ? pixels <= (left / (1 + bpp) + 1) * 128 : (pixels * depth + 7) / 8 <= left;
+        if (!fits) {
+            progress.Abort();
+            return;
+        }
+    }
     TPxBitmap out;
     if (!out.Allocate(w, ht, depth == 1 ? px1bit : px24bit)) {
         progress.Abort();

@@ -327,6 +327,10 @@ TEST(TgaRead, BadFilesAbortWithoutImage)
         {"zero width", Hand(2, 24, 0, 4, 0, std::vector<uint8_t>(40, 1))},
         {"rle 1 bit", Hand(11, 1, 8, 1, 0, {0x80, 0xFF})},
         {"grey 24 bits", Hand(3, 24, 1, 1, 0, {1, 2, 3})},
+        // Headers claiming far more than the data holds fail before the picture's memory
+        // is taken (the fuzz run's memory limit caught a 500 MB allocation for these).
+        {"rle claims more than its data", Hand(10, 24, 65535, 2844, 0, {0xFF, 1, 2, 3})},
+        {"plain claims more than its data", Hand(2, 24, 60000, 3000, 0, std::vector<uint8_t>(30, 1))},
     };
     for (const auto &c : cases) {
         TRead r = ReadTga(c.Data);
