@@ -11,6 +11,8 @@
 #include "shell/KorvexUtils.h"
 #include "shell/ProgramSettings.h"
 
+#include <memory>
+
 namespace {
 
 const QString kGrabFailedText = QStringLiteral("无法读取屏幕图像，本次捕捉已取消。");
@@ -23,21 +25,30 @@ void TMainPanel::BntRectangleClick(QObject *sender)
                       false);
 }
 
-void TMainPanel::CaptureRectangle()
+void TMainPanel::RunOverlayCapture(const std::function<std::unique_ptr<TOverlayBase>()> &make,
+                                   const std::function<void(TOverlayBase &)> &prepare, bool discardInput)
 {
     try {
-        TRectangleCapture form(*this);
-        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
+        const std::unique_ptr<TOverlayBase> form = make();
+        if (!GrabDesktop(form->Snapshot, Settings()->DisplayMouseCursor)) {
             ShowCaptureMessage(kGrabFailedText);
             return;
         }
-        DiscardPendingInput();
-        if (form.RunModal() && form.Result)
-            HandOverToEditor(std::move(*form.Result));
+        if (prepare)
+            prepare(*form);
+        if (discardInput)
+            DiscardPendingInput();
+        if (form->RunModal() && form->Result)
+            HandOverToEditor(std::move(*form->Result));
     } catch (...) {
         EditorWin = nullptr;
         CaptureEditor.reset();
     }
+}
+
+void TMainPanel::CaptureRectangle()
+{
+    RunOverlayCapture([this] { return std::make_unique<TRectangleCapture>(*this); }, {}, true);
 }
 
 void TMainPanel::BntWindowObjectClick(QObject *sender)
@@ -48,23 +59,14 @@ void TMainPanel::BntWindowObjectClick(QObject *sender)
 
 void TMainPanel::CaptureWindowObject()
 {
-    try {
-        FrameMetric = -1;
-        TCaptureWindows form(*this);
-        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
-            ShowCaptureMessage(kGrabFailedText);
-            return;
-        }
-        // The windows as they were grabbed, found before the overlay covers them.
-        form.BuildObjects();
-        LoadCustomCursors();
-        DiscardPendingInput();
-        if (form.RunModal() && form.Result)
-            HandOverToEditor(std::move(*form.Result));
-    } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
-    }
+    FrameMetric = -1;
+    RunOverlayCapture([this] { return std::make_unique<TCaptureWindows>(*this); },
+                      [this](TOverlayBase &form) {
+                          // The windows as they were grabbed, found before the overlay covers them.
+                          static_cast<TCaptureWindows &>(form).BuildObjects();
+                          LoadCustomCursors();
+                      },
+                      true);
 }
 
 void TMainPanel::BntFixedClick(QObject *sender)
@@ -74,19 +76,7 @@ void TMainPanel::BntFixedClick(QObject *sender)
 
 void TMainPanel::CaptureFixedRegion()
 {
-    try {
-        TFixedCapture form(*this);
-        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
-            ShowCaptureMessage(kGrabFailedText);
-            return;
-        }
-        DiscardPendingInput();
-        if (form.RunModal() && form.Result)
-            HandOverToEditor(std::move(*form.Result));
-    } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
-    }
+    RunOverlayCapture([this] { return std::make_unique<TFixedCapture>(*this); }, {}, true);
 }
 
 void TMainPanel::BntFreehandClick(QObject *sender)
@@ -96,17 +86,6 @@ void TMainPanel::BntFreehandClick(QObject *sender)
 
 void TMainPanel::CaptureFreehand()
 {
-    try {
-        TCaptureFreeHand form(*this);
-        if (!GrabDesktop(form.Snapshot, Settings()->DisplayMouseCursor)) {
-            ShowCaptureMessage(kGrabFailedText);
-            return;
-        }
-        // No discard of queued input here: a press already on its way starts the path.
-        if (form.RunModal() && form.Result)
-            HandOverToEditor(std::move(*form.Result));
-    } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
-    }
+    // No discard of queued input here: a press already on its way starts the path.
+    RunOverlayCapture([this] { return std::make_unique<TCaptureFreeHand>(*this); }, {}, false);
 }

@@ -51,6 +51,7 @@ class THotKeys;
 }
 
 class TMainPanel;
+class TOverlayBase;
 // The one capture panel while it exists (null before and after).
 extern TMainPanel *MainPanel;
 
@@ -367,6 +368,11 @@ public:
     void CaptureScrollingWindow();
     void CaptureFixedRegion();
     void CaptureFreehand();
+    // The overlay drivers' common run: the overlay `make` gives is given the desktop grab,
+    // `prepare` runs on it (may be empty), queued input is dropped when `discardInput`, and
+    // the chosen picture goes to the editor.
+    void RunOverlayCapture(const std::function<std::unique_ptr<TOverlayBase>()> &make,
+                           const std::function<void(TOverlayBase &)> &prepare, bool discardInput);
     // The repeat command's grab, from the desktop grab to the loaded editor.
     void RepeatLastCapture();
 
