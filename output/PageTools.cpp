@@ -159,3 +159,14 @@ QString StampText(const QDateTime &stamp, bool date, bool time)
         return d + QLatin1Char(' ') + t;
     return date ? d : t;
 }
+
+int PageStepOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Home: return 0;
+    case Qt::Key_PageUp: return 1;
+    case Qt::Key_PageDown: return 2;
+    case Qt::Key_End: return 3;
+    default: return -1;
+    }
+}

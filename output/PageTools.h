@@ -33,6 +33,10 @@ double ReadPageNumber(const QString &text, double def);
 // Two decimals with '.'.
 QString PageNumberText(double value);
 
+// The page step a key asks for in the paged previews: Home 0 (first), Page Up 1
+// (previous), Page Down 2 (next), End 3 (last); -1 for any other key.
+int PageStepOfKey(int key);
+
 // Font smoothing of the text drawn with `font` from now on.
 void SetFontSmoothing(QFont &font, bool on);
 

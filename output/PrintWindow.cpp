@@ -880,21 +880,9 @@ void TPrintWindow::PageListChange()
 void TPrintWindow::keyPressEvent(QKeyEvent *e)
 {
     if (!EditHasFocus(false)) {
-        switch (e->key()) {
-        case Qt::Key_Home:
-            GoToPage(0);
+        if (const int step = PageStepOfKey(e->key()); step >= 0) {
+            GoToPage(step);
             return;
-        case Qt::Key_End:
-            GoToPage(3);
-            return;
-        case Qt::Key_PageUp:
-            GoToPage(1);
-            return;
-        case Qt::Key_PageDown:
-            GoToPage(2);
-            return;
-        default:
-            break;
         }
     }
     QDialog::keyPressEvent(e);

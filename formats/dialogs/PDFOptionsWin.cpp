@@ -485,21 +485,9 @@ void TPDFOptionsWin::keyPressEvent(QKeyEvent *e)
     const bool editing = Edit1->hasFocus() || Edit2->hasFocus() || Edit3->hasFocus() || Edit4->hasFocus() ||
                          PageSizeList->hasFocus();
     if (!editing) {
-        switch (e->key()) {
-        case Qt::Key_Home:
-            GoToPage(0);
+        if (const int step = PageStepOfKey(e->key()); step >= 0) {
+            GoToPage(step);
             return;
-        case Qt::Key_End:
-            GoToPage(3);
-            return;
-        case Qt::Key_PageUp:
-            GoToPage(1);
-            return;
-        case Qt::Key_PageDown:
-            GoToPage(2);
-            return;
-        default:
-            break;
         }
     }
     QDialog::keyPressEvent(e);
