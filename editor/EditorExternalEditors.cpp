@@ -222,10 +222,8 @@ void TimgFrame::BntExProgramAddClick()
 QString TimgFrame::ExternalEditFolder() const
 {
     QString base;
-    if (MainPanel) {
-        const QString mirror = MainPanel->Store.MirrorFolder;
-        base = !mirror.isEmpty() && QDir(mirror).exists() ? mirror : MainPanel->Store.SettingsFolder;
-    }
+    if (MainPanel)
+        base = MainPanel->Store.WorkingFolderBase();
     if (base.isEmpty())
         base = QDir::tempPath();
     return QDir(base).filePath(QStringLiteral("EditWith"));

@@ -407,10 +407,8 @@ void TEmailWindow::Message(const QString &text, bool error)
 QString TEmailWindow::MakeSendFolder()
 {
     QString base = BaseFolder;
-    if (base.isEmpty() && MainPanel) {
-        const QString mirror = MainPanel->Store.MirrorFolder;
-        base = !mirror.isEmpty() && QFileInfo(mirror).isDir() ? mirror : MainPanel->Store.SettingsFolder;
-    }
+    if (base.isEmpty() && MainPanel)
+        base = MainPanel->Store.WorkingFolderBase();
     if (base.isEmpty())
         return QString();
     const QString root = QDir(base).filePath(QStringLiteral("Email"));

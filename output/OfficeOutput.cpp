@@ -109,10 +109,8 @@ bool ClipboardPicture(office::TOfficePicture &pic)
 QString OfficeWorkFolder()
 {
     QString base;
-    if (MainPanel) {
-        const QString mirror = MainPanel->Store.MirrorFolder;
-        base = !mirror.isEmpty() && QDir(mirror).exists() ? mirror : MainPanel->Store.SettingsFolder;
-    }
+    if (MainPanel)
+        base = MainPanel->Store.WorkingFolderBase();
     if (base.isEmpty())
         base = QDir::tempPath() + QLatin1Char('/');
     if (!base.endsWith(QLatin1Char('/')))

@@ -190,10 +190,8 @@ QString TSendToFTP::ChooseWorkingFolder() const
     if (!WorkingFolder.isEmpty())
         return WorkingFolder;
     QString base;
-    if (MainPanel) {
-        const QString mirror = MainPanel->Store.MirrorFolder;
-        base = !mirror.isEmpty() && QFileInfo(mirror).isDir() ? mirror : MainPanel->Store.SettingsFolder;
-    }
+    if (MainPanel)
+        base = MainPanel->Store.WorkingFolderBase();
     if (base.isEmpty())
         return QString();
     return QDir(base).filePath(QStringLiteral("FTP")) + QLatin1Char('/');

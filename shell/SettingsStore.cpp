@@ -309,3 +309,8 @@ void TSettingsStore::ReadAdditionalSettings()
     TABJumpingInDraw = value("TABJumpingInDraw", "NO") == QStringLiteral("YES");
     UseActualFileNameInExternalEditor = value("UseActualFileNameInExternalEditor", "NO") == QStringLiteral("YES");
 }
+
+QString TSettingsStore::WorkingFolderBase() const
+{
+    return !MirrorFolder.isEmpty() && QFileInfo(MirrorFolder).isDir() ? MirrorFolder : SettingsFolder;
+}

@@ -29,6 +29,9 @@ public:
     QString ProgramFolder;
     QString SettingsFolder;
     QString MirrorFolder;
+    // Where the working folders of the outputs and external editors go: the mirror when
+    // it exists, else the settings folder (empty when neither is set).
+    QString WorkingFolderBase() const;
 
     std::unique_ptr<TProgramSettings> Settings;
     std::unique_ptr<TTextBoardSettings> TextBoardSettings; // null until first needed
