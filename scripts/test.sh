@@ -7,7 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BLC_TEST_BUILD:-$root/build-test}
 bash "$root/scripts/install-deps.sh"
 
+# Line tables only (-g1): sanitizer traces keep file and line, and the build needs about a
+# third of the disk that full debug info takes in two dozen statically linked test programs.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
       -DBLC_BUILD_TESTS=ON -DBLC_BUILD_BENCH=ON -DBLC_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
