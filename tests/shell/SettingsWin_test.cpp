@@ -647,15 +647,24 @@ TEST_F(SettingsWinTest, PanelOpensItOnThePageAsked)
     for (const auto &[page, tab] : {std::pair{0, 0}, std::pair{1, 3}, std::pair{2, 4}}) {
         int seen = -1;
         bool busy = false;
-        QTimer::singleShot(300, [&] {
+        // The page is chosen when the window manager activates the dialog, which a loaded
+        // machine may take well over a few hundred milliseconds to do.
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *s = qobject_cast<TSettingsWin *>(w); s && s->isVisible()) {
+                    if (!s->isActiveWindow() && waited.elapsed() < 10000)
+                        return;
                     seen = s->PageControl1->currentIndex();
                     busy = Panel->Busy;
                     s->reject();
                 }
         });
+        poll.start(50);
         Panel->ShowSettingsDialog(page);
+        poll.stop();
         EXPECT_EQ(seen, tab) << "page " << page;
         EXPECT_TRUE(busy);
         EXPECT_FALSE(Panel->Busy);
