@@ -7,12 +7,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BLC_TEST_BUILD:-$root/build-test}
 bash "$root/scripts/install-deps.sh"
 
-# Line tables only (-g1): sanitizer traces keep file and line, and the build needs about a
-# third of the disk that full debug info takes in two dozen statically linked test programs.
+# Line tables only (-g1): sanitizer traces keep file and line, and the two dozen statically
+# linked test programs take a quarter less disk than with full debug info.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
       -DBLC_BUILD_TESTS=ON -DBLC_BUILD_BENCH=ON -DBLC_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# CI's disk is small: once everything has linked, the object files and the benchmark programs
+# (built only to prove they still compile) are not needed by the run.
+if [ -n "${BLC_CI_LEAN:-}" ]; then
+  find "$build" -name '*.o' -delete
+  find "$build/bench" -maxdepth 1 -type f -executable -name '*_bench*' -delete
+fi
 
 # What the desktop script starts for this run is stopped when the run ends (a desktop that
 # was already there stays).
