@@ -67,17 +67,18 @@ QRect ObjectArea(const TVectLayer &layer, const TPxVObject &o, const TVectDrawCo
 void BlendOnto(QImage &target, const TPxBitmap &layer, QPoint at)
 {
     const TPxMask *a = layer.AlphaChannelPtr();
-    for (int y = 0; y < layer.Height(); ++y) {
+    // The visible columns once, not per pixel (the sizes are out-of-line calls).
+    const int tw = target.width(), th = target.height();
+    const int x0 = std::max(0, -at.x()), x1 = std::min(layer.Width(), tw - at.x());
+    for (int y = 0, h = layer.Height(); y < h; ++y) {
         const int ty = at.y() + y;
-        if (ty < 0 || ty >= target.height())
+        if (ty < 0 || ty >= th)
             continue;
         QRgb *row = reinterpret_cast<QRgb *>(target.scanLine(ty));
         const TRGB *src = layer.Row24(y);
         const uint8_t *ar = a ? a->Row(y) : nullptr;
-        for (int x = 0; x < layer.Width(); ++x) {
+        for (int x = x0; x < x1; ++x) {
             const int tx = at.x() + x;
-            if (tx < 0 || tx >= target.width())
-                continue;
             const int al = ar ? ar[x] : 255;
             if (al == 0)
                 continue;
@@ -163,10 +164,10 @@ struct TCompose {
         if (lb.PixelFormat() != px24bit)
             lb.ConvertTo24Bit();
         TPxMask &alpha = lb.AlphaChannel(0);
-        for (int y = 0; y < mask.height(); ++y) {
+        for (int y = 0, mh = mask.height(), mw = mask.width(); y < mh; ++y) {
             const QRgb *mr = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
             uint8_t *ar = alpha.Row(y);
-            for (int x = 0; x < mask.width(); ++x)
+            for (int x = 0; x < mw; ++x)
                 ar[x] = uint8_t(qRed(mr[x]));
         }
         alpha.SyncFull();
