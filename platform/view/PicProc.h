@@ -42,6 +42,9 @@ public:
     // Captions, 0 the newest; empty out of range.
     std::string UndoCaption(int index) const { return Undo_.Caption(index); }
     std::string RedoCaption(int index) const { return Redo_.Caption(index); }
+    // Renames an undo step (0 the newest), as the drawing board marks its drawings; false
+    // out of range.
+    bool SetUndoCaption(int index, const std::string &caption) { return Undo_.SetCaption(index, caption); }
     // The picture of an undo step, 0 the newest.
     bool GetUndoBitmap(int index, TPxBitmap &out) const { return Undo_.Get(index, out); }
     bool GetRedoBitmap(int index, TPxBitmap &out) const { return Redo_.Get(index, out); }

@@ -27,6 +27,8 @@ public:
     bool Empty() const { return Steps_.empty(); }
     // Caption of step `index`, 0 the newest; empty for an index out of range.
     std::string Caption(int index) const;
+    // Renames step `index`; false out of range.
+    bool SetCaption(int index, const std::string &caption);
 
     // Stores a copy of the picture as the newest step. False when the limit is 0 or
     // memory ran out (the list is then unchanged).
