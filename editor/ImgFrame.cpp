@@ -10,6 +10,7 @@
 #include "editor/MainWin.h"
 #include "platform/view/PicView.h"
 #include "platform/view/ZoomLadder.h"
+#include "shell/DrawBoardObject.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/WindowUtils.h"
