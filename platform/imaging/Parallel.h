@@ -33,7 +33,8 @@ void ParallelBands(int count, int minBand, F &&fn)
 {
     if (count <= 0)
         return;
-    int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    // Asked once: the C library reads a file under /sys for it on every call.
+    static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     int bands = std::clamp(count / std::max(1, minBand), 1, cores);
     if (bands == 1) {
         fn(0, count);

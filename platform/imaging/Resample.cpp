@@ -189,48 +189,86 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
 
     const size_t interStride = size_t(w) * 4;
     pximaging::TBuffer<uint16_t> inter(interStride * size_t(r.Height()));
+    // The columns of each intermediate row that can be other than zero ([first, last], empty
+    // when first > last). A drawn layer is mostly transparent: what no weight of a visible
+    // pixel reaches comes out zero, exactly as the full sums would make it, so it is skipped.
+    std::vector<int> interFirst(size_t(r.Height())), interLast(size_t(r.Height()));
     pximaging::ParallelBands(r.Height(), pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
-        std::vector<int32_t> row(size_t(r.Width()) * 4);
+        std::vector<int32_t> row(size_t(r.Width()) * 4, 0);
+        int used0 = 0, used1 = -1; // what `row` holds from the last row, the rest is zero
         for (int y = y0; y < y1; ++y) {
             const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
             const uint8_t *a = srcA->Row(r.Top + y) + r.Left;
-            for (int x = 0; x < r.Width(); ++x) {
+            int a0 = 0, a1 = r.Width() - 1;
+            while (a0 <= a1 && a[a0] == 0)
+                ++a0;
+            while (a1 >= a0 && a[a1] == 0)
+                --a1;
+            uint16_t *o = inter.data() + size_t(y) * interStride;
+            std::fill(o, o + interStride, uint16_t(0));
+            interFirst[size_t(y)] = w;
+            interLast[size_t(y)] = -1;
+            if (a0 > a1)
+                continue;
+            if (used0 <= used1)
+                std::fill(row.begin() + ptrdiff_t(used0) * 4, row.begin() + ptrdiff_t(used1 + 1) * 4, 0);
+            used0 = a0;
+            used1 = a1;
+            for (int x = a0; x <= a1; ++x) {
                 const int av = a[x];
                 for (int c = 0; c < 3; ++c)
                     row[size_t(x) * 4 + c] = (s[x * 3 + c] * av * 16 + 127) / 255;
                 row[size_t(x) * 4 + 3] = av * 16;
             }
-            uint16_t *o = inter.data() + size_t(y) * interStride;
-            for (int x = 0; x < w; ++x, o += 4) {
+            int first = w, last = -1;
+            for (int x = 0; x < w; ++x) {
+                if (tx.First[x] > a1)
+                    continue;
+                if (tx.First[x] + tx.Count[x] <= a0)
+                    continue;
+                first = std::min(first, x);
+                last = x;
                 const int32_t *wt = tx.W.data() + tx.Offset[x];
                 const int32_t *q = row.data() + size_t(tx.First[x]) * 4;
-                int a0 = kOne / 2, a1 = kOne / 2, a2 = kOne / 2, a3 = kOne / 2;
+                int c0 = kOne / 2, c1 = kOne / 2, c2 = kOne / 2, c3 = kOne / 2;
                 for (int k = 0, n = tx.Count[x]; k < n; ++k, q += 4) {
-                    a0 += wt[k] * q[0];
-                    a1 += wt[k] * q[1];
-                    a2 += wt[k] * q[2];
-                    a3 += wt[k] * q[3];
+                    c0 += wt[k] * q[0];
+                    c1 += wt[k] * q[1];
+                    c2 += wt[k] * q[2];
+                    c3 += wt[k] * q[3];
                 }
-                const int av = std::clamp(a3 >> kShift, 0, kA);
-                o[0] = uint16_t(std::clamp(a0 >> kShift, 0, av));
-                o[1] = uint16_t(std::clamp(a1 >> kShift, 0, av));
-                o[2] = uint16_t(std::clamp(a2 >> kShift, 0, av));
-                o[3] = uint16_t(av);
+                uint16_t *ox = o + size_t(x) * 4;
+                const int av = std::clamp(c3 >> kShift, 0, kA);
+                ox[0] = uint16_t(std::clamp(c0 >> kShift, 0, av));
+                ox[1] = uint16_t(std::clamp(c1 >> kShift, 0, av));
+                ox[2] = uint16_t(std::clamp(c2 >> kShift, 0, av));
+                ox[3] = uint16_t(av);
             }
+            interFirst[size_t(y)] = first;
+            interLast[size_t(y)] = last;
         }
     });
     pximaging::ParallelBands(h, pximaging::MinRowsPerBand(w, 8), [&](int y0, int y1) {
         std::vector<int32_t> acc(interStride);
         for (int y = y0; y < y1; ++y) {
-            std::fill(acc.begin(), acc.end(), kOne / 2);
             const int32_t *wt = ty.W.data() + ty.Offset[y];
+            int first = w, last = -1;
             for (int k = 0; k < ty.Count[y]; ++k) {
-                pximaging::MacRow(acc.data(), inter.data() + size_t(ty.First[y] + k) * interStride, wt[k], interStride);
+                first = std::min(first, interFirst[size_t(ty.First[y] + k)]);
+                last = std::max(last, interLast[size_t(ty.First[y] + k)]);
             }
             uint8_t *o = out.Scanline(y);
             uint8_t *oa = outA->Row(y);
-            for (int x = 0; x < w; ++x) {
-                const int32_t *a = acc.data() + size_t(x) * 4;
+            std::fill(o, o + size_t(w) * 3, uint8_t(0));
+            std::fill(oa, oa + w, uint8_t(0));
+            if (first > last)
+                continue;
+            const size_t c0 = size_t(first) * 4, cn = size_t(last - first + 1) * 4;
+            std::fill(acc.begin(), acc.begin() + ptrdiff_t(cn), kOne / 2);
+            for (int k = 0; k < ty.Count[y]; ++k)
+                pximaging::MacRow(acc.data(), inter.data() + size_t(ty.First[y] + k) * interStride + c0, wt[k], cn);
+            for (int x = first; x <= last; ++x) {
+                const int32_t *a = acc.data() + size_t(x - first) * 4;
                 const int av = std::clamp(a[3] >> kShift, 0, kA);
                 oa[x] = uint8_t((av + 8) / 16);
                 for (int c = 0; c < 3; ++c) {

@@ -127,6 +127,50 @@ TEST(Resample, AlphaCarriedWithoutColourBleeding)
     }
 }
 
+// A mostly transparent layer (a drawn object): what comes out around its visible part must
+// not depend on whether other visible pixels, far away on the same rows and columns, widen
+// the part of each row the resampler has to look at; also with the part at the edges.
+TEST(Resample, SparseAlphaLayerGivesTheSamePixelsWithOrWithoutFarPixels)
+{
+    const int W = 64, H = 48, B = 6;
+    auto layer = [&](int dx, int dy, bool far) {
+        TPxBitmap b(W, H, px24bit);
+        TPxMask &a = b.AlphaChannel(0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                b.Row24(y)[x] = PxRGB(uint8_t(x * 7), uint8_t(y * 5), 99); // under alpha 0 too
+        for (int y = 0; y < B; ++y)
+            for (int x = 0; x < B; ++x)
+                if ((x * 3 + y * 5) % 4 != 0) {
+                    b.Row24(y + dy)[x + dx] = PxRGB(uint8_t(40 * x), uint8_t(200 - 30 * y), uint8_t(9 * x * y));
+                    a.At(x + dx, y + dy) = uint8_t(60 + 30 * x + 5 * y);
+                }
+        if (far)
+            for (int k = 0; k < B; ++k) {
+                a.At(dx < W / 2 ? W - 1 : 0, dy + k) = 200;
+                a.At(dx + k, dy < H / 2 ? H - 1 : 0) = 200;
+            }
+        a.SyncFull();
+        return b;
+    };
+    for (TResampleFilter f : {rfLanczos2, rfLanczos3, rfMitchell, rfTriangle})
+        for (const auto &[dx, dy] : {std::pair{0, 0}, std::pair{2, 17}, std::pair{21, 0}, std::pair{58, 42},
+                                     std::pair{27, 11}, std::pair{4, 42}}) {
+            SCOPED_TRACE(::testing::Message() << "filter " << f << " at " << dx << "," << dy);
+            const TPxBitmap alone = PxResample(layer(dx, dy, false), W / 2 + 3, H / 2 - 1, f);
+            const TPxBitmap with = PxResample(layer(dx, dy, true), W / 2 + 3, H / 2 - 1, f);
+            const double sx = (W / 2 + 3) / double(W), sy = (H / 2 - 1) / double(H);
+            int shown = 0;
+            for (int y = std::max(0, int(dy * sy) - 3); y < std::min(alone.Height(), int((dy + B) * sy) + 4); ++y)
+                for (int x = std::max(0, int(dx * sx) - 3); x < std::min(alone.Width(), int((dx + B) * sx) + 4); ++x) {
+                    ASSERT_EQ(alone.AlphaChannelPtr()->At(x, y), with.AlphaChannelPtr()->At(x, y)) << x << "," << y;
+                    ASSERT_EQ(alone.Row24(y)[x], with.Row24(y)[x]) << x << "," << y;
+                    shown += alone.AlphaChannelPtr()->At(x, y) > 0;
+                }
+            EXPECT_GT(shown, 4);
+        }
+}
+
 TEST(Resample, OpaqueAlphaStaysOpaque)
 {
     TPxBitmap src = TestPicture(50, 40);
