@@ -295,3 +295,19 @@ std::unique_ptr<TUndoList> TBoardUndo::TakeHistory(int &index)
     index = UndoIndex;
     return std::move(UndoList);
 }
+
+size_t TBoardUndo::MemoryBytes() const
+{
+    auto of = [](const TUndoList &l) {
+        size_t n = 0;
+        for (const auto &s : l) {
+            n += sizeof(TUndoObject);
+            if (s->Objects)
+                n += s->Objects->capacity();
+            if (s->Background)
+                n += s->Background->MemoryBytes();
+        }
+        return n;
+    };
+    return (UndoList ? of(*UndoList) : 0) + of(SetAsideList);
+}

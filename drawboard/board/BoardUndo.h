@@ -67,6 +67,9 @@ public:
     // OK: the history leaves the board (with UndoIndex in `index`).
     std::unique_ptr<TUndoList> TakeHistory(int &index);
 
+    // Bytes the steps hold (the history and the set-aside steps).
+    size_t MemoryBytes() const;
+
     // A deflated copy of the board's picture; null when it could not be made.
     std::unique_ptr<TPackedBitmap> PictureCopy() const;
 
