@@ -5,6 +5,10 @@
 
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/vector/widgets/PicVect.h"
+#include "drawboard/vector/widgets/PxTextControl.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <string>
 
@@ -368,4 +372,39 @@ TEST(BoardUndo, HandBackNeedsAHistoryAndADrawingWithout)
     b.undo.HandBack(d.get()); // the drawing still has its own
     EXPECT_EQ(d->UndoList->size(), 2u);
     EXPECT_TRUE(b.undo.UndoList);
+}
+
+TEST(BoardUndo, MemoEditThroughTheLayersEditor)
+{
+    // Wired as the window wires it: typing into an existing memo is one step, undone to the
+    // old text.
+    Board b;
+    b.v.resize(200, 150);
+    b.v.show();
+    TVectLayer &l = b.v.Layer();
+    l.OnBeforeVectorialChanged = [&] { b.undo.BeforeVectorialChanged(); };
+    l.OnBeforeActivateTextEdit = [&] { b.undo.BeforeActivateTextEdit(); };
+    l.OnDeactivateTextEdit = [&] { b.undo.DeactivateTextEdit(); };
+    b.undo.BeforeVectorialChanged();
+    const int memo = AddMemo(b, "old");
+    ASSERT_EQ(b.undo.Count(), 1);
+    ASSERT_TRUE(b.v.BeginTextEdit(memo));
+    QWidget *ed = b.v.MemoEditor();
+    ASSERT_TRUE(ed);
+    for (const char *k : {"x", "y"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(k));
+        QApplication::sendEvent(ed, &press);
+    }
+    b.v.EndTextEdit();
+    ASSERT_NE(MemoText(b), "old");
+    EXPECT_EQ(b.undo.Count(), 2);
+    EXPECT_EQ(b.undo.UndoIndex, 2);
+    b.undo.Undo();
+    EXPECT_EQ(MemoText(b), "old");
+    // Opening and leaving the editor without typing adds nothing.
+    b.undo.Redo();
+    const int count = b.undo.Count();
+    ASSERT_TRUE(b.v.BeginTextEdit(b.v.Layer().GetObjectByOrder(0)));
+    b.v.EndTextEdit();
+    EXPECT_EQ(b.undo.Count(), count);
 }
