@@ -192,13 +192,30 @@ void WriteSamples(const std::string &dir)
 
 } // namespace
 
+// Loads a PNG file and saves it again at level 9 the way the editor does (through the image
+// I/O and a file), for the memory comparison: the process's peak is what is measured.
+int LoadSave(const std::string &in, const std::string &out)
+{
+    TPxBitmap b;
+    TPicIO io(&b);
+    io.LoadFromFile(in);
+    if (io.Aborting || b.Empty())
+        return 1;
+    io.Params.PNGCompression = 9;
+    io.SaveToFile(out);
+    return io.Aborting ? 1 : 0;
+}
+
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--write-samples=", 16) == 0) {
             WriteSamples(argv[i] + 16);
             return 0;
         }
+        if (std::strcmp(argv[i], "--load-save") == 0 && i + 2 < argc)
+            return LoadSave(argv[i + 1], argv[i + 2]);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

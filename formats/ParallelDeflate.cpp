@@ -1,8 +1,10 @@
 #include "formats/ParallelDeflate.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sched.h>
 #include <stdexcept>
 #include <zlib.h>
@@ -74,6 +76,28 @@ void DeflateBand(const uint8_t *dict, size_t dictLen, const uint8_t *data, size_
     b.Adler = adler32(adler32(0L, Z_NULL, 0), data, uInt(len));
 }
 
+void ZlibHeader(int level, uint8_t out[2])
+{
+    const int flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const int cmf = 0x78;
+    int flg = flevel << 6;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    out[0] = uint8_t(cmf);
+    out[1] = uint8_t(flg);
+}
+
+// Part i of a parts stream: laid out by fill and deflated into b.
+void DeflatePart(size_t i, size_t parts, int level, std::vector<uint8_t> &buf, TBand &b,
+                 const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill)
+{
+    buf.clear();
+    size_t pre = fill(i, buf);
+    pre = std::min(pre, buf.size());
+    if (buf.size() - pre >= (size_t(1) << 30))
+        throw std::runtime_error("part too large");
+    DeflateBand(buf.data(), pre, buf.data() + pre, buf.size() - pre, b, level, i + 1 == parts);
+}
+
 // The zlib header, the bands in order and the combined checksum.
 std::vector<uint8_t> Assemble(const std::vector<TBand> &b, int level)
 {
@@ -87,12 +111,9 @@ std::vector<uint8_t> Assemble(const std::vector<TBand> &b, int level)
     }
     std::vector<uint8_t> out;
     out.reserve(total);
-    const int flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    const int cmf = 0x78;
-    int flg = flevel << 6;
-    flg += 31 - (cmf * 256 + flg) % 31;
-    out.push_back(uint8_t(cmf));
-    out.push_back(uint8_t(flg));
+    uint8_t head[2];
+    ZlibHeader(level, head);
+    out.insert(out.end(), head, head + 2);
     for (const TBand &x : b)
         out.insert(out.end(), x.Out.get(), x.Out.get() + x.Size);
     for (int s = 24; s >= 0; s -= 8)
@@ -114,12 +135,7 @@ std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
         std::vector<uint8_t> buf;
         for (size_t i; (i = next.fetch_add(1)) < parts && !failed;) {
             try {
-                buf.clear();
-                size_t pre = fill(i, buf);
-                pre = std::min(pre, buf.size());
-                if (buf.size() - pre >= (size_t(1) << 30))
-                    throw std::runtime_error("part too large");
-                DeflateBand(buf.data(), pre, buf.data() + pre, buf.size() - pre, b[i], level, i + 1 == parts);
+                DeflatePart(i, parts, level, buf, b[i], fill);
             } catch (...) {
                 failed = true;
             }
@@ -153,4 +169,114 @@ std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level,
         });
     }
     return Assemble(b, level);
+}
+
+bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
+                           const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill,
+                           const std::function<bool(const uint8_t *, size_t)> &sink)
+{
+    level = std::clamp(level, 0, 9);
+    parts = std::max<size_t>(parts, 1);
+    const size_t workers = std::min(parts, size_t(threads > 0 ? threads : PxProcessorCount()));
+    uint8_t head[2];
+    ZlibHeader(level, head);
+    if (!sink(head, 2))
+        return false;
+    uLong adler = 1;
+    auto hand = [&](size_t i, TBand &b) {
+        if (!b.Ok)
+            throw std::runtime_error("deflate failed");
+        adler = i == 0 ? b.Adler : adler32_combine(adler, b.Adler, z_off_t(b.Len));
+        const bool more = sink(b.Out.get(), b.Size);
+        b = TBand{};
+        return more;
+    };
+    auto trailer = [&] {
+        uint8_t t[4];
+        for (int k = 0; k < 4; ++k)
+            t[k] = uint8_t(adler >> (24 - 8 * k));
+        return sink(t, 4);
+    };
+    if (workers <= 1) {
+        std::vector<uint8_t> buf;
+        for (size_t i = 0; i < parts; ++i) {
+            TBand b;
+            try {
+                DeflatePart(i, parts, level, buf, b, fill);
+            } catch (...) {
+                throw std::runtime_error("deflate failed");
+            }
+            if (!hand(i, b))
+                return false;
+        }
+        return trailer();
+    }
+
+    std::vector<TBand> b(parts);
+    std::vector<char> done(parts, 0);
+    const size_t ahead = 2 * workers; // parts held beyond the one being handed over
+    std::mutex m;
+    std::condition_variable cv;
+    size_t next = 0, handed = 0;
+    bool stop = false, failed = false;
+    std::vector<std::thread> pool;
+    auto work = [&] {
+        std::vector<uint8_t> buf;
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return stop || next >= parts || next < handed + ahead; });
+                if (stop || next >= parts)
+                    return;
+                i = next++;
+            }
+            bool ok = true;
+            try {
+                DeflatePart(i, parts, level, buf, b[i], fill);
+            } catch (...) {
+                ok = false;
+            }
+            std::lock_guard<std::mutex> lock(m);
+            done[i] = 1;
+            failed = failed || !ok;
+            cv.notify_all();
+        }
+    };
+    auto finish = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stop = true;
+        }
+        cv.notify_all();
+        for (std::thread &t : pool)
+            t.join();
+    };
+    try {
+        for (size_t k = 0; k < workers; ++k)
+            pool.emplace_back(work);
+        for (size_t i = 0; i < parts; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return done[i] || failed; });
+                if (failed)
+                    throw std::runtime_error("deflate failed");
+            }
+            const bool more = hand(i, b[i]);
+            {
+                std::lock_guard<std::mutex> lock(m);
+                handed = i + 1;
+            }
+            cv.notify_all();
+            if (!more) {
+                finish();
+                return false;
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return trailer();
 }

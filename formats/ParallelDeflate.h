@@ -18,6 +18,14 @@ std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level,
 std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
                                          const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill);
 
+// The same stream handed to sink(bytes, count) in order on the calling thread while the
+// workers deflate the parts ahead of it; only the parts between the one being handed over and
+// twice the workers beyond it are held, so the memory stays bounded whatever the picture's
+// size. Returns false when sink returns false (the rest is abandoned); throws as above.
+bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
+                           const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill,
+                           const std::function<bool(const uint8_t *, size_t)> &sink);
+
 // Runs fn(begin, end) over [0, count) split across up to `threads` threads (0: processors).
 template <class F> void PxParallelFor(size_t count, int threads, F &&fn);
 

@@ -469,12 +469,96 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         }
     };
 
+    // Everything before the picture data.
+    auto writeHead = [&]() -> bool {
+        static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+        if (!StreamWriteChecked(s, progress, sig, 8))
+            return false;
+        uint8_t ihdr[13];
+        Be32(ihdr, uint32_t(W));
+        Be32(ihdr + 4, uint32_t(H));
+        ihdr[8] = uint8_t(depth);
+        ihdr[9] = uint8_t(colorType);
+        ihdr[10] = 0;
+        ihdr[11] = 0;
+        ihdr[12] = params.PNGInterlaced ? 1 : 0;
+        if (!WriteChunk(s, progress, "IHDR", ihdr, 13))
+            return false;
+        uint8_t phys[9];
+        Be32(phys, uint32_t(std::max(0.0, std::nearbyint(params.DpiX * 100 / 2.54))));
+        Be32(phys + 4, uint32_t(std::max(0.0, std::nearbyint(params.DpiY * 100 / 2.54))));
+        phys[8] = 1;
+        if (!WriteChunk(s, progress, "pHYs", phys, 9))
+            return false;
+        if (colorType == 3) {
+            std::vector<uint8_t> p;
+            for (const TRGB &c : pal)
+                p.insert(p.end(), {c.r, c.g, c.b});
+            if (!WriteChunk(s, progress, "PLTE", p.data(), p.size()))
+                return false;
+            if (!trns.empty() && !WriteChunk(s, progress, "tRNS", trns.data(), trns.size()))
+                return false;
+            const uint8_t bk = uint8_t(bkgdIndex < 0 ? 0 : bkgdIndex);
+            if (!WriteChunk(s, progress, "bKGD", &bk, 1))
+                return false;
+        } else if (colorType == 0) {
+            const uint8_t bk[2] = {0, 0};
+            if (!WriteChunk(s, progress, "bKGD", bk, 2))
+                return false;
+        } else {
+            // White as 16-bit samples of 8-bit depth: 255, not 65535.
+            const uint8_t bk[6] = {0, 255, 0, 255, 0, 255};
+            if (!WriteChunk(s, progress, "bKGD", bk, 6))
+                return false;
+        }
+        const size_t nText = std::min(params.PNGTextKeys.size(), params.PNGTextValues.size());
+        for (size_t i = 0; i < nText; ++i) {
+            const std::string &k = params.PNGTextKeys[i];
+            // A keyword is 1..79 printable Latin-1 characters without leading, trailing or
+            // doubled spaces; others cannot be written.
+            bool okKey = !k.empty() && k.size() <= 79 && k.front() != ' ' && k.back() != ' ' &&
+                         k.find("  ") == std::string::npos;
+            for (unsigned char ch : k)
+                okKey = okKey && ((ch >= 32 && ch <= 126) || ch >= 161);
+            if (!okKey)
+                continue;
+            std::string v = params.PNGTextValues[i];
+            v = v.substr(0, v.find('\0'));
+            const bool ascii = std::all_of(v.begin(), v.end(), [](char ch) { return (unsigned char)ch < 0x80; });
+            std::vector<uint8_t> t(k.begin(), k.end());
+            t.push_back(0);
+            if (!ascii)
+                t.insert(t.end(), {0, 0, 0, 0}); // iTXt: uncompressed, no language, no translation
+            t.insert(t.end(), v.begin(), v.end());
+            // Texts beyond Latin-1's ASCII part are UTF-8 here, which only iTXt carries.
+            if (!WriteChunk(s, progress, ascii ? "tEXt" : "iTXt", t.data(), t.size()))
+                return false;
+        }
+        return true;
+    };
+
     int kind;
     if (colorType == 3)
         kind = 0;
     else
         kind = params.PNGFilter == 0 ? 0 : params.PNGFilter == 1 ? 1 : params.PNGFilter == 2 ? 4 : -1;
-    std::vector<uint8_t> z;
+    // The picture data in IDAT chunks of 1 MiB, the last one shorter.
+    const size_t kChunk = 1 << 20;
+    std::vector<uint8_t> pending;
+    auto putData = [&](const uint8_t *d, size_t n) {
+        while (n) {
+            const size_t take = std::min(n, kChunk - pending.size());
+            pending.insert(pending.end(), d, d + take);
+            d += take;
+            n -= take;
+            if (pending.size() == kChunk) {
+                if (!WriteChunk(s, progress, "IDAT", pending.data(), kChunk))
+                    return false;
+                pending.clear();
+            }
+        }
+        return true;
+    };
     if (params.PNGInterlaced) {
         std::vector<uint8_t> raw(rawBytes * size_t(H));
         PxParallelFor(size_t(H), threads == 1 ? 1 : 0, [&](size_t a, size_t e) {
@@ -487,20 +571,30 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         std::vector<uint8_t> filtered = FilterInterlacedImage(raw, W, H, rawBytes, bitsPerPixel, kind);
         raw.clear();
         raw.shrink_to_fit();
-        z = PxZlibCompress(filtered.data(), filtered.size(), params.PNGCompression, threads);
+        const std::vector<uint8_t> z = PxZlibCompress(filtered.data(), filtered.size(), params.PNGCompression, threads);
+        filtered.clear();
+        filtered.shrink_to_fit();
+        progress.ReportPercent(80);
+        if (progress.Aborted() || !writeHead() || !putData(z.data(), z.size()))
+            return;
     } else {
         // Each band of rows is laid out, filtered and deflated on one thread, with the rows
-        // before it filtered again for the window that primes it: no whole-image copies.
+        // before it filtered again for the window that primes it, and written in order as
+        // soon as it is its turn: no whole-image copies, and only the bands in flight held.
         const size_t line = rawBytes + 1;
         const size_t total = line * size_t(H);
         const int procs = threads > 0 ? threads : PxProcessorCount();
-        // Four bands a worker: the workers take them in turn, so one slow band (a photo in a
-        // screenshot) no longer holds the others up; each is primed, so the file barely grows.
+        // Four bands a worker at least, so that one slow band (a photo in a screenshot) does not
+        // hold the others up, and bands of about 1 MiB at most, so that a huge picture's bands
+        // in flight stay small; each is primed, so the file barely grows.
         const size_t parts = threads == 1 ? 1
-                                          : std::clamp<size_t>(total / (256 * 1024), 1,
-                                                               std::min(size_t(procs) * 4, size_t(H)));
+                                          : std::clamp<size_t>(std::max(size_t(procs) * 4, total / (1024 * 1024)), 1,
+                                                               std::max<size_t>(1, std::min(total / (256 * 1024), size_t(H))));
         const size_t bpp = size_t(std::max(1, bitsPerPixel / 8));
-        z = PxZlibCompressParts(parts, params.PNGCompression, threads,
+        if (!writeHead())
+            return;
+        size_t handed = 0;
+        const bool complete = PxZlibCompressPartsTo(parts, params.PNGCompression, threads,
                                 [&](size_t i, std::vector<uint8_t> &buf) {
             const size_t r0 = size_t(H) * i / parts, r1 = size_t(H) * (i + 1) / parts;
             const size_t pre = std::min(r0, (32768 + line - 1) / line);
@@ -524,79 +618,19 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
                 std::swap(cur, prev);
             }
             return pre * line;
+        }, [&](const uint8_t *d, size_t n) {
+            // Called on this thread: the header, each band in turn, the checksum.
+            if (!putData(d, n) || progress.Aborted())
+                return false;
+            if (++handed > 1 && handed <= parts + 1)
+                progress.ReportPercent(int(80 * (handed - 1) / parts));
+            return true;
         });
-    }
-    progress.ReportPercent(80);
-    if (progress.Aborted())
-        return;
-
-    static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    if (!StreamWriteChecked(s, progress, sig, 8))
-        return;
-    uint8_t ihdr[13];
-    Be32(ihdr, uint32_t(W));
-    Be32(ihdr + 4, uint32_t(H));
-    ihdr[8] = uint8_t(depth);
-    ihdr[9] = uint8_t(colorType);
-    ihdr[10] = 0;
-    ihdr[11] = 0;
-    ihdr[12] = params.PNGInterlaced ? 1 : 0;
-    if (!WriteChunk(s, progress, "IHDR", ihdr, 13))
-        return;
-    uint8_t phys[9];
-    Be32(phys, uint32_t(std::max(0.0, std::nearbyint(params.DpiX * 100 / 2.54))));
-    Be32(phys + 4, uint32_t(std::max(0.0, std::nearbyint(params.DpiY * 100 / 2.54))));
-    phys[8] = 1;
-    if (!WriteChunk(s, progress, "pHYs", phys, 9))
-        return;
-    if (colorType == 3) {
-        std::vector<uint8_t> p;
-        for (const TRGB &c : pal)
-            p.insert(p.end(), {c.r, c.g, c.b});
-        if (!WriteChunk(s, progress, "PLTE", p.data(), p.size()))
-            return;
-        if (!trns.empty() && !WriteChunk(s, progress, "tRNS", trns.data(), trns.size()))
-            return;
-        const uint8_t bk = uint8_t(bkgdIndex < 0 ? 0 : bkgdIndex);
-        if (!WriteChunk(s, progress, "bKGD", &bk, 1))
-            return;
-    } else if (colorType == 0) {
-        const uint8_t bk[2] = {0, 0};
-        if (!WriteChunk(s, progress, "bKGD", bk, 2))
-            return;
-    } else {
-        // White as 16-bit samples of 8-bit depth: 255, not 65535.
-        const uint8_t bk[6] = {0, 255, 0, 255, 0, 255};
-        if (!WriteChunk(s, progress, "bKGD", bk, 6))
+        if (!complete)
             return;
     }
-    const size_t nText = std::min(params.PNGTextKeys.size(), params.PNGTextValues.size());
-    for (size_t i = 0; i < nText; ++i) {
-        const std::string &k = params.PNGTextKeys[i];
-        // A keyword is 1..79 printable Latin-1 characters without leading, trailing or
-        // doubled spaces; others cannot be written.
-        bool okKey = !k.empty() && k.size() <= 79 && k.front() != ' ' && k.back() != ' ' &&
-                     k.find("  ") == std::string::npos;
-        for (unsigned char ch : k)
-            okKey = okKey && ((ch >= 32 && ch <= 126) || ch >= 161);
-        if (!okKey)
-            continue;
-        std::string v = params.PNGTextValues[i];
-        v = v.substr(0, v.find('\0'));
-        const bool ascii = std::all_of(v.begin(), v.end(), [](char ch) { return (unsigned char)ch < 0x80; });
-        std::vector<uint8_t> t(k.begin(), k.end());
-        t.push_back(0);
-        if (!ascii)
-            t.insert(t.end(), {0, 0, 0, 0}); // iTXt: uncompressed, no language, no translation
-        t.insert(t.end(), v.begin(), v.end());
-        // Texts beyond Latin-1's ASCII part are UTF-8 here, which only iTXt carries.
-        if (!WriteChunk(s, progress, ascii ? "tEXt" : "iTXt", t.data(), t.size()))
-            return;
-    }
-    const size_t kChunk = 1 << 20;
-    for (size_t at = 0; at < z.size(); at += kChunk)
-        if (!WriteChunk(s, progress, "IDAT", &z[at], std::min(kChunk, z.size() - at)))
-            return;
+    if (!pending.empty() && !WriteChunk(s, progress, "IDAT", pending.data(), pending.size()))
+        return;
     if (progress.Aborted())
         return;
     WriteChunk(s, progress, "IEND", nullptr, 0);

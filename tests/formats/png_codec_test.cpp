@@ -1,3 +1,4 @@
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -568,6 +569,65 @@ TEST(PngCodec, StreamOfPiecesMadeOnTheWorkers)
                                          return 0;
                                      }),
                  std::runtime_error);
+}
+
+// Handed over in order to a sink, the stream is the one made whole, the parts being laid out
+// are never more than twice the workers ahead of the one handed over, and a sink that says
+// stop gets nothing more.
+TEST(PngCodec, StreamHandedOverInOrderHoldsOnlyThePartsInFlight)
+{
+    std::vector<uint8_t> all(64 * 1024 * 40 + 5);
+    uint32_t seed = 9;
+    for (size_t i = 0; i < all.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        all[i] = uint8_t((i / 700) % 3 == 0 ? (seed >> 24) : (i % 199));
+    }
+    const size_t parts = 40;
+    auto fillFrom = [&](std::atomic<size_t> *handed, int threads, std::atomic<bool> *tooFar) {
+        return [&all, handed, threads, tooFar](size_t i, std::vector<uint8_t> &buf) {
+            if (handed && i >= handed->load() + 2 * size_t(threads))
+                *tooFar = true;
+            const size_t b = all.size() * i / parts, e = all.size() * (i + 1) / parts;
+            const size_t from = b > 32768 ? b - 32768 : 0;
+            buf.assign(all.begin() + long(from), all.begin() + long(e));
+            return b - from;
+        };
+    };
+    const std::vector<uint8_t> whole = PxZlibCompressParts(parts, 9, 1, fillFrom(nullptr, 1, nullptr));
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE(threads);
+        std::vector<uint8_t> got;
+        std::atomic<size_t> handed{0};
+        std::atomic<bool> tooFar{false};
+        const bool done = PxZlibCompressPartsTo(parts, 9, threads, fillFrom(&handed, threads, &tooFar),
+                                                [&](const uint8_t *d, size_t n) {
+                                                    got.insert(got.end(), d, d + n);
+                                                    if (got.size() > 2)
+                                                        ++handed; // after the header: one part each
+                                                    return true;
+                                                });
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(tooFar);
+        EXPECT_EQ(got, whole);
+        std::vector<uint8_t> out(all.size() + 1);
+        uLongf len = uLongf(out.size());
+        ASSERT_EQ(uncompress(out.data(), &len, got.data(), uLong(got.size())), Z_OK);
+        EXPECT_TRUE(len == all.size() && std::equal(all.begin(), all.end(), out.begin()));
+
+        int calls = 0;
+        EXPECT_FALSE(PxZlibCompressPartsTo(parts, 9, threads, fillFrom(nullptr, threads, nullptr),
+                                           [&](const uint8_t *, size_t) { return ++calls < 4; }));
+        EXPECT_EQ(calls, 4);
+        EXPECT_THROW(PxZlibCompressPartsTo(parts, 9, threads,
+                                           [](size_t i, std::vector<uint8_t> &buf) -> size_t {
+                                               if (i == 5)
+                                                   throw std::bad_alloc();
+                                               buf.assign(10, 1);
+                                               return 0;
+                                           },
+                                           [](const uint8_t *, size_t) { return true; }),
+                     std::runtime_error);
+    }
 }
 
 TEST(PngCodec, SignatureTest)
