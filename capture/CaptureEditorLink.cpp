@@ -63,6 +63,10 @@ public:
         case TCaptureOutput::FTP:
             frame.BntFTPClick();
             return frame.OutputDone;
+        case TCaptureOutput::Draw:
+            // The panel as sender: the board works alone over this hidden editor.
+            frame.BntDrawClick(sender);
+            return true;
         case TCaptureOutput::Editor:
             break;
         }
@@ -102,6 +106,7 @@ bool EditorHasOutputCommand(TCaptureOutput o)
     case TCaptureOutput::Word: return TimgFrame::HasWordOutput();
     case TCaptureOutput::PowerPoint: return TimgFrame::HasPowerPointOutput();
     case TCaptureOutput::FTP: return TimgFrame::HasFtpOutput();
+    case TCaptureOutput::Draw: return true;
     case TCaptureOutput::Editor: break;
     }
     return false;

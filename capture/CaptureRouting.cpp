@@ -16,6 +16,7 @@ TCaptureOutput OutputOfDestination(int destination)
     case 6: return TCaptureOutput::Word;
     case 7: return TCaptureOutput::PowerPoint;
     case 8: return TCaptureOutput::FTP;
+    case 9: return TCaptureOutput::Draw;
     default: return TCaptureOutput::Editor;
     }
 }
@@ -37,7 +38,8 @@ TCaptureRoute RouteCapture(int destination, bool previewInEditor, bool capturedW
     r.Output = OutputOfDestination(destination);
     if (r.Output == TCaptureOutput::Editor)
         return r;
-    if (previewInEditor) {
+    // The board is a window of its own: there is no preview of it in the editor.
+    if (previewInEditor && r.Output != TCaptureOutput::Draw) {
         // The preview is the editor with that output's done button: it needs the output.
         if (outputAvailable && outputAvailable(r.Output))
             r.Preview = PreviewDestinationOf(destination);

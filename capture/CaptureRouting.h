@@ -17,9 +17,10 @@ enum class TCaptureOutput {
     Word,
     PowerPoint,
     FTP,
+    Draw,       // the drawing board over the hidden editor; its OK saves to a file
 };
 
-// Capture destination 0..8 -> output; anything else is the editor.
+// Capture destination 0..9 -> output; anything else is the editor.
 TCaptureOutput OutputOfDestination(int destination);
 // The editor's preview destination for a capture destination (1 -> 4 ... 8 -> 3); 0 for
 // the editor itself and for unknown values.

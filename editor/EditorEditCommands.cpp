@@ -1,6 +1,7 @@
 // The editor's edit commands: undo and redo, the clipboard, delete and crop, the
 // selection commands, quarter turns and flips, and the size, canvas and rotate dialogs.
 
+#include "drawboard/board/TextBoard.h"
 #include "editor/EditorFileCommands.h"
 #include "editor/ExpandCanvas.h"
 #include "editor/ImgFrame.h"
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QToolButton>
 
 TimgFrame::TDialogFunc TimgFrame::DialogHook;
 TimgFrame::TColorFunc TimgFrame::ColorDialogHook;
@@ -391,3 +393,24 @@ void TimgFrame::ShowCanvasDialog(bool expandMode)
     } catch (...) {
     }
 }
+
+// ---- Drawing board ---------------------------------------------------------------------
+
+void TimgFrame::BntDrawClick(QObject *sender)
+{
+    try {
+        if (!Pic || Pic->IsEmpty())
+            return;
+        // The capture routing opens the board over the hidden editor: it works alone.
+        QWidget *owner = Owner_;
+        if (MainPanel && sender == static_cast<QObject *>(MainPanel) && Owner_ && !Owner_->isVisible())
+            owner = MainPanel;
+        OpenDrawingBoard(*Pic, sender, Drawings, owner ? owner : this);
+        UpdateStatusBar();
+    } catch (...) {
+    }
+}
+
+void TimgFrame::MenuDrawClick() { BntDrawClick(BntDraw); }
+
+void TimgFrame::PopDrawClick() { BntDrawClick(BntDraw); }

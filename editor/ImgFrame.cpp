@@ -382,7 +382,7 @@ void TimgFrame::BuildMenus()
     Item(MenuEdit, QStringLiteral("画布大小"), K(Qt::CTRL | Qt::Key_K), [this] { ShowCanvasDialog(false); });
     Item(MenuEdit, QStringLiteral("扩展画布"), K(Qt::CTRL | Qt::Key_Q), [this] { ShowCanvasDialog(true); });
     MenuEdit->addSeparator();
-    Later(MenuEdit, QStringLiteral("绘制文本、线条..."), K(Qt::Key_D));
+    MenuDraw = Item(MenuEdit, QStringLiteral("绘制文本、线条..."), K(Qt::Key_D), [this] { MenuDrawClick(); });
     Later(MenuEdit, QStringLiteral("标题"), K(Qt::Key_T));
     MenuTransparent = Item(MenuEdit, QStringLiteral("令背景透明"), K(Qt::CTRL | Qt::Key_T), [this] { MenuTBClick(); });
     connect(MenuEdit, &QMenu::aboutToShow, this, [this] { MenuEditPopup(); });
@@ -484,7 +484,8 @@ void TimgFrame::BuildMenus()
     Item(PopupMenu1, QStringLiteral("调整大小"), K(), [this] { BntResizeClick(); });
     Item(PopupMenu1, QStringLiteral("画布大小"), K(), [this] { ShowCanvasDialog(false); });
     Item(PopupMenu1, QStringLiteral("扩展画布"), K(), [this] { ShowCanvasDialog(true); });
-    for (const char *t : {"绘制文本、线条...", "标题", "边缘 / 水印"})
+    PopDraw = Item(PopupMenu1, QStringLiteral("绘制文本、线条..."), K(), [this] { PopDrawClick(); });
+    for (const char *t : {"标题", "边缘 / 水印"})
         Later(PopupMenu1, QString::fromUtf8(t));
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
 
@@ -660,7 +661,7 @@ void TimgFrame::BuildToolbar()
     BntZoom->setMenu(BntZoomMenu);
     BntZoom->setPopupMode(QToolButton::MenuButtonPopup);
 
-    BntDraw = BigButton(QStringLiteral("BntDraw"), QStringLiteral("绘图"), {});
+    BntDraw = BigButton(QStringLiteral("BntDraw"), QStringLiteral("绘图"), [this] { BntDrawClick(BntDraw); });
     {
         QFont f = BntDraw->font();
         f.setBold(true);

@@ -157,6 +157,15 @@ public:
     int64_t PendingEditTime = 0;
     int64_t PendingEditSize = 0;
 
+    // ---- Drawing board ------------------------------------------------------------------
+    // Opens the board on the picture (not on an empty one). Sender: the panel for the
+    // stand-alone board over the hidden editor, an image view (the e-mail window's
+    // preview) whose zoom and scroll the board takes, or the editor's own controls.
+    void BntDrawClick(QObject *sender);
+    void MenuDrawClick();
+    void PopDrawClick();
+    QAction *MenuDraw = nullptr, *PopDraw = nullptr;
+
     // ---- Lifecycle helpers ------------------------------------------------------------
     void ReleaseResources();
     void ClearDrawings();

@@ -26,6 +26,8 @@ struct TRouteCase {
 };
 
 const std::set<O> kAll = {O::Clipboard, O::SaveAs, O::AutoSave, O::Print, O::Email, O::Word, O::PowerPoint, O::FTP};
+const std::set<O> kAllDraw = {O::Clipboard, O::SaveAs, O::AutoSave, O::Print, O::Email,
+                              O::Word,      O::PowerPoint, O::FTP, O::Draw};
 const std::set<O> kNow = {O::Clipboard, O::AutoSave};
 
 TEST(CaptureRouting, DestinationTable)
@@ -62,6 +64,10 @@ TEST(CaptureRouting, DestinationTable)
         {3, false, true, true, kNow, O::AutoSave, 0, true, false},
         {4, true, true, true, kNow, O::Editor, 0, false, false},
         {-1, false, true, true, kAll, O::Editor, 0, false, false},
+        // The drawing board: never a preview; without the board the editor.
+        {9, false, true, true, kAllDraw, O::Draw, 0, true, false},
+        {9, true, true, true, kAllDraw, O::Draw, 0, true, false},
+        {9, false, false, true, kAllDraw, O::Draw, 0, false, false},
         {9, false, true, true, kAll, O::Editor, 0, false, false},
     };
     for (const TRouteCase &c : cases) {
