@@ -679,6 +679,20 @@ void TTextBoard::FormDestroy()
         return;
     Destroyed_ = true;
     try {
+        // The layer outlives this body (it is a child widget): it must not call back.
+        if (PicV) {
+            PicV->EndTextEdit();
+            TVectLayer &L = PicV->Layer();
+            L.OnSelectObject = nullptr;
+            L.OnVectorialChanged = nullptr;
+            L.OnBeforeVectorialChanged = nullptr;
+            L.OnBeforeNewObject = nullptr;
+            L.OnNewObject = nullptr;
+            L.OnBeforeActivateTextEdit = nullptr;
+            L.OnActivateTextEdit = nullptr;
+            L.OnDeactivateTextEdit = nullptr;
+            L.OnTextEditCursorMoved = nullptr;
+        }
         if (TextOptions) {
             TextOptions->hide();
             delete TextOptions;
