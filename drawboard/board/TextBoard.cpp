@@ -2,6 +2,7 @@
 
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/board/ColorPanel.h"
+#include "drawboard/board/DrawingMerge.h"
 #include "drawboard/board/TextOptions.h"
 #include "drawboard/vector/widgets/PicVect.h"
 #include "editor/ImgFrame.h"
@@ -742,15 +743,10 @@ void TTextBoard::LoadLastObjectsTimer()
 {
     LoadLastObjects->stop();
     try {
-        if (!Drawing || !Drawing->Objects)
+        if (!Drawing)
             return;
-        const std::vector<uint8_t> &bytes = *Drawing->Objects;
-        if (!PicV->Layer().LoadObjectsFromBytes(bytes.data(), bytes.size()))
-            return;
-        PicV->Layer().Repaint();
-        // Loading does not count as a change.
-        ObjectsChanged = false;
-        Undo->ObjectsChanged = false;
+        LoadDrawingObjects(*PicV, *Undo, *Drawing);
+        ObjectsChanged = false; // loading does not count as a change
     } catch (...) {
     }
 }
@@ -760,13 +756,23 @@ void TTextBoard::LoadLastObjectsTimer()
 void TTextBoard::BntOKClick()
 {
     try {
-        const int x0 = PicV->ViewX(), y0 = PicV->ViewY();
-        const double z = PicV->Zoom();
-        const TBoardMergeResult merged = MergeBoardIntoSource(*this, HasBitmapSteps());
-        if (!merged.Completed)
-            return; // a burn that failed leaves the board open with its objects
+        TDrawingMergeArgs args;
+        args.Board = PicV;
+        args.Undo = Undo.get();
+        args.SourceView = SourceView;
+        args.Drawings = Drawings;
+        args.Drawing = &Drawing;
+        args.StandAlone = StandAlone;
+        args.HasChanges = HasChanges();
+        const TDrawingMergeResult merged = MergeDrawing(args);
+        if (merged.Failed)
+            return; // a burn that did not draw every object leaves the board open as it was
+        if (merged.Merged && MainPanel)
+            MainPanel->BoardApplied = true;
+        const int x0 = merged.ScrollX, y0 = merged.ScrollY;
+        const double z = merged.Zoom;
         // 1.
-        if (PicV->Zoom() >= 100 && TargetView) {
+        if (z >= 100 && TargetView) {
             try {
                 if (TargetView->Zoom() != 100)
                     TargetView->SetZoom(100);
@@ -804,6 +810,8 @@ void TTextBoard::BntOKClick()
                 SourceView->Proc().ClearUndo();
                 SourceView->SetBitmap(std::move(before));
             }
+            if (MainPanel)
+                MainPanel->BoardApplied = false;
         }
     } catch (...) {
     }
@@ -813,7 +821,7 @@ void TTextBoard::BntOKClick()
 
 bool OpenDrawingBoard(TPicView &V, QObject *sender, TDrawingList &drawings, QWidget *owner)
 {
-    if (V.IsEmpty())
+    if (!CanOpenDrawingBoard(V))
         return false;
     TTextBoard board(owner);
     // 1.
@@ -824,10 +832,8 @@ bool OpenDrawingBoard(TPicView &V, QObject *sender, TDrawingList &drawings, QWid
     // 2.
     if (MainPanel)
         MainPanel->LoadCustomCursors();
-    board.PicV->SetZoom(100);
-    board.PicV->Clear();
-    // 3.-5.
-    PrepareBoardOpening(board, V, drawings);
+    // 2.-5.
+    board.Drawing = PrepareDrawingOpening(*board.PicV, *board.Undo, V, drawings);
     // 6.
     auto *win = qobject_cast<TMainWin *>(owner);
     if (!win && MainPanel && owner == static_cast<QWidget *>(MainPanel))

@@ -278,17 +278,6 @@ private:
     bool Closed_ = false;
 };
 
-// The merge of OK (the drawing merge module): burns the objects into SourceView's picture,
-// keeps the drawing and marks the undo captions.
-struct TBoardMergeResult {
-    bool Completed = true;           // false: the board stays open as it is
-    bool StandAloneStepSaved = false; // the stand-alone merge saved an undo step in SourceView
-};
-TBoardMergeResult MergeBoardIntoSource(TTextBoard &board, bool bitmapSteps);
-// The opening steps on a view: a reopened drawing's picture, record and history, or a
-// copy of the view for a new one.
-void PrepareBoardOpening(TTextBoard &board, TPicView &V, TDrawingList &drawings);
-
 // The board's settings object (loaded on first use).
 TTextBoardSettings *BoardSettings();
 
