@@ -1,6 +1,8 @@
 #include "output/EmailWindow.h"
 
 #include "capture/AutoFileName.h"
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
 #include "formats/IOParams.h"
 #include "formats/PicIO.h"
 #include "formats/dialogs/PDFOptionsWin.h"
@@ -114,8 +116,7 @@ TEmailWindow::TEmailWindow(TPicView *source, TProgramSettings &settings, QWidget
                                  QRect(302, y, 130, 24));
     BntDraw = new QPushButton(QStringLiteral("绘图"), this);
     BntDraw->setGeometry(444, y, 75, 54);
-    // The drawing board is not part of this build yet.
-    BntDraw->setVisible(false);
+    BntDraw->setVisible(false); // shown while an editor window exists
     BntSend = new QPushButton(QStringLiteral("发送电子邮件"), this);
     QFont bold = BntSend->font();
     bold.setBold(true);
@@ -165,6 +166,7 @@ TEmailWindow::TEmailWindow(TPicView *source, TProgramSettings &settings, QWidget
     connect(BntSend, &QPushButton::clicked, this, [this] { BntSendClick(); });
     connect(BntCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(BntPDFSetup, &QPushButton::clicked, this, [this] { BntPDFSetupClick(); });
+    connect(BntDraw, &QPushButton::clicked, this, [this] { BntDrawClick(); });
 }
 
 TEmailWindow::~TEmailWindow() = default;
@@ -360,6 +362,7 @@ void TEmailWindow::FormShow()
             MainPanel->CenterFormOnMonitor(this);
         }
     }
+    BntDraw->setVisible(MainWin != nullptr);
     RemoveOldFolders();
     EncodePreview();
     FormatList->setProperty("encodeTag", 1);
@@ -529,10 +532,33 @@ void TEmailWindow::BntPDFSetupClick()
         EncodePreview();
 }
 
+void TEmailWindow::BntDrawClick()
+{
+    if (!MainWin || !MainWin->EditorFrame)
+        return;
+    ChildFormUp = true;
+    const bool prev = MainWin->ModalDialogUp;
+    MainWin->ModalDialogUp = true;
+    try {
+        MainWin->EditorFrame->BntDrawClick(PicView1);
+    } catch (...) {
+    }
+    MainWin->ModalDialogUp = prev;
+    ChildFormUp = false;
+    if (MainPanel && MainPanel->BoardApplied)
+        EncodePreview();
+}
+
 void TEmailWindow::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape) {
         reject();
+        return;
+    }
+    if (e->key() == Qt::Key_D && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+        !Filename->hasFocus()) {
+        if (BntDraw->isVisible() && BntDraw->isEnabled())
+            BntDrawClick();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -68,6 +68,8 @@ public:
     void EncodePreview();
     void BntSendClick();
     void BntPDFSetupClick();
+    // The drawing board on the editor's picture with the preview as its merge target.
+    void BntDrawClick();
     // The folder for this send's attachment under "Email/"; empty when it cannot be made.
     QString MakeSendFolder();
     // Folders under "Email/" older than a day.

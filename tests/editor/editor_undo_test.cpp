@@ -94,9 +94,10 @@ TEST_F(EditorUndo, CommandsOfLaterWorkAreShownDisabled)
     Frame->Pic->SetBitmap(Picture(32, 24));
     Frame->Pic->Proc().SaveUndo("Del");
     Frame->Pic->Select(0, 0, 10, 10);
-    // The drawing board comes with its own work.
+    // Captions come with their own work; the drawing board is built.
     Frame->CheckerTimerTimer();
-    EXPECT_FALSE(Frame->BntDraw->isEnabled());
+    EXPECT_FALSE(Frame->BntCaption->isEnabled());
+    EXPECT_TRUE(Frame->BntDraw->isEnabled());
     // What is built follows the state.
     Frame->MenuEditPopup();
     EXPECT_TRUE(Frame->MenuUndo->isEnabled());

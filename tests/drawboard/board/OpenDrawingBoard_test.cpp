@@ -6,6 +6,7 @@
 
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
+#include "output/EmailWindow.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -210,6 +211,36 @@ TEST_F(OpenDrawingBoard, StandAloneSaveCancelledTakesTheMergeBack)
     EXPECT_TRUE(Questions.empty());
     EXPECT_TRUE(IsRed(Frame->Pic->Bitmap(), 40, 80));
     EXPECT_TRUE(Frame->Drawings.empty()); // the stand-alone board keeps no drawing
+}
+
+TEST_F(OpenDrawingBoard, EmailWindowDrawsThroughTheEditorAndEncodesAgain)
+{
+    TEmailWindow mail(Frame->Pic, *Panel->Settings(), Win.get());
+    mail.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(mail.BntDraw->isVisible());
+    ASSERT_FALSE(IsRed(mail.PicView1->Bitmap(), 40, 80));
+    bool ran = false;
+    QTimer::singleShot(120, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<TTextBoard *>(w); b && b->isVisible()) {
+                ran = true;
+                EXPECT_TRUE(mail.ChildFormUp);
+                EXPECT_EQ(b->TargetView, mail.PicView1); // the preview's zoom and scroll
+                EXPECT_EQ(b->SourceView, Frame->Pic);
+                DragRectangle(*b, {40, 50}, {140, 120});
+                b->BntOKClick();
+            }
+    });
+    mail.BntDrawClick();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(mail.ChildFormUp);
+    EXPECT_TRUE(IsRed(Frame->Pic->Bitmap(), 40, 80));
+    // The preview shows the attachment as encoded again, with the drawing.
+    const TPxBitmap &shown = mail.PicView1->Bitmap();
+    const uint8_t *p = shown.Scanline(80) + 3 * 40;
+    EXPECT_GT(p[2], 150);
+    EXPECT_LT(p[1], 120);
 }
 
 } // namespace
