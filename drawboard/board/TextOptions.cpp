@@ -48,6 +48,7 @@ QToolButton *ToolButton(QToolBar *bar, const QString &name, const QString &text,
     b->setCheckable(checkable);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(24, 22);
     bar->addWidget(b);
     return b;
 }
@@ -105,8 +106,7 @@ TTextOptionsWin::TTextOptionsWin(QWidget *owner)
     FontName->setToolTip(QStringLiteral("字体名称"));
     FontName->setMaxVisibleItems(25);
     FontName->setFont(QFont(QStringLiteral("Arial")));
-    FontName->setMinimumWidth(150);
-    FontName->setMaximumWidth(150);
+    FontName->setFixedWidth(140);
     StandardToolBar->addWidget(FontName);
     FontSize = new QComboBox(StandardToolBar);
     FontSize->setObjectName(QStringLiteral("FontSize"));
@@ -145,9 +145,9 @@ TTextOptionsWin::TTextOptionsWin(QWidget *owner)
         UnderlineButton->setFont(f);
     }
     StandardToolBar->addSeparator();
-    LeftAlign = ToolButton(StandardToolBar, QStringLiteral("LeftAlign"), QStringLiteral("≡←"), QStringLiteral("左对齐"), true);
-    CenterAlign = ToolButton(StandardToolBar, QStringLiteral("CenterAlign"), QStringLiteral("≡"), QStringLiteral("居中"), true);
-    RightAlign = ToolButton(StandardToolBar, QStringLiteral("RightAlign"), QStringLiteral("→≡"), QStringLiteral("右对齐"), true);
+    LeftAlign = ToolButton(StandardToolBar, QStringLiteral("LeftAlign"), QStringLiteral("⇤"), QStringLiteral("左对齐"), true);
+    CenterAlign = ToolButton(StandardToolBar, QStringLiteral("CenterAlign"), QStringLiteral("↔"), QStringLiteral("居中"), true);
+    RightAlign = ToolButton(StandardToolBar, QStringLiteral("RightAlign"), QStringLiteral("⇥"), QStringLiteral("右对齐"), true);
     JustifyAlign =
         ToolButton(StandardToolBar, QStringLiteral("JustifyAlign"), QStringLiteral("☰"), QStringLiteral("两端对齐"), true);
     StandardToolBar->addSeparator();

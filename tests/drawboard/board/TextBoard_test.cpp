@@ -2,6 +2,7 @@
 // tracking, scroll synchronisation and the questions before it closes.
 #include "BoardFixture.h"
 
+#include "drawboard/board/TextOptions.h"
 #include "editor/MainWin.h"
 
 #include <QPushButton>
@@ -275,6 +276,26 @@ TEST_F(TextBoardWindow, NewStrokeReselectsThePencilAndPlacedWatermarkSelects)
     EXPECT_EQ(b.PicV->GetVectorTool(), 128u);
     EXPECT_TRUE(b.BntSelectObject->isChecked());
     EXPECT_EQ(b.PicV->Cursor(), int(crDefault));
+}
+
+TEST_F(TextBoardWindow, ANewTextOpensItsEditorAndTheTextStyleWindow)
+{
+    TTextBoard &b = MakeBoard();
+    b.ChooseTool(btText);
+    TPicVect &v = *b.PicV;
+    auto at = [&](int x, int y) { return TVectMouse{vbLeft, 0, v.XBmp2Scr(x), v.YBmp2Scr(y)}; };
+    v.Tools().MouseDown(at(60, 100));
+    v.Tools().MouseMove(at(160, 130));
+    v.Tools().MouseUp(at(160, 130));
+    ASSERT_EQ(v.Layer().ObjectCount(), 1);
+    const int i = v.Layer().GetObjectByOrder(0);
+    EXPECT_EQ(v.Layer().GetObjectKind(i), int(vokMEMO));
+    EXPECT_TRUE(v.IsEditingText());
+    EXPECT_TRUE(b.TextOptions->isVisible());
+    EXPECT_EQ(b.Undo->Count(), 1); // the creation
+    v.EndTextEdit();
+    EXPECT_FALSE(b.TextOptions->isVisible());
+    EXPECT_EQ(b.Undo->Count(), 1); // a new text's first words are part of its creation
 }
 
 TEST_F(TextBoardWindow, DefaultTextToolAtFirstActivation)
