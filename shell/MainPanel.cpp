@@ -1,6 +1,9 @@
 #include "shell/MainPanel.h"
 
+#include "editor/FullScreenPreview.h"
+
 #include "formats/dialogs/PDFOptionsWin.h"
+#include "platform/view/PicView.h"
 #include "platform/sound/WaveSound.h"
 #include "platform/x11/WindowState.h"
 #include "platform/x11/WindowInfo.h"
@@ -1136,7 +1139,7 @@ void TMainPanel::DropFileTargetDragOver(TDropTargetEvent &e)
     const QString first = DropFileTarget->Files.value(0);
     const TPanelDropKind kind = PanelDropKindOf(first, QFileInfo(first).isFile());
     const bool handled = kind == TPanelDropKind::Pdf || kind == TPanelDropKind::ScreenRecording ||
-                         (kind == TPanelDropKind::Image && OpenFileInEditorHandler);
+                         (kind == TPanelDropKind::Image && CanOpenDroppedImage());
     if (!handled)
         e.Effect = DROPEFFECT_NONE;
 }
@@ -1154,7 +1157,7 @@ void TMainPanel::DropFileTargetDrop(TDropTargetEvent &)
                 FileToOpen = first;
                 BntScreenRecorderClick();
             });
-        } else if (kind == TPanelDropKind::Image && OpenFileInEditorHandler) {
+        } else if (kind == TPanelDropKind::Image && CanOpenDroppedImage()) {
             FileToOpen = first;
             DroppedStream.reset();
             DroppedFileSize = 0;
@@ -1183,11 +1186,17 @@ void TMainPanel::DropFileTargetDrop(TDropTargetEvent &)
     }
 }
 
+bool TMainPanel::CanOpenDroppedImage() const
+{
+    return OpenFileInEditorHandler || (Settings() && Settings()->DropToFullScreenViewer);
+}
+
 void TMainPanel::FullPreviewTimerTimer(QObject *sender)
 {
-    (void)sender;
     FullPreviewTimer->stop();
-    if (!OpenFileInEditorHandler)
+    // The viewer takes only the panel's own drops; the PDF converter's images go to the editor.
+    const bool toViewer = sender == FullPreviewTimer && Settings() && Settings()->DropToFullScreenViewer;
+    if (!toViewer && !OpenFileInEditorHandler)
         return;
     const bool wasVisible = PanelShown();
     Busy = true;
@@ -1195,8 +1204,12 @@ void TMainPanel::FullPreviewTimerTimer(QObject *sender)
         if (wasVisible)
             hide();
         QThread::msleep(100);
-        if (QFileInfo(FileToOpen).isFile() || DroppedStream)
-            OpenFileInEditorHandler(*this);
+        if (QFileInfo(FileToOpen).isFile() || DroppedStream) {
+            if (toViewer)
+                ShowInFullScreenViewer(FileToOpen);
+            else
+                OpenFileInEditorHandler(*this);
+        }
     } catch (...) {
     }
     DroppedStream.reset();
@@ -1207,6 +1220,24 @@ void TMainPanel::FullPreviewTimerTimer(QObject *sender)
     Busy = false;
     LoadCustomCursors();
     RestartIdleTimer();
+}
+
+void TMainPanel::ShowInFullScreenViewer(const QString &file)
+{
+    try {
+        TFullScreenPreview viewer(this, *Settings());
+        viewer.FileName = file;
+        viewer.LoadImage();
+        if (viewer.Pic->IsEmpty()) {
+            BringApplicationToFront();
+            ShowMessageBox(QStringLiteral("无法识别的格式！\r\r如果图像是从浏览器中拖来，请确定下载进程是否完成。"),
+                           QMessageBox::Information, QMessageBox::Ok);
+        } else {
+            viewer.ZoomToFit();
+            viewer.exec();
+        }
+    } catch (...) {
+    }
 }
 
 std::unique_ptr<TPanelHost> CreateMainPanelWindow(const TProgramStart &start)

@@ -161,6 +161,10 @@ public:
     void TrayIcon1Click();
     void MinimizeRAMTimerTimer();
     void FullPreviewTimerTimer(QObject *sender);
+    // Shows the file (or DroppedStream) alone in the full-screen viewer.
+    void ShowInFullScreenViewer(const QString &file);
+    // A dropped picture has somewhere to go: the editor, or the viewer when the setting asks.
+    bool CanOpenDroppedImage() const;
     void SkinMenuXClick(int skinNo);
     void SkinMenu5Click();
     void SkinMenuPopup();

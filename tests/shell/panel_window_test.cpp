@@ -1,3 +1,6 @@
+#include "editor/FullScreenPreview.h"
+#include "formats/PicIO.h"
+#include "platform/view/PicView.h"
 #include "shell/MainPanel.h"
 #include "shell/PanelSkins.h"
 #include "shell/SettingsStore.h"
@@ -29,6 +32,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -447,6 +451,80 @@ TEST_F(PanelWindow, DroppedFilesFollowThePanelsRules)
     EXPECT_TRUE(seen[2].hadCopy);
     EXPECT_EQ(seen[2].copy.left(4), QByteArray("\x89PNG"));
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more";
+}
+
+TEST_F(PanelWindow, WithTheViewerSettingADroppedPictureOpensInTheViewer)
+{
+    WriteSettings([](TProgramSettings &s) { s.DropToFullScreenViewer = true; });
+    TMainPanel panel;
+    panel.ShowPanel();
+    const QString pic = Home.filePath("drop.png"), junk = Home.filePath("junk.png");
+    {
+        TPxBitmap b(120, 80, px24bit);
+        b.Fill(PxRGB(10, 200, 30));
+        TPicIO io(&b);
+        io.SaveToFile(pic.toStdString());
+        ASSERT_FALSE(io.Aborting);
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture here");
+    }
+    // Even without an editor the picture has somewhere to go.
+    struct Seen {
+        QString file;
+        QSize picture;
+        QRect bounds;
+        bool busy = false, panelShown = true, modal = false;
+    };
+    std::optional<Seen> seen;
+    QString message;
+    auto answer = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *v = qobject_cast<TFullScreenPreview *>(w); v && v->isVisible() && !seen) {
+                seen = Seen{v->FileName, QSize(v->Pic->ImageWidth(), v->Pic->ImageHeight()), v->geometry(),
+                            panel.Busy, panel.PanelShown(), v->isModal()};
+                v->close();
+            } else if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                message = box->text();
+                box->accept();
+            }
+        }
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, answer);
+    poll.start(20);
+    ASSERT_TRUE(DragOverPanel(panel, pic, true));
+    QElapsedTimer t;
+    t.start();
+    while (!seen && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->file, pic);
+    EXPECT_EQ(seen->picture, QSize(120, 80));
+    EXPECT_EQ(seen->bounds, panel.screen()->geometry());
+    EXPECT_TRUE(seen->busy);
+    EXPECT_FALSE(seen->panelShown);
+    EXPECT_TRUE(seen->modal);
+    while (panel.Busy && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(panel.PanelShown());
+
+    // Not a picture: the viewer is not shown, the message says why.
+    seen.reset();
+    ASSERT_TRUE(DragOverPanel(panel, junk, true));
+    t.restart();
+    while (message.isEmpty() && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(message, QString::fromUtf8("无法识别的格式！\n\n如果图像是从浏览器中拖来，请确定下载进程是否完成。"));
+    EXPECT_FALSE(seen);
+
+    // The PDF converter's images go to the editor whatever the setting says.
+    QString edited;
+    panel.OpenFileInEditorHandler = [&edited](TMainPanel &p) { edited = p.FileToOpen; };
+    panel.FileToOpen = pic;
+    panel.FullPreviewTimerTimer(nullptr);
+    EXPECT_EQ(edited, pic);
+    EXPECT_FALSE(seen);
 }
 
 TEST_F(PanelWindow, MessageBoxSetsBusyWhileUpAndRestoresIt)
