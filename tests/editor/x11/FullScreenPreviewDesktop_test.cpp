@@ -139,8 +139,10 @@ TEST(FullScreenPreviewDesktop, MiddleRightAndDoubleClicksClose)
         v.ZoomToFit();
         v.show();
         Pump(400);
-        const QPoint c = v.geometry().center();
-        Xdo({"mousemove", QString::number(c.x() + 200), QString::number(c.y())});
+        // A press beside the picture still starts the lens, which pulls the pointer onto
+        // the picture: the double click is made on the picture itself.
+        const QPoint c = v.geometry().center() + QPoint(press.size() > 2 ? 0 : 200, 0);
+        Xdo({"mousemove", QString::number(c.x()), QString::number(c.y())});
         Xdo(press);
         Pump(200);
         EXPECT_FALSE(v.isVisible()) << press.join(' ').toStdString();
