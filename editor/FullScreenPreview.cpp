@@ -629,6 +629,7 @@ void TFullScreenPreview::InitExifGrid()
     Grid->setColumnWidth(0, 100);
     Grid->setColumnWidth(1, 187);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < kExifRows; ++r) {
         Grid->setRowHeight(r, 22);
         Grid->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(ExifRowNames()[std::size_t(r)])));
