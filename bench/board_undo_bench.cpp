@@ -1,7 +1,8 @@
 // The drawing board's undo history beside the editor's undo list, on a long scrolling
 // capture (1920 x 30000) under 200 objects: ten fills, each recorded before it changes
 // the picture, then five undos and five redos. Counters: ms per push, undo and redo, and
-// the MiB the ten steps hold. board_undo_compare.sh prints the two side by side.
+// the MiB the ten steps hold; also on a photo-like picture of that size, which deflate
+// barely shrinks. board_undo_compare.sh prints the two side by side.
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/vector/widgets/PicVect.h"
 #include "platform/view/PicView.h"
@@ -43,11 +44,36 @@ TPxBitmap LongPage()
     return b;
 }
 
-// Fill number i: the background of card i becomes a colour.
-void Fill(TPxBitmap &b, int i)
+// A photo-like page: smooth colour plus noise, which deflate barely shrinks.
+TPxBitmap LongPhoto()
+{
+    TPxBitmap b(kW, kH, px24bit);
+    uint32_t r = 7;
+    for (int y = 0; y < kH; ++y) {
+        TRGB *row = b.Row24(y);
+        for (int x = 0; x < kW; ++x) {
+            r = r * 1664525u + 1013904223u;
+            const int n = int(r >> 27);
+            row[x] = PxRGB(uint8_t((x / 16 + n) & 255), uint8_t((y / 64 + n) & 255), uint8_t((x + y) / 96 + n));
+        }
+    }
+    return b;
+}
+
+// Change number i: on the capture a fill of card i's background; on the photo, where a
+// flood fill stops at once, a rectangle of card i filled as a deleted selection is.
+void Fill(TPxBitmap &b, int i, bool photo)
 {
     const int cardH = kH / kCards;
-    FloodFillAt(b, 80, (i % kCards) * cardH + 40, QColor::fromHsv((i * 37) % 360, 60, 240));
+    const QColor c = QColor::fromHsv((i * 37) % 360, 60, 240);
+    if (!photo) {
+        FloodFillAt(b, 80, (i % kCards) * cardH + 40, c);
+        return;
+    }
+    const TRGB v = PxRGB(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+    for (int y = (i % kCards) * cardH + 100; y < (i % kCards) * cardH + 1100; ++y)
+        for (int x = 200; x < 1400; ++x)
+            b.Row24(y)[x] = v;
 }
 
 void AddObjects(TPicVect &v)
@@ -78,13 +104,13 @@ struct TSide {
     std::function<size_t()> Memory;
 };
 
-void Run(benchmark::State &state, const TSide &side)
+void Run(benchmark::State &state, const TSide &side, bool photo)
 {
     double push = 0, undo = 0, redo = 0, held = 0;
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {
             push += Ms(side.Push);
-            Fill(side.Picture(), i);
+            Fill(side.Picture(), i, photo);
         }
         held = double(side.Memory());
         for (int i = 0; i < 5; ++i)
@@ -99,26 +125,31 @@ void Run(benchmark::State &state, const TSide &side)
     state.counters["held_MiB"] = held / (1 << 20);
 }
 
+// Arg: 0 the capture, 1 the photo.
 void BM_BoardUndoHistory(benchmark::State &state)
 {
+    const bool photo = state.range(0) != 0;
     TPicVect v;
-    v.SetBitmap(LongPage());
+    v.SetBitmap(photo ? LongPhoto() : LongPage());
     AddObjects(v);
     TBoardUndo u(v);
     Run(state, {[&] { u.PushUndo(true); }, [&] { u.Undo(); }, [&] { u.Redo(); },
-                [&]() -> TPxBitmap & { return v.Bitmap(); }, [&] { return u.MemoryBytes(); }});
+                [&]() -> TPxBitmap & { return v.Bitmap(); }, [&] { return u.MemoryBytes(); }},
+        photo);
 }
-BENCHMARK(BM_BoardUndoHistory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardUndoHistory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_EditorUndoList(benchmark::State &state)
 {
+    const bool photo = state.range(0) != 0;
     TPicView v;
-    v.SetBitmap(LongPage());
+    v.SetBitmap(photo ? LongPhoto() : LongPage());
     Run(state, {[&] { v.Proc().SaveUndo("Fill"); }, [&] { v.Proc().Undo(); }, [&] { v.Proc().Redo(); },
                 [&]() -> TPxBitmap & { return v.Bitmap(); },
-                [&] { return v.Proc().UndoList().MemoryBytes() + v.Proc().RedoList().MemoryBytes(); }});
+                [&] { return v.Proc().UndoList().MemoryBytes() + v.Proc().RedoList().MemoryBytes(); }},
+        photo);
 }
-BENCHMARK(BM_EditorUndoList)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorUndoList)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

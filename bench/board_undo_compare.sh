@@ -11,20 +11,24 @@ trap 'rm -rf "$work"' EXIT
 bench_build board_undo_bench
 "$build/bench/board_undo_bench" --benchmark_format=csv 2>/dev/null >"$work/out.csv"
 
-# The value of a counter column of one benchmark's row.
+# The value of a counter column of one benchmark's row (BM_<name>/<picture>).
 counter() {
   awk -F, -v n="\"BM_$1/iterations:1\"" -v c="$2" '
     NR == 1 { for (i = 1; i <= NF; ++i) if ($i == c || $i == "\"" c "\"") col = i; next }
     $1 == n { printf "%.1f", $col }' "$work/out.csv"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b <= 0) print "n/a"; else printf "%.2f", a / b }'; }
-printf '%-10s %12s %12s %8s\n' "" board editor ratio
-for c in push_ms undo_ms redo_ms held_MiB; do
-  b=$(counter BoardUndoHistory "$c")
-  e=$(counter EditorUndoList "$c")
-  printf '%-10s %12s %12s %8s\n' "$c" "$b" "$e" "$(ratio "$b" "$e")"
+for pic in 0 1; do
+  [ "$pic" = 0 ] && echo "capture (1920 x 30000, 200 objects, ten fills)" || echo "photo-like picture of that size (ten filled rectangles)"
+  printf '%-10s %12s %12s %8s\n' "" board editor ratio
+  for c in push_ms undo_ms redo_ms held_MiB; do
+    b=$(counter "BoardUndoHistory/$pic" "$c")
+    e=$(counter "EditorUndoList/$pic" "$c")
+    printf '%-10s %12s %12s %8s\n' "$c" "$b" "$e" "$(ratio "$b" "$e")"
+  done
 done
-bm=$(counter BoardUndoHistory held_MiB); em=$(counter EditorUndoList held_MiB)
-bu=$(counter BoardUndoHistory undo_ms); eu=$(counter EditorUndoList undo_ms)
+# The targets hold for the capture.
+bm=$(counter BoardUndoHistory/0 held_MiB); em=$(counter EditorUndoList/0 held_MiB)
+bu=$(counter BoardUndoHistory/0 undo_ms); eu=$(counter EditorUndoList/0 undo_ms)
 awk -v a="$bm" -v b="$em" -v c="$bu" -v d="$eu" 'BEGIN { exit !(b > 0 && d > 0 && a <= b && c <= 2 * d) }' ||
   { echo "board_undo_compare: below the targets (memory <= the editor's, undo <= twice the editor's)"; exit 2; }

@@ -4,6 +4,7 @@
 #include "drawboard/vector/widgets/PicVect.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -30,7 +31,14 @@ TUndoList &TBoardUndo::List()
 std::unique_ptr<TPackedBitmap> TBoardUndo::PictureCopy() const
 {
     try {
-        return TPackedBitmap::From(View_.Bitmap());
+        // As a difference to the newest whole copy, so that a fill of a large picture
+        // costs about what it changed.
+        const TPackedBitmap *near = nullptr;
+        if (UndoList)
+            for (auto it = UndoList->rbegin(); it != UndoList->rend() && !near; ++it)
+                if ((*it)->Background && (*it)->Background->IsWhole())
+                    near = (*it)->Background.get();
+        return TPackedBitmap::FromNear(View_.Bitmap(), near);
     } catch (...) {
         return nullptr;
     }
@@ -298,16 +306,27 @@ std::unique_ptr<TUndoList> TBoardUndo::TakeHistory(int &index)
 
 size_t TBoardUndo::MemoryBytes() const
 {
-    auto of = [](const TUndoList &l) {
-        size_t n = 0;
-        for (const auto &s : l) {
-            n += sizeof(TUndoObject);
-            if (s->Objects)
-                n += s->Objects->capacity();
-            if (s->Background)
-                n += s->Background->MemoryBytes();
+    // Whole copies a difference shares are counted once, also when their own step is gone.
+    std::set<const TDeflatedBytes *> counted;
+    size_t n = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const TUndoList *l : {static_cast<const TUndoList *>(UndoList.get()), &SetAsideList}) {
+            if (!l)
+                continue;
+            for (const auto &s : *l) {
+                const TPackedBitmap *bg = s->Background.get();
+                if (pass == 0) {
+                    n += sizeof(TUndoObject) + (s->Objects ? s->Objects->capacity() : 0);
+                    if (bg && bg->IsWhole()) {
+                        n += bg->MemoryBytes();
+                        counted.insert(bg->WholeBytes());
+                    }
+                } else if (bg && !bg->IsWhole()) {
+                    n += bg->MemoryBytes();
+                    if (counted.insert(bg->WholeBytes()).second)
+                        n += bg->WholeBytes()->MemoryBytes();
+                }
+            }
         }
-        return n;
-    };
-    return (UndoList ? of(*UndoList) : 0) + of(SetAsideList);
+    return n;
 }

@@ -28,6 +28,41 @@ template <class F> void RunParallel(size_t n, F job)
 
 } // namespace
 
+void PxXorBytes(uint8_t *dst, const uint8_t *src, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, dst + i, 8);
+        std::memcpy(&b, src + i, 8);
+        a ^= b;
+        std::memcpy(dst + i, &a, 8);
+    }
+    for (; i < n; ++i)
+        dst[i] ^= src[i];
+}
+
+namespace {
+
+bool DeflateBand(const uint8_t *raw, size_t len, std::vector<uint8_t> &out)
+{
+    uLongf packed = compressBound(uLong(len));
+    out.resize(packed);
+    if (compress2(out.data(), &packed, raw, uLong(len), 1) != Z_OK)
+        return false;
+    out.resize(packed);
+    out.shrink_to_fit();
+    return true;
+}
+
+bool InflateBand(const std::vector<uint8_t> &packed, uint8_t *raw, size_t len)
+{
+    uLongf got = uLongf(len);
+    return uncompress(raw, &got, packed.data(), uLong(packed.size())) == Z_OK && got == len;
+}
+
+} // namespace
+
 bool TDeflatedBytes::Pack(const uint8_t *raw, size_t len)
 {
     Clear();
@@ -47,13 +82,7 @@ bool TDeflatedBytes::Pack(const uint8_t *raw, size_t len)
         RunParallel(n, [&](size_t i) {
             Band &b = bands[i];
             try {
-                uLongf packed = compressBound(uLong(b.RawLen));
-                b.Packed.resize(packed);
-                if (compress2(b.Packed.data(), &packed, raw + b.RawOffset, uLong(b.RawLen), 1) == Z_OK) {
-                    b.Packed.resize(packed);
-                    b.Packed.shrink_to_fit();
-                    ok[i] = 1;
-                }
+                ok[i] = DeflateBand(raw + b.RawOffset, b.RawLen, b.Packed) ? 1 : 0;
             } catch (const std::bad_alloc &) {
             }
         });
@@ -77,10 +106,61 @@ bool TDeflatedBytes::Unpack(uint8_t *raw) const
     std::vector<char> ok(Bands_.size(), 0);
     RunParallel(Bands_.size(), [&](size_t i) {
         const Band &b = Bands_[i];
-        uLongf len = uLongf(b.RawLen);
-        if (uncompress(raw + b.RawOffset, &len, b.Packed.data(), uLong(b.Packed.size())) == Z_OK &&
-            len == b.RawLen)
-            ok[i] = 1;
+        ok[i] = InflateBand(b.Packed, raw + b.RawOffset, b.RawLen) ? 1 : 0;
+    });
+    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+}
+
+
+bool TDeflatedBytes::PackXor(const uint8_t *raw, const TDeflatedBytes &base)
+{
+    Clear();
+    if (base.RawLen_ == 0 || base.Bands_.empty())
+        return false;
+    try {
+        std::vector<Band> bands(base.Bands_.size());
+        std::vector<char> ok(bands.size(), 0);
+        RunParallel(bands.size(), [&](size_t i) {
+            const Band &b = base.Bands_[i];
+            try {
+                std::vector<uint8_t> tmp(b.RawLen);
+                if (!InflateBand(b.Packed, tmp.data(), b.RawLen))
+                    return;
+                PxXorBytes(tmp.data(), raw + b.RawOffset, b.RawLen);
+                bands[i].RawOffset = b.RawOffset;
+                bands[i].RawLen = b.RawLen;
+                ok[i] = DeflateBand(tmp.data(), tmp.size(), bands[i].Packed) ? 1 : 0;
+            } catch (const std::bad_alloc &) {
+            }
+        });
+        if (!std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; }))
+            return false;
+        Bands_ = std::move(bands);
+        RawLen_ = base.RawLen_;
+        return true;
+    } catch (const std::bad_alloc &) {
+        Clear();
+        return false;
+    }
+}
+
+bool TDeflatedBytes::UnpackXor(uint8_t *raw) const
+{
+    if (RawLen_ == 0)
+        return true;
+    if (Bands_.empty())
+        return false;
+    std::vector<char> ok(Bands_.size(), 0);
+    RunParallel(Bands_.size(), [&](size_t i) {
+        const Band &b = Bands_[i];
+        try {
+            std::vector<uint8_t> tmp(b.RawLen);
+            if (InflateBand(b.Packed, tmp.data(), b.RawLen)) {
+                PxXorBytes(raw + b.RawOffset, tmp.data(), b.RawLen);
+                ok[i] = 1;
+            }
+        } catch (const std::bad_alloc &) {
+        }
     });
     return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
 }
@@ -154,21 +234,52 @@ std::unique_ptr<TPackedBitmap> TPackedBitmap::From(const TPxBitmap &bmp)
     }
 }
 
+std::unique_ptr<TPackedBitmap> TPackedBitmap::FromNear(const TPxBitmap &bmp, const TPackedBitmap *near)
+{
+    try {
+        TPxBitmapShape shape = TPxBitmapShape::Of(bmp);
+        if (near && near->IsWhole() && near->Whole_ && near->Shape_.SameLayout(shape) &&
+            near->Whole_->Size() == shape.RawLen() && shape.RawLen() > 0) {
+            auto diff = std::make_unique<TDeflatedBytes>();
+            bool packed;
+            if (shape.AlphaBytes == 0) {
+                packed = diff->PackXor(bmp.Bits(), *near->Whole_);
+            } else {
+                std::vector<uint8_t> raw(shape.RawLen());
+                TPxBitmapShape::CopyRaw(bmp, raw.data());
+                packed = diff->PackXor(raw.data(), *near->Whole_);
+            }
+            if (packed && diff->MemoryBytes() < near->Whole_->MemoryBytes()) {
+                auto p = std::make_unique<TPackedBitmap>();
+                p->Shape_ = std::move(shape);
+                p->Whole_ = near->Whole_;
+                p->Diff_ = std::move(diff);
+                return p;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+    }
+    return From(bmp);
+}
+
 bool TPackedBitmap::Pack(const TPxBitmap &bmp)
 {
     try {
         TPxBitmapShape shape = TPxBitmapShape::Of(bmp);
+        auto bytes = std::make_shared<TDeflatedBytes>();
         // Pixels and alpha packed apart, so that no raw copy of the picture is made.
         if (shape.AlphaBytes == 0) {
-            if (!Bytes_.Pack(bmp.Bits(), shape.PixelBytes))
+            if (!bytes->Pack(bmp.Bits(), shape.PixelBytes))
                 return false;
         } else {
             std::vector<uint8_t> raw(shape.RawLen());
             TPxBitmapShape::CopyRaw(bmp, raw.data());
-            if (!Bytes_.Pack(raw.data(), raw.size()))
+            if (!bytes->Pack(raw.data(), raw.size()))
                 return false;
         }
         Shape_ = std::move(shape);
+        Whole_ = std::move(bytes);
+        Diff_.reset();
         return true;
     } catch (const std::bad_alloc &) {
         return false;
@@ -179,13 +290,15 @@ bool TPackedBitmap::Unpack(TPxBitmap &out) const
 {
     try {
         const TPxBitmapShape &s = Shape_;
+        if (!Whole_ || Whole_->Size() != s.RawLen() || (Diff_ && Diff_->Size() != s.RawLen()))
+            return false;
         if (s.AlphaBytes == 0) {
             // Straight into the new bitmap's pixels.
             TPxBitmap bmp;
             if (s.Width > 0 && s.Height > 0 && s.Format != pxNone) {
                 if (!bmp.AllocateForWriting(s.Width, s.Height, s.Format) ||
-                    bmp.SizeInBytes() != s.PixelBytes || Bytes_.Size() != s.PixelBytes ||
-                    !Bytes_.Unpack(bmp.Bits()))
+                    bmp.SizeInBytes() != s.PixelBytes || !Whole_->Unpack(bmp.Bits()) ||
+                    (Diff_ && !Diff_->UnpackXor(bmp.Bits())))
                     return false;
                 bmp.Palette = s.Palette;
             }
@@ -193,7 +306,7 @@ bool TPackedBitmap::Unpack(TPxBitmap &out) const
             return true;
         }
         std::vector<uint8_t> raw(s.RawLen());
-        if (Bytes_.Size() != raw.size() || !Bytes_.Unpack(raw.data()))
+        if (!Whole_->Unpack(raw.data()) || (Diff_ && !Diff_->UnpackXor(raw.data())))
             return false;
         return s.Build(raw.data(), out);
     } catch (const std::bad_alloc &) {
@@ -203,5 +316,10 @@ bool TPackedBitmap::Unpack(TPxBitmap &out) const
 
 size_t TPackedBitmap::MemoryBytes() const
 {
-    return sizeof(*this) + Shape_.Palette.size() * sizeof(TRGB) + Bytes_.MemoryBytes();
+    size_t n = sizeof(*this) + Shape_.Palette.size() * sizeof(TRGB);
+    if (Diff_)
+        n += Diff_->MemoryBytes() + sizeof(TDeflatedBytes);
+    else if (Whole_)
+        n += Whole_->MemoryBytes() + sizeof(TDeflatedBytes);
+    return n;
 }

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+// dst[i] ^= src[i] for n bytes.
+void PxXorBytes(uint8_t *dst, const uint8_t *src, size_t n);
+
 // Raw bytes deflated in bands of at least 1 MiB, one per core up to 8.
 class TDeflatedBytes {
 public:
@@ -18,6 +21,11 @@ public:
     bool Pack(const uint8_t *raw, size_t len);
     // `raw` must hold Size() bytes; false when the data does not inflate to them.
     bool Unpack(uint8_t *raw) const;
+    // The XOR of `raw` (base.Size() bytes) with what `base` holds, packed band by band
+    // in base's bands, so that neither is ever held raw whole.
+    bool PackXor(const uint8_t *raw, const TDeflatedBytes &base);
+    // XORs what it holds into `raw` (Size() bytes), band by band.
+    bool UnpackXor(uint8_t *raw) const;
     size_t Size() const { return RawLen_; }
     size_t MemoryBytes() const;
     void Clear();
@@ -55,18 +63,28 @@ struct TPxBitmapShape {
     bool Build(const uint8_t *raw, TPxBitmap &out) const;
 };
 
-// One deflated picture copy.
+// One deflated picture copy: whole, or as its difference (XOR) to a whole copy of the
+// same layout whose bytes it shares, which costs little for a small change of a large
+// picture.
 class TPackedBitmap {
 public:
     // Null when memory ran out.
     static std::unique_ptr<TPackedBitmap> From(const TPxBitmap &bmp);
+    // As its difference to `near` when `near` is a whole copy of the same layout and the
+    // difference packs smaller than `near` does; otherwise whole. Null when memory ran out.
+    static std::unique_ptr<TPackedBitmap> FromNear(const TPxBitmap &bmp, const TPackedBitmap *near);
     bool Pack(const TPxBitmap &bmp);
     // False, leaving `out` as it was, when the copy cannot be rebuilt.
     bool Unpack(TPxBitmap &out) const;
     const TPxBitmapShape &Shape() const { return Shape_; }
+    bool IsWhole() const { return !Diff_; }
+    // Bytes of its own (a difference's shared whole copy not counted).
     size_t MemoryBytes() const;
+    // The whole bytes it uses (its own, or those it shares), for counting shared ones once.
+    const TDeflatedBytes *WholeBytes() const { return Whole_.get(); }
 
 private:
     TPxBitmapShape Shape_;
-    TDeflatedBytes Bytes_;
+    std::shared_ptr<const TDeflatedBytes> Whole_;
+    std::unique_ptr<TDeflatedBytes> Diff_; // set: the picture is Whole_ XOR Diff_
 };

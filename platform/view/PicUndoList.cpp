@@ -7,23 +7,6 @@
 #include <new>
 #include <thread>
 
-namespace {
-
-void XorInto(uint8_t *dst, const uint8_t *src, size_t n)
-{
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, dst + i, 8);
-        std::memcpy(&b, src + i, 8);
-        a ^= b;
-        std::memcpy(dst + i, &a, 8);
-    }
-    for (; i < n; ++i)
-        dst[i] ^= src[i];
-}
-
-} // namespace
 
 struct TPicUndoList::Step {
     std::string Caption;
@@ -86,7 +69,7 @@ bool TPicUndoList::Raw(int index, std::vector<uint8_t> &raw) const
             diff.assign(s.RawLen(), 0);
             if (diff.size() != raw.size() || s.Packed.Size() != raw.size() || !s.Packed.Unpack(diff.data()))
                 return false;
-            XorInto(raw.data(), diff.data(), raw.size());
+            PxXorBytes(raw.data(), diff.data(), raw.size());
         }
     } catch (const std::bad_alloc &) {
         return false;
@@ -111,9 +94,9 @@ bool TPicUndoList::Push(const TPxBitmap &bmp, const std::string &caption)
             Step &prev = *Steps_.front();
             TDeflatedBytes packed;
             if (prev.Shape.SameLayout(step->Shape) && prev.Plain.size() == raw.size()) {
-                XorInto(prev.Plain.data(), raw.data(), raw.size());
+                PxXorBytes(prev.Plain.data(), raw.data(), raw.size());
                 if (!packed.Pack(prev.Plain.data(), prev.Plain.size())) {
-                    XorInto(prev.Plain.data(), raw.data(), raw.size()); // back as it was
+                    PxXorBytes(prev.Plain.data(), raw.data(), raw.size()); // back as it was
                     return false;
                 }
                 prev.Diff = true;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -407,4 +408,45 @@ TEST(BoardUndo, MemoEditThroughTheLayersEditor)
     ASSERT_TRUE(b.v.BeginTextEdit(b.v.Layer().GetObjectByOrder(0)));
     b.v.EndTextEdit();
     EXPECT_EQ(b.undo.Count(), count);
+}
+
+TEST(BoardUndo, PictureStepsKeptAsDifferencesRestoreExactly)
+{
+    // A textured picture and small changes: the later copies are differences to the first
+    // whole one, and every state comes back pixel for pixel.
+    Board b;
+    TPxBitmap pic(300, 200, px24bit);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            pic.Row24(y)[x] = PxRGB(uint8_t(x * 7 + y), uint8_t(x ^ y), uint8_t(y * 3));
+    b.v.SetBitmap(pic);
+    std::vector<TPxBitmap> states{pic};
+    for (int i = 0; i < 4; ++i) {
+        b.undo.PushUndo(true);
+        TPxBitmap next = b.v.Bitmap();
+        for (int y = 20 * i; y < 20 * i + 15; ++y)
+            for (int x = 10; x < 60; ++x)
+                next.Row24(y)[x] = PxRGB(uint8_t(40 * i), 0, 0);
+        b.v.SetBitmap(next);
+        states.push_back(next);
+    }
+    ASSERT_EQ(b.undo.Count(), 4);
+    EXPECT_TRUE((*b.undo.UndoList)[0]->Background->IsWhole());
+    EXPECT_FALSE((*b.undo.UndoList)[2]->Background->IsWhole());
+    auto same = [](const TPxBitmap &x, const TPxBitmap &y) {
+        return x.SizeInBytes() == y.SizeInBytes() && std::memcmp(x.Bits(), y.Bits(), x.SizeInBytes()) == 0;
+    };
+    for (int i = 3; i >= 0; --i) {
+        b.undo.Undo();
+        EXPECT_TRUE(same(b.v.Bitmap(), states[size_t(i)])) << "undo to " << i;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        b.undo.Redo();
+        EXPECT_TRUE(same(b.v.Bitmap(), states[size_t(i)])) << "redo to " << i;
+    }
+    // The first step's own copy gone, the differences still restore.
+    b.undo.Undo();
+    (*b.undo.UndoList)[0]->Background.reset();
+    b.undo.Undo();
+    EXPECT_TRUE(same(b.v.Bitmap(), states[2]));
 }

@@ -85,3 +85,49 @@ TEST(PackedBitmap, AFlatCaptureTakesLittle)
     ASSERT_TRUE(packed);
     EXPECT_LT(packed->MemoryBytes(), b.SizeInBytes() / 50);
 }
+
+TEST(PackedBitmap, ADifferenceToANearCopy)
+{
+    struct Case {
+        const char *name;
+        TPxPixelFormat f;
+        bool alpha;
+        bool nearGiven;   // a near copy is offered
+        int changedRows;  // rows of the picture changed against the near copy
+        bool sameLayout;
+        bool expectDiff;
+    };
+    const Case cases[] = {
+        {"a small change", px24bit, false, true, 3, true, true},
+        {"with alpha", px24bit, true, true, 3, true, true},
+        {"palette", px8pal, false, true, 3, true, true},
+        {"everything changed", px24bit, false, true, 1000, true, false},
+        {"another size", px24bit, false, true, 3, false, false},
+        {"no near copy", px24bit, false, false, 3, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPxBitmap base = Pattern(640, 400, c.f, c.alpha, 5);
+        TPxBitmap changed = c.sameLayout ? base : Pattern(641, 400, c.f, c.alpha, 5);
+        std::mt19937 rng(9);
+        for (int y = 0; y < std::min(c.changedRows, changed.Height()); ++y)
+            for (size_t i = 0; i < changed.RowLen(); ++i)
+                changed.Scanline(y * changed.Height() / std::min(c.changedRows, changed.Height()))[i] = uint8_t(rng());
+        auto near = TPackedBitmap::From(base);
+        ASSERT_TRUE(near);
+        const TPackedBitmap *nearest = near.get();
+        if (!c.nearGiven)
+            nearest = nullptr;
+        auto packed = TPackedBitmap::FromNear(changed, nearest);
+        ASSERT_TRUE(packed);
+        EXPECT_EQ(!packed->IsWhole(), c.expectDiff);
+        if (c.expectDiff) {
+            EXPECT_EQ(packed->WholeBytes(), near->WholeBytes());
+            EXPECT_LT(packed->MemoryBytes(), near->MemoryBytes() / 4);
+        }
+        near.reset(); // the shared bytes outlive the copy they came from
+        TPxBitmap out;
+        ASSERT_TRUE(packed->Unpack(out));
+        EXPECT_TRUE(Same(out, changed));
+    }
+}
