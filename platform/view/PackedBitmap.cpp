@@ -26,6 +26,19 @@ template <class F> void RunParallel(size_t n, F job)
         t.join();
 }
 
+// Runs ok = job(i) for every band in parallel; true when every band succeeded.
+template <class F> bool AllBands(size_t n, F job)
+{
+    std::vector<char> ok(n, 0);
+    RunParallel(n, [&](size_t i) {
+        try {
+            ok[i] = job(i) ? 1 : 0;
+        } catch (const std::bad_alloc &) {
+        }
+    });
+    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+}
+
 } // namespace
 
 void PxXorBytes(uint8_t *dst, const uint8_t *src, size_t n)
@@ -78,15 +91,10 @@ bool TDeflatedBytes::Pack(const uint8_t *raw, size_t len)
             bands[i].RawLen = (i + 1 == n) ? len - off : each;
             off += bands[i].RawLen;
         }
-        std::vector<char> ok(n, 0);
-        RunParallel(n, [&](size_t i) {
-            Band &b = bands[i];
-            try {
-                ok[i] = DeflateBand(raw + b.RawOffset, b.RawLen, b.Packed) ? 1 : 0;
-            } catch (const std::bad_alloc &) {
-            }
-        });
-        if (!std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; }))
+        if (!AllBands(n, [&](size_t i) {
+                Band &b = bands[i];
+                return DeflateBand(raw + b.RawOffset, b.RawLen, b.Packed);
+            }))
             return false;
         Bands_ = std::move(bands);
         RawLen_ = len;
@@ -103,14 +111,11 @@ bool TDeflatedBytes::Unpack(uint8_t *raw) const
         return true;
     if (Bands_.empty())
         return false;
-    std::vector<char> ok(Bands_.size(), 0);
-    RunParallel(Bands_.size(), [&](size_t i) {
+    return AllBands(Bands_.size(), [&](size_t i) {
         const Band &b = Bands_[i];
-        ok[i] = InflateBand(b.Packed, raw + b.RawOffset, b.RawLen) ? 1 : 0;
+        return InflateBand(b.Packed, raw + b.RawOffset, b.RawLen);
     });
-    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
 }
-
 
 bool TDeflatedBytes::PackXor(const uint8_t *raw, const TDeflatedBytes &base)
 {
@@ -119,21 +124,16 @@ bool TDeflatedBytes::PackXor(const uint8_t *raw, const TDeflatedBytes &base)
         return false;
     try {
         std::vector<Band> bands(base.Bands_.size());
-        std::vector<char> ok(bands.size(), 0);
-        RunParallel(bands.size(), [&](size_t i) {
-            const Band &b = base.Bands_[i];
-            try {
+        if (!AllBands(bands.size(), [&](size_t i) {
+                const Band &b = base.Bands_[i];
                 std::vector<uint8_t> tmp(b.RawLen);
                 if (!InflateBand(b.Packed, tmp.data(), b.RawLen))
-                    return;
+                    return false;
                 PxXorBytes(tmp.data(), raw + b.RawOffset, b.RawLen);
                 bands[i].RawOffset = b.RawOffset;
                 bands[i].RawLen = b.RawLen;
-                ok[i] = DeflateBand(tmp.data(), tmp.size(), bands[i].Packed) ? 1 : 0;
-            } catch (const std::bad_alloc &) {
-            }
-        });
-        if (!std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; }))
+                return DeflateBand(tmp.data(), tmp.size(), bands[i].Packed);
+            }))
             return false;
         Bands_ = std::move(bands);
         RawLen_ = base.RawLen_;
@@ -150,19 +150,14 @@ bool TDeflatedBytes::UnpackXor(uint8_t *raw) const
         return true;
     if (Bands_.empty())
         return false;
-    std::vector<char> ok(Bands_.size(), 0);
-    RunParallel(Bands_.size(), [&](size_t i) {
+    return AllBands(Bands_.size(), [&](size_t i) {
         const Band &b = Bands_[i];
-        try {
-            std::vector<uint8_t> tmp(b.RawLen);
-            if (InflateBand(b.Packed, tmp.data(), b.RawLen)) {
-                PxXorBytes(raw + b.RawOffset, tmp.data(), b.RawLen);
-                ok[i] = 1;
-            }
-        } catch (const std::bad_alloc &) {
-        }
+        std::vector<uint8_t> tmp(b.RawLen);
+        if (!InflateBand(b.Packed, tmp.data(), b.RawLen))
+            return false;
+        PxXorBytes(raw + b.RawOffset, tmp.data(), b.RawLen);
+        return true;
     });
-    return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
 }
 
 size_t TDeflatedBytes::MemoryBytes() const
