@@ -234,6 +234,36 @@ TEST_F(TextBoardWindow, EscAsksOnlyWithChangesAndReminder)
     EXPECT_FALSE(c.isVisible());
 }
 
+TEST_F(TextBoardWindow, EscWhileEditingTextOnlyEndsTheEdit)
+{
+    Panel->Settings()->RemindSave = true;
+    TTextBoard &b = MakeBoard();
+    b.PushUndo(false);
+    const int i = AddObject(vokMEMO);
+    ASSERT_TRUE(b.PicV->BeginTextEdit(i));
+    b.EscapeKey();
+    EXPECT_FALSE(b.PicV->IsEditingText());
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_TRUE(Questions.empty());
+}
+
+TEST_F(TextBoardWindow, ShowTakesTheTargetsScrollAtHundredPercent)
+{
+    TPicView target;
+    target.resize(200, 150);
+    target.SetBitmap(Picture(400, 300));
+    target.SetZoom(200);
+    target.SetViewXY(300, 200);
+    const QPoint at(target.ViewX(), target.ViewY());
+    Board = std::make_unique<TTextBoard>(nullptr);
+    Board->TargetView = &target;
+    Board->PicV->SetBitmap(Picture(400, 300));
+    Board->PicV->resize(150, 100);
+    Board->FormShow();
+    EXPECT_EQ(QPoint(Board->PicV->ViewX(), Board->PicV->ViewY()), BoardScrollAtShow(at.x(), at.y(), 200));
+    EXPECT_EQ(Board->PicV->ViewX(), at.x() / 2);
+}
+
 TEST_F(TextBoardWindow, StandAloneCloseAsksBeforeDiscarding)
 {
     Panel->Settings()->RemindSave = true;
