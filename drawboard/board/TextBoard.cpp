@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -65,6 +67,89 @@ QWidget *VisibleEditor()
     if (MainPanel && MainPanel->EditorWin && MainPanel->EditorWin->isVisible())
         return MainPanel->EditorWin;
     return nullptr;
+}
+
+// The tool buttons' glyphs, drawn: the tools' own shapes in the board's default colours.
+QIcon ToolGlyph(int tool)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor red(220, 0, 0), dark(40, 40, 40), yellow(255, 230, 0);
+    p.setPen(QPen(dark, 1.5));
+    switch (tool) {
+    case btSelectObject: {
+        const QPointF arrow[] = {{5, 2}, {5, 16}, {9, 12}, {12, 18}, {14, 17}, {11, 11}, {16, 11}};
+        p.setBrush(Qt::white);
+        p.drawPolygon(arrow, 7);
+        break;
+    }
+    case btSelectImage:
+        p.setPen(QPen(dark, 1, Qt::DashLine));
+        p.drawRect(QRectF(3, 4, 14, 12));
+        break;
+    case btText: {
+        QFont f(QStringLiteral("Serif"));
+        f.setPixelSize(16);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    }
+    case btLine:
+        p.setPen(QPen(red, 2));
+        p.drawLine(QPointF(3, 17), QPointF(16, 4));
+        p.setBrush(red);
+        p.drawPolygon(QPolygonF({{17, 3}, {11, 5}, {15, 9}}));
+        break;
+    case btPolyline:
+        p.setPen(QPen(red, 2));
+        p.drawPath([] {
+            QPainterPath path(QPointF(2, 14));
+            path.cubicTo(6, 2, 10, 20, 18, 6);
+            return path;
+        }());
+        break;
+    case btRectangle1:
+        p.setPen(QPen(red, 2));
+        p.drawRect(QRectF(3, 5, 14, 10));
+        break;
+    case btRectangle2:
+        p.setPen(QPen(red, 2));
+        p.setBrush(QColor(255, 190, 190));
+        p.drawRect(QRectF(3, 5, 14, 10));
+        break;
+    case btEllipse1:
+        p.setPen(QPen(red, 2));
+        p.drawEllipse(QRectF(3, 4, 14, 12));
+        break;
+    case btEllipse2:
+        p.setPen(QPen(red, 2));
+        p.setBrush(QColor(255, 190, 190));
+        p.drawEllipse(QRectF(3, 4, 14, 12));
+        break;
+    case btLMarker:
+        p.setPen(QPen(yellow, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 14), QPointF(16, 6));
+        break;
+    case btMarker:
+        p.fillRect(QRectF(2, 7, 16, 7), yellow);
+        break;
+    case btFloodFill:
+        p.setBrush(QColor(0, 120, 215));
+        p.drawPolygon(QPolygonF({{4, 9}, {10, 3}, {16, 9}, {10, 15}}));
+        p.drawEllipse(QRectF(14, 13, 4, 5));
+        break;
+    case btWatermark:
+        p.drawRect(QRectF(2, 3, 16, 14));
+        p.setBrush(QColor(0, 150, 0));
+        p.drawPolygon(QPolygonF({{3, 16}, {8, 9}, {12, 14}, {14, 11}, {17, 16}}));
+        break;
+    default:
+        break;
+    }
+    return QIcon(pm);
 }
 
 QToolButton *SmallButton(QWidget *parent, const QString &name, const QString &text, const QString &hint)
@@ -260,11 +345,11 @@ void TTextBoard::BuildWindow()
     QToolButton **named[btToolCount] = {&BntSelectObject, &BntSelectImage, &BntText,     &BntLine,      &BntPolyline,
                                         &BntRectangle1,   &BntRectangle2,  &BntEllipse1, &BntEllipse2,  &BntLMarker,
                                         &BntMarker,       &BntFloodFill,   &BntWatermark};
-    static const char *glyphs[btToolCount] = {"↖", "⬚", "T", "╱", "✎", "▭", "■", "◯", "●", "〰", "▬", "◪", "▣"};
     for (int i = 0; i < btToolCount; ++i) {
         const TBoardToolInfo &t = kTools[i];
-        QToolButton *b = SmallButton(this, QString::fromLatin1(t.Button), QString::fromUtf8(glyphs[i]),
-                                     QString::fromUtf8(t.Hint));
+        QToolButton *b = SmallButton(this, QString::fromLatin1(t.Button), QString(), QString::fromUtf8(t.Hint));
+        b->setIcon(ToolGlyph(i));
+        b->setIconSize(QSize(20, 20));
         b->setCheckable(true);
         ToolGroup->addButton(b, i);
         ToolButtons[size_t(i)] = b;
