@@ -1,4 +1,5 @@
-// How soon the rectangle overlay is on the screen: from the call to its first paint
+// How soon the rectangle overlay (and the fixed-size and freehand overlays, from their
+// drivers) is on the screen: from the call to its first paint
 // being done (the event loop back after the window's first paint event), on the test
 // desktop (3200x1080, two monitors). Two starting points:
 // - the driver (TMainPanel::CaptureRectangle): desktop grab, overlay made, shown, painted;
@@ -76,7 +77,7 @@ struct TBenchPanel {
     }
 };
 
-void Run(benchmark::State &state, bool fromCommand)
+void Run(benchmark::State &state, bool fromCommand, void (TMainPanel::*driver)() = &TMainPanel::CaptureRectangle)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         state.SkipWithError("needs an X display (DISPLAY=:99 from scripts/test-desktop.sh)");
@@ -95,7 +96,7 @@ void Run(benchmark::State &state, bool fromCommand)
         if (fromCommand)
             b.Panel->BntRectangleClick(nullptr);
         else
-            b.Panel->CaptureRectangle();
+            (b.Panel.get()->*driver)();
         if (watch.Seconds < 0) {
             state.SkipWithError("the overlay never painted");
             break;
@@ -107,6 +108,8 @@ void Run(benchmark::State &state, bool fromCommand)
 
 void BM_RectangleOverlayFromDriver(benchmark::State &state) { Run(state, false); }
 void BM_RectangleOverlayFromCommand(benchmark::State &state) { Run(state, true); }
+void BM_FixedOverlayFromDriver(benchmark::State &state) { Run(state, false, &TMainPanel::CaptureFixedRegion); }
+void BM_FreehandOverlayFromDriver(benchmark::State &state) { Run(state, false, &TMainPanel::CaptureFreehand); }
 
 // 60 mapped windows of another client, 20 with 10 children each, kept for the process.
 class TManyWindows {
@@ -223,6 +226,8 @@ void BM_WindowOverlayFromDriver(benchmark::State &state)
 
 BENCHMARK(BM_RectangleOverlayFromDriver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RectangleOverlayFromCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FixedOverlayFromDriver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FreehandOverlayFromDriver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WindowTreeGridAndObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_WindowTreeOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_XwininfoRootTree)->Unit(benchmark::kMillisecond)->Iterations(10);

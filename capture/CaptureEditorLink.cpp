@@ -122,13 +122,26 @@ bool EditorHasModalDialog()
     return MainWin && MainWin->ModalDialogUp;
 }
 
-// The editor's own capture commands come with their own issue.
+// Every mode has its command in the editor.
 bool EditorHasCaptureCommand(TCaptureMode)
 {
-    return false;
+    return true;
 }
 
-bool RunEditorCaptureCommand(TCaptureMode)
+bool RunEditorCaptureCommand(TCaptureMode mode)
 {
-    return false;
+    if (!MainWin || !MainWin->EditorFrame || MainWin->ModalDialogUp || !MainWin->isVisible())
+        return false;
+    TimgFrame &frame = *MainWin->EditorFrame;
+    switch (mode) {
+    case TCaptureMode::ActiveWindow: frame.BntActiveWindowClick(); break;
+    case TCaptureMode::WindowObject: frame.BntWindowObjectClick(); break;
+    case TCaptureMode::Rectangle: frame.BntRectangleClick(); break;
+    case TCaptureMode::Freehand: frame.BntFreehandClick(); break;
+    case TCaptureMode::FullScreen: frame.BntFullScreenClick(); break;
+    case TCaptureMode::Scrolling: frame.BntWebClick(); break;
+    case TCaptureMode::Fixed: frame.BntFixedClick(); break;
+    case TCaptureMode::Repeat: frame.RepeatLastCapture(); break;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "shell/MainPanel.h"
 
 #include "capture/CaptureRouting.h"
+#include "capture/EditorCapture.h"
 #include "capture/MyWinObject.h"
 #include "capture/Regrab.h"
 #include "capture/ScopedValue.h"
@@ -75,6 +76,27 @@ bool OnDesktop()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// The active window once none of ours has the focus any more (the window manager hands
+// it on when our window hides); 0 when it stays with ours or goes nowhere.
+x11::TWindowHandle ForeignForegroundWindow()
+{
+    auto ours = [](x11::TWindowHandle w) {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->internalWinId() && x11::TWindowHandle(t->internalWinId()) == w)
+                return true;
+        return false;
+    };
+    for (int waited = 0;; waited += 20) {
+        const x11::TWindowHandle w = x11::GetForegroundWindow();
+        if (w && !ours(w))
+            return w;
+        if (waited >= 1000)
+            return 0;
+        QCoreApplication::processEvents();
+        Sleep(20);
+    }
+}
+
 } // namespace
 
 // ---- Commands ---------------------------------------------------------------------
@@ -126,8 +148,7 @@ void TMainPanel::RunCaptureCommand(TCaptureMode mode, QObject *sender, QAction *
         driver();
         CapturedWithoutOverlay = withoutOverlay;
     } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
+        DropUnfinishedCapture();
     }
     AfterCapture();
 }
@@ -482,6 +503,11 @@ void TMainPanel::EditorTimerTimer()
 
 bool TMainPanel::HandOverToEditor(TPxBitmap &&bitmap)
 {
+    if (HostedCapture) {
+        // The editor that hosts the capture takes it once shown again.
+        HostedCapture->TakePicture(std::move(bitmap));
+        return true;
+    }
     TPxBitmap picture = std::move(bitmap);
     EditorWin = nullptr;
     CaptureEditor.reset();
@@ -546,8 +572,7 @@ void TMainPanel::CaptureFullScreen()
         StampCaption(bmp, false);
         HandOverToEditor(std::move(bmp));
     } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
+        DropUnfinishedCapture();
     }
 }
 
@@ -556,16 +581,21 @@ void TMainPanel::CaptureActiveWindow()
     try {
         RefreshMonitorList();
         FrameMetric = -1;
-        const x11::TWindowHandle w = x11::GetForegroundWindow();
+        // From an editor: the window that has the focus once the editor is hidden. Its
+        // memo stays as it was, so that a repeat repeats the capture before.
+        const bool hosted = HostedCapture != nullptr;
+        const x11::TWindowHandle w = hosted ? ForeignForegroundWindow() : x11::GetForegroundWindow();
         if (!w || w == x11::TWindowHandle(winId())) {
             CaptureFullScreen();
             return;
         }
         TProgramSettings &s = *Settings();
-        LastCaptureInfo.RememberDesktopRect(x11::GetDesktopRect());
-        LastCaptureInfo.Kind = 1;
-        LastCaptureInfo.Window = x11::GetWindowIdentity(w);
-        LastCaptureInfo.Points.clear();
+        if (!hosted) {
+            LastCaptureInfo.RememberDesktopRect(x11::GetDesktopRect());
+            LastCaptureInfo.Kind = 1;
+            LastCaptureInfo.Window = x11::GetWindowIdentity(w);
+            LastCaptureInfo.Points.clear();
+        }
         TPxBitmap bmp;
         if (!GrabDesktop(bmp, s.DisplayMouseCursor)) {
             ShowCaptureMessage(kGrabFailedText);
@@ -592,8 +622,7 @@ void TMainPanel::CaptureActiveWindow()
         StampCaption(bmp, false);
         HandOverToEditor(std::move(bmp));
     } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
+        DropUnfinishedCapture();
     }
 }
 
@@ -614,6 +643,9 @@ void TMainPanel::RepeatLastCapture()
         case 5: RegrabRectangle(bmp); break;
         default: return;
         }
+        // From an editor the save question comes first: no caption for a picture refused.
+        if (HostedCapture && !HostedCapture->Confirm())
+            return;
         if (s.UseCaption)
             AskCaptionText(true, false, true);
         EffectKeyColor = kEffectKeyColor;
@@ -626,7 +658,6 @@ void TMainPanel::RepeatLastCapture()
         }
         HandOverToEditor(std::move(bmp));
     } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
+        DropUnfinishedCapture();
     }
 }

@@ -41,8 +41,7 @@ void TMainPanel::RunOverlayCapture(const std::function<std::unique_ptr<TOverlayB
         if (form->RunModal() && form->Result)
             HandOverToEditor(std::move(*form->Result));
     } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
+        DropUnfinishedCapture();
     }
 }
 
@@ -86,6 +85,13 @@ void TMainPanel::BntFreehandClick(QObject *sender)
 
 void TMainPanel::CaptureFreehand()
 {
-    // No discard of queued input here: a press already on its way starts the path.
-    RunOverlayCapture([this] { return std::make_unique<TCaptureFreeHand>(*this); }, {}, false);
+    // No discard of queued input here: a press already on its way starts the path. From
+    // an editor the press was on its button: that input goes, and the cursors are reloaded.
+    const bool hosted = HostedCapture != nullptr;
+    RunOverlayCapture([this] { return std::make_unique<TCaptureFreeHand>(*this); },
+                      [this, hosted](TOverlayBase &) {
+                          if (hosted)
+                              LoadCustomCursors();
+                      },
+                      hosted);
 }

@@ -51,7 +51,6 @@ void TMainPanel::CaptureScrollingWindow()
         if (form.RunModal() && form.Result)
             HandOverToEditor(std::move(*form.Result));
     } catch (...) {
-        EditorWin = nullptr;
-        CaptureEditor.reset();
+        DropUnfinishedCapture();
     }
 }

@@ -168,8 +168,10 @@ void TimgFrame::BuildWindow()
         b->setObjectName(QString::fromLatin1(captureNames[i]));
         b->setText(QString::fromUtf8(captureTexts[i]));
         b->setAutoRaise(true);
-        b->setEnabled(false); // the hosted capture commands come with the capture work
+        // The captures run on the panel's drivers: without a panel there are none.
+        b->setEnabled(MainPanel != nullptr);
         b->setVisible(false);
+        connect(b, &QToolButton::clicked, this, [this, i] { RunCaptureButton(i); });
         bar1->addWidget(b);
         CaptureButtons[i] = b;
     }
@@ -842,8 +844,9 @@ void TimgFrame::ClearDrawings()
 
 void TimgFrame::ResetForNewImage(bool clearRegions)
 {
-    (void)clearRegions;
     try {
+        if (clearRegions && MainPanel)
+            MainPanel->ClearClipRegions();
         FileName.clear();
         RecentMenuCache = QStringLiteral("#");
         FileSize = 0;

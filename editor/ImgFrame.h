@@ -30,6 +30,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TMainWin;
+class TMainPanel;
 class TIOParams;
 class TPicIO;
 class TPicView;
@@ -173,6 +174,30 @@ public:
     void RestoreEditorWindow();
     void UpdateCaptureButtons();
     void CopyCaptureButtonHints();
+
+    // ---- Capture commands hosted here (capture/EditorCapture.cpp) ---------------------
+    // Each hides this editor and the panel, runs the panel's driver of its mode and puts
+    // the picture into this editor after the save question; true when it did.
+    void BntActiveWindowClick();
+    void BntWindowObjectClick();
+    void BntRectangleClick();
+    void BntFreehandClick();
+    void BntFullScreenClick();
+    void BntWebClick();
+    void BntFixedClick();
+    // Capture button `index` of CaptureButtons.
+    void RunCaptureButton(int index);
+    bool CaptureActiveWindowToEditor();
+    bool CaptureWindowObjectToEditor();
+    bool CaptureRectangleToEditor();
+    bool CaptureFreehandToEditor();
+    bool CaptureFullScreenToEditor();
+    bool CaptureScrollingWindowToEditor();
+    bool CaptureFixedRegionToEditor();
+    // The editor's repeat of the last capture (nothing when the memo does not allow it).
+    bool RepeatLastCapture();
+    // Closes the toolbar's open drop-downs and hides the editor window.
+    void PrepareCapture();
 
     // ---- Undo model -------------------------------------------------------------------
     // A changed image is one whose undo list holds a step.
@@ -411,6 +436,8 @@ public:
     QAction *SelInvert = nullptr, *SelPaste = nullptr;
 
 private:
+    // The common run of the hosted capture commands around the panel's driver `flow`.
+    bool RunCaptureToEditor(bool clearRegions, bool soundAfterLoad, const std::function<void(TMainPanel &)> &flow);
     // The save chooser (or the test's hook) on LastSaveDialog; empty when cancelled.
     QString RunSaveDialog(const QString &suggested);
 

@@ -708,8 +708,9 @@ void TMainPanel::ShowEditorModal()
         EditorWin->show();
         QEventLoop loop;
         QPointer<QWidget> editor = EditorWin;
-        auto stop = [&loop, editor] {
-            if (!editor || !editor->isVisible())
+        // The editor hides while it hosts a capture of its own: that does not end its run.
+        auto stop = [this, &loop, editor] {
+            if (!editor || (!editor->isVisible() && !HostedCapture))
                 loop.quit();
         };
         QTimer poll;

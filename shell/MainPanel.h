@@ -52,6 +52,7 @@ class THotKeys;
 
 class TMainPanel;
 class TOverlayBase;
+class TEditorCaptureRun;
 // The one capture panel while it exists (null before and after).
 extern TMainPanel *MainPanel;
 
@@ -379,6 +380,12 @@ public:
                            const std::function<void(TOverlayBase &)> &prepare, bool discardInput);
     // The repeat command's grab, from the desktop grab to the loaded editor.
     void RepeatLastCapture();
+    // An editor's own capture on its way (capture/EditorCapture.cpp): the drivers leave
+    // their picture there instead of in a new editor. Null while the panel captures.
+    TEditorCaptureRun *HostedCapture = nullptr;
+    // A driver's way out after a failure: no new editor (an editor hosting the capture
+    // only loses the unfinished picture).
+    void DropUnfinishedCapture();
 
     // Pipeline services.
     bool IsEditorActive() const;

@@ -8,6 +8,10 @@
 
 #include "capture/CaptureHTML.h"
 #include "capture/CaptureTestEditor.h"
+#include "capture/CaptureEditor.h"
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
+#include "platform/view/PicView.h"
 #include "capture/stitch/SimDesktop.h"
 #include "platform/x11/CursorImage.h"
 #include "platform/x11/HotKeys.h"
@@ -20,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -122,7 +127,7 @@ protected:
     // Presses the panel's button; `script` runs once the overlay takes input, `during`
     // once the capture runs with its note up.
     void RunCommand(const std::function<void(TCaptureHTML &)> &script,
-                    const std::function<void()> &during = nullptr)
+                    const std::function<void()> &during = nullptr, const std::function<void()> &start = nullptr)
     {
         bool ran = false, duringRan = false;
         // The script's click runs the whole capture inside this timer's slot: the second
@@ -157,8 +162,12 @@ protected:
         });
         poll.start();
         watchdog.start(60000);
-        ASSERT_TRUE(Panel->BntWeb->isEnabled());
-        Panel->BntWeb->click();
+        if (start) {
+            start();
+        } else {
+            ASSERT_TRUE(Panel->BntWeb->isEnabled());
+            Panel->BntWeb->click();
+        }
         EXPECT_TRUE(ran) << "the overlay never took input";
         if (during) {
             EXPECT_TRUE(duringRan) << "the capture never ran";
@@ -347,6 +356,82 @@ TEST_F(ScrollingCapture, EscAndSpaceStopAndKeepWhatWasStitched)
             XDoTool({"click", "--repeat", "60", "--delay", "1", "4"});
         Pump(300);
     }
+}
+
+// From an editor holding an unsaved change: the editor hides for the capture, and the
+// stitched picture replaces its picture only when the save question lets it.
+TEST_F(ScrollingCapture, FromTheEditorTheStitchedPictureComesAfterTheSaveQuestion)
+{
+    TChild child;
+    ASSERT_TRUE(child.Start({"--page", "600", "1500", "--view", "600", "500", "--at", "300", "120"}));
+    TProgramSettings &s = *Panel->Settings();
+    s.RemindSave = true;
+    s.ShowCaptureButtons = true;
+    QStringList asked;
+    int answer = QMessageBox::Cancel;
+    TimgFrame::MessageBoxHook = [&](QWidget *, const QString &text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        asked << text;
+        return answer;
+    };
+    Panel->hide();
+    TMainWin win(s);
+    TimgFrame &frame = *win.EditorFrame;
+    frame.UpdateCaptureButtons();
+    Panel->EditorWin = &win;
+    Panel->Busy = true;
+    win.show();
+    // Over the window to be captured: the stitched rows prove the editor was out of the way.
+    win.setGeometry(child.Frame.Left + 100, child.Frame.Top + 100, 500, 400);
+    Pump(300);
+    const TRGB old = PxRGB(10, 200, 30);
+    struct {
+        const char *Name;
+        int Answer;
+        bool Capture; // false: Esc on the overlay
+        bool Replaced;
+    } cases[] = {
+        {"cancel at the question keeps the old picture", QMessageBox::Cancel, true, false},
+        {"no: the stitched picture", QMessageBox::No, true, true},
+        {"cancelled capture", QMessageBox::No, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPxBitmap oldPicture(64, 48, px24bit);
+        oldPicture.Fill(old);
+        ASSERT_TRUE(LoadCaptureIntoView(*frame.Pic, oldPicture, 96));
+        frame.ResetForNewImage(true);
+        ASSERT_TRUE(frame.Pic->Proc().SaveUndo("Del"));
+        asked.clear();
+        answer = c.Answer;
+        bool hidden = false;
+        RunCommand(
+            [&](TCaptureHTML &) {
+                hidden = !win.isVisible();
+                ASSERT_TRUE(MovePointer(child.Viewport.Left + 200, child.Viewport.Top + 200));
+                Pump(150);
+                ASSERT_TRUE(XDoTool(c.Capture ? QStringList{"click", "1"} : QStringList{"key", "Escape"}));
+            },
+            nullptr, [&] { frame.CaptureButtons[5]->click(); });
+        EXPECT_TRUE(hidden) << "the editor stayed up over the overlay";
+        EXPECT_TRUE(win.isVisible());
+        EXPECT_EQ(Rec->Made, 0) << "no new editor";
+        EXPECT_EQ(asked.size(), c.Capture ? 1 : 0);
+        const TPxBitmap &p = frame.Pic->Bitmap();
+        if (c.Replaced) {
+            const int x0 = child.Client.Left - child.Frame.Left, y0 = child.Client.Top - child.Frame.Top;
+            EXPECT_EQ(p.Height(), child.Frame.Height() - 1 + 1000);
+            EXPECT_EQ(PageDifference(p, x0, y0 + 40, std::min(600, p.Width() - x0), 1500), "");
+            EXPECT_FALSE(frame.ImageChanged());
+        } else {
+            EXPECT_EQ(p.Width(), 64);
+            EXPECT_EQ(p.Row24(5)[5], old);
+            EXPECT_TRUE(frame.ImageChanged()) << "the undo step is kept";
+        }
+        EXPECT_TRUE(GrabsReleased());
+    }
+    TimgFrame::MessageBoxHook = nullptr;
+    Panel->EditorWin = nullptr;
+    Panel->Busy = false;
 }
 
 TEST_F(ScrollingCapture, EscOrRightClickBeforeACaptureCancels)
