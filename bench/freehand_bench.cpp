@@ -34,7 +34,7 @@ std::vector<x11::TPoint> WindingPath()
     const double pi = std::acos(-1.0);
     for (int i = 0; i < kPoints; ++i) {
         const double t = double(i) / kPoints;
-        const double a = 2 * pi * 3 * t, r = 0.45 + 0.2 * std::sin(2 * pi * 17 * t);
+        const double a = 2 * pi * 3 * t, r = 0.35 + 0.1 * std::sin(2 * pi * 17 * t);
         pts.push_back({int(kW / 2 + r * kH * std::cos(a) * 1.6), int(kH / 2 + r * kH * std::sin(a))});
     }
     return pts;
@@ -84,8 +84,7 @@ bool Run(const std::vector<std::string> &args)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The picture as a binary PPM (the quickest file for ImageMagick to read) and the path
-// as a drawing file, written once.
+// The picture as a binary PPM (the quickest file for ImageMagick to read), written once.
 bool WriteInputs()
 {
     static bool done = false, ok = false;
@@ -105,13 +104,17 @@ bool WriteInputs()
         }
         ppm.write(row.data(), std::streamsize(row.size()));
     }
-    std::ofstream mvg(gDir + "/path.mvg");
-    mvg << "fill-rule nonzero\nfill white\npolygon";
-    for (const x11::TPoint &p : WindingPath())
-        mvg << ' ' << p.X << ',' << p.Y;
-    mvg << '\n';
-    ok = ppm.good() && mvg.good();
+    ok = ppm.good();
     return ok;
+}
+
+// The path as one drawing argument (the usual security policy refuses "@file").
+std::string DrawArgument()
+{
+    std::string d = "fill-rule nonzero fill white polygon";
+    for (const x11::TPoint &p : WindingPath())
+        d += ' ' + std::to_string(p.X) + ',' + std::to_string(p.Y);
+    return d;
 }
 
 void TimeConvert(benchmark::State &state, const std::vector<std::string> &args)
@@ -131,7 +134,7 @@ void BM_ImageMagickPolygonCut(benchmark::State &state)
 {
     const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
     TimeConvert(state, {kConvert, "-size", size, "xc:white", gDir + "/src.ppm", "(", "-size", size, "xc:black",
-                        "-draw", "@" + gDir + "/path.mvg", ")", "-composite", gDir + "/cut.ppm"});
+                        "-draw", DrawArgument(), ")", "-composite", "-depth", "8", gDir + "/cut.ppm"});
 }
 
 void BM_ImageMagickReadWriteOnly(benchmark::State &state)

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -340,6 +341,62 @@ TEST_F(EditorCapture, WindowCaptureKeepsItsClipRegion)
     EXPECT_EQ(Frame->Pic->Bitmap().Width(), 3200);
     EXPECT_EQ(Panel->ClipRegions.Count(), 0);
     EXPECT_EQ(Panel->LastCaptureInfo.Kind, 2);
+}
+
+// The editor a panel capture opened hosts the next capture from its own button: its run
+// goes on while it is hidden, and the new picture arrives in that same window.
+TEST_F(EditorCapture, TheEditorOfACaptureHostsTheNextOneAndStaysUp)
+{
+    Win->hide();
+    Panel->EditorWin = nullptr;
+    Panel->Busy = false;
+    int made = 0;
+    Panel->MakeCaptureEditor = [&made] {
+        ++made;
+        return MakeEditorForCapture();
+    };
+    TProgramSettings &s = *Panel->Settings();
+    s.CaptureDestination = 0;
+    s.CaptureMultiScreens = false;
+    ASSERT_TRUE(MovePointer(300, 300));
+    QPointer<TMainWin> ed;
+    bool stillUp = false;
+    int width = 0, height = 0;
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clicked || !MainWin || MainWin == Win.get() || !MainWin->isVisible())
+            return;
+        clicked = true;
+        poll.stop();
+        ed = MainWin;
+        Pump(200);
+        s.CaptureMultiScreens = true;
+        ed->EditorFrame->CaptureButtons[4]->click();
+        if (ed) {
+            width = ed->EditorFrame->Pic->Bitmap().Width();
+            height = ed->EditorFrame->Pic->Bitmap().Height();
+        }
+        // Back in the editor's run a while later: the editor is still its window.
+        QTimer::singleShot(500, [&] {
+            stillUp = ed && ed->isVisible() && Panel->EditorWin == ed.data();
+            if (ed)
+                ed->close();
+        });
+    });
+    poll.start();
+    QTimer::singleShot(15000, [&] {
+        if (MainWin && MainWin->isVisible())
+            MainWin->close();
+    });
+    Panel->BntFullScreenClick(nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(stillUp) << "the editor's run ended while it hosted the capture";
+    EXPECT_EQ(width, 3200) << "the whole desktop, captured from the editor";
+    EXPECT_EQ(height, 1080);
+    EXPECT_FALSE(Panel->Busy);
+    EXPECT_FALSE(ed) << "the editor went when it was closed";
 }
 
 } // namespace
