@@ -138,6 +138,29 @@ TEST_F(CaptureFreeHandX11, PathsGiveTheirPolygon)
         << "both lobes";
 }
 
+// A five-pointed star drawn in one stroke keeps its centre (winding number 2), which
+// an even-odd fill would leave out.
+TEST_F(CaptureFreeHandX11, StarInOneStrokeKeepsItsCentre)
+{
+    const std::vector<TPoint> star = {{800, 250}, {918, 612}, {610, 388}, {990, 388}, {682, 612}, {801, 251}};
+    EXPECT_TRUE(Run([&](TCaptureFreeHand &) {
+        ASSERT_TRUE(MovePointer(star[0].X, star[0].Y));
+        Pump(30);
+        XDoTool({"mousedown", "1"});
+        for (size_t i = 1; i < star.size(); ++i) {
+            ASSERT_TRUE(MovePointer(star[i].X, star[i].Y));
+            Pump(30);
+        }
+        XDoTool({"mouseup", "1"});
+    }));
+    const std::vector<TPoint> &got = Panel->LastCaptureInfo.Points;
+    ASSERT_GE(got.size(), star.size());
+    EXPECT_EQ(Mismatches(got, PxRGB(255, 255, 255)), 0);
+    const x11::TRect b = TPxRegion::Polygon(got).Bounds();
+    ASSERT_EQ(Rec->Picture.Width(), b.Width());
+    EXPECT_EQ(Rec->Picture.Row24(450 - b.Top)[800 - b.Left], PatternAt(300, 250, 61)) << "the centre is kept";
+}
+
 TEST_F(CaptureFreeHandX11, RightReleaseCancels)
 {
     Panel->LastCaptureInfo.Kind = -1;

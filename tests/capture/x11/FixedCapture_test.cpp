@@ -116,6 +116,28 @@ TEST_F(FixedCaptureX11, ClickCapturesTheFrame)
     EXPECT_EQ(CountPatternMismatches(Rec->Picture, 0, 0, 400, 300, 71, 100, 50), 0);
 }
 
+// Near the bottom of the desktop the yellow label is on the screen above the frame.
+TEST_F(FixedCaptureX11, LabelAboveTheFrameNearTheBottom)
+{
+    EXPECT_TRUE(Run([&](TFixedCapture &o) {
+        ASSERT_TRUE(MovePointer(900, 1000));
+        Pump(150);
+        const QRect label = o.LabelRect();
+        ASSERT_FALSE(label.isEmpty());
+        EXPECT_LT(label.bottom(), o.Frame().Top) << "above the frame";
+        EXPECT_GE(label.top(), 0);
+        TPxBitmap screen;
+        ASSERT_TRUE(x11::GrabScreenRect(RectFromSize(label.left(), label.top(), label.width(), label.height()), screen));
+        long yellow = 0;
+        for (int y = 0; y < screen.Height(); ++y)
+            for (int x = 0; x < screen.Width(); ++x)
+                yellow += screen.Row24(y)[x] == PxRGB(255, 255, 0);
+        EXPECT_GT(yellow, long(screen.Width()) * screen.Height() / 2) << "the label is drawn there";
+        XDoTool({"key", "Escape"});
+    }));
+    EXPECT_EQ(Rec->Made, 0);
+}
+
 // At the desktop's corner the part outside is white; the rest is the screen's.
 TEST_F(FixedCaptureX11, PastTheCornerIsWhite)
 {
