@@ -85,6 +85,7 @@ bool BurnObjects(TPicVect &board, TBurnt &out)
     const int hl = (b < h - 1 && b - t > 5) ? 1 : 0;
 
     TPicViewLock lock(board);
+    const int viewX = board.ViewX(), viewY = board.ViewY();
     TPxBitmap kept = pic;
     layer.OffsetAllObjects(-l, -t);
     bool all = false;
@@ -97,6 +98,7 @@ bool BurnObjects(TPicVect &board, TBurnt &out)
     }
     board.SetBitmap(std::move(kept));
     layer.OffsetAllObjects(l, t);
+    board.SetViewXY(viewX, viewY); // the small crop moved the view to its start
     if (!all)
         return false;
     out.Any = true;

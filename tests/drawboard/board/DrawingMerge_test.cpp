@@ -394,6 +394,25 @@ TEST(DrawingMerge, StandAloneKeepsNothingAndCanRevert)
     EXPECT_EQ(c.view.Proc().UndoCount(), 0);
 }
 
+TEST(DrawingMerge, StandAloneBoardKeepsItsScrollPosition)
+{
+    Caller c(kWhite, 400, 300);
+    Session s(c.view, c.drawings);
+    s.v.resize(120, 100);
+    s.v.show();
+    s.AddBox(200, 150, 260, 200);
+    s.v.SetViewXY(150, 120);
+    const int x = s.v.ViewX(), y = s.v.ViewY();
+    ASSERT_GT(x, 0);
+    ASSERT_GT(y, 0);
+    const TDrawingMergeResult r = s.Ok(true);
+    ASSERT_TRUE(r.Merged);
+    EXPECT_EQ(r.ScrollX, x);
+    EXPECT_EQ(r.ScrollY, y);
+    EXPECT_EQ(s.v.ViewX(), x);
+    EXPECT_EQ(s.v.ViewY(), y);
+}
+
 TEST(DrawingMerge, StandAloneFillWithoutObjectsSavesNoStep)
 {
     Caller c;
