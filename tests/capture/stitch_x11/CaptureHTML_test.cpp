@@ -456,6 +456,9 @@ TEST_F(ScrollingCapture, FiftyThousandRowsOpenInTheEditor)
     TChild child;
     // 96-pixel steps: 288 rows a wheel notch.
     ASSERT_TRUE(child.Start({"--page", "400", "50000", "--view", "400", "800", "--step", "96", "--at", "300", "60"}));
+    // A loaded machine repaints the 800-row view of the sanitizer-built child later than the
+    // shortest wait after a scroll: 100 ms, as a user of a slow machine would set it.
+    Panel->Settings()->DelayBeforeScroll = 2;
     RunCommand([&](TCaptureHTML &) {
         ASSERT_TRUE(MovePointer(child.Viewport.Left + 200, child.Viewport.Top + 200));
         Pump(150);
