@@ -39,6 +39,7 @@ void TMainPanel::BntWebClick(QObject *sender)
 void TMainPanel::CaptureScrollingWindow()
 {
     try {
+        FrameMetric = -1;
         TCaptureHTML form(*this);
         // Never with the pointer: the frames are matched against the live screen.
         if (!GrabDesktop(form.Snapshot, false)) {
