@@ -188,7 +188,7 @@ void TimgFrame::ShowSharpBlurDialog(int mode)
 void TimgFrame::ShowColorsDialog(int mode)
 {
     try {
-        if (Pic->IsEmpty() || mode != 0)
+        if (Pic->IsEmpty())
             return;
         TEnhanceColors dialog(*this, Settings());
         dialog.Mode = mode;

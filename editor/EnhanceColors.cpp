@@ -8,6 +8,7 @@
 #include "platform/view/PicView.h"
 #include "shell/KorvexTrackBar.h"
 #include "shell/KorvexUtils.h"
+#include "shell/MyProgressBar.h"
 #include "shell/MySpinEdit.h"
 #include "shell/ProgramSettings.h"
 #include "shell/WindowUtils.h"
@@ -55,7 +56,7 @@ void CopyOutside(const TPxBitmap &from, TPxBitmap &to, const QRect &skip)
 TEnhanceColors::TEnhanceColors(TimgFrame &frame, TProgramSettings &settings)
     : QDialog(frame.Owner()), Frame_(frame), Settings_(settings)
 {
-    setWindowTitle(QStringLiteral("调整颜色"));
+    setWindowTitle(QStringLiteral("调整颜色")); // FormShow names the lighting mode
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     TPicView &v = *Frame_.Pic;
     HasSelection = v.Selected();
@@ -88,7 +89,10 @@ TEnhanceColors::TEnhanceColors(TimgFrame &frame, TProgramSettings &settings)
     ProcessPanel = new QLabel(QStringLiteral("正在处理..."), Pic);
     ProcessPanel->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray; font-weight: bold;"));
     ProcessPanel->setFixedSize(200, 30);
-    static_cast<QLabel *>(ProcessPanel)->setAlignment(Qt::AlignCenter);
+    ProcessPanel->setAlignment(Qt::AlignCenter);
+    PBar = new TMyProgressBar(ProcessPanel);
+    PBar->setGeometry(4, 6, 192, 18);
+    PBar->hide();
     ProcessPanel->hide();
 
     CP2 = new QWidget(this);
@@ -267,8 +271,15 @@ TColorAdjustParams TEnhanceColors::CurrentParams() const
     return p;
 }
 
+TLightingParams TEnhanceColors::CurrentLighting() const
+{
+    return TLightingParams{B.Slider->value(), H.Slider->value(), C.Slider->value(), S.Slider->value()};
+}
+
 bool TEnhanceColors::AllNeutral() const
 {
+    if (Mode == 1)
+        return CurrentLighting().Neutral();
     for (const TRow *r : {&B, &C, &H, &S, &Red, &Gr, &Blue})
         if (r->Slider->value() != 0)
             return false;
@@ -305,15 +316,23 @@ void TEnhanceColors::FormShow()
                                                g.bottom() - f.bottom()));
             });
         }
+        if (Mode == 1)
+            setWindowTitle(QStringLiteral("调整光线"));
+        ApplyModeLayout();
         LayoutParts();
-        TipLabel->setVisible(width() > 800);
+        TipLabel->setVisible(Mode == 0 && width() > 800);
         // The settings hold the box's opposite.
-        ChkKeepSettings->setChecked(!Settings_.BCGKeepSettings);
+        ChkKeepSettings->setChecked(Mode == 1 ? !Settings_.FLKeepSettings : !Settings_.BCGKeepSettings);
         const int layout = std::clamp(Settings_.LastZoomSize, 1, 3);
         Means_ = PxChannelMeans(Target_);
         MeansKnown_ = true;
         SetLayout(layout);
-        if (ChkKeepSettings->isChecked()) {
+        if (ChkKeepSettings->isChecked() && Mode == 1) {
+            B.Slider->setValue(Settings_.LastFillLight);
+            H.Slider->setValue(Settings_.LastFLHi);
+            C.Slider->setValue(Settings_.LastFLCon);
+            S.Slider->setValue(Settings_.LastFLSat);
+        } else if (ChkKeepSettings->isChecked()) {
             B.Slider->setValue(Settings_.LastBrightness);
             C.Slider->setValue(Settings_.LastContrast);
             GSlider->setValue(GammaToSlider(Settings_.LastGamma / 1000.0));
@@ -330,6 +349,77 @@ void TEnhanceColors::FormShow()
     }
     Activated = true;
     SetDefaultCursor();
+}
+
+void TEnhanceColors::ApplyModeLayout()
+{
+    if (Mode != 1)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(Label3), static_cast<QWidget *>(GSlider), static_cast<QWidget *>(GEdit),
+                       static_cast<QWidget *>(GUD), static_cast<QWidget *>(GReset), static_cast<QWidget *>(TipLabel)})
+        w->hide();
+    for (TRow *r : {&Red, &Gr, &Blue}) {
+        r->Label->hide();
+        r->Slider->hide();
+        r->Edit->hide();
+        r->Reset->hide();
+    }
+    H.Slider->setRange(-100, 100);
+    H.Edit->SetMinValue(-100);
+    H.Edit->SetMaxValue(100);
+    B.Label->setText(QStringLiteral("阴影："));
+    H.Label->setText(QStringLiteral("高光："));
+    // Two columns of two rows; the layout buttons and the keep box follow the first column.
+    auto place = [](TRow &r, int x, int y) {
+        r.Label->move(x, y + 2);
+        r.Slider->move(x + 60, y);
+        r.Edit->move(x + 214, y + 2);
+        r.Reset->move(x + 278, y + 2);
+    };
+    place(B, 0, 4);
+    place(H, 0, 34);
+    place(C, 310, 4);
+    place(S, 310, 34);
+    int bx = 620;
+    for (QToolButton *b : {BntOriginalSize1, BntBestFit1, BntSideBySide}) {
+        b->move(bx, 4);
+        bx += 42;
+    }
+    Label9->move(bx + 4, 4);
+    ChkKeepSettings->move(620, 36);
+    BntReset->setGeometry(730, 34, 90, 26);
+    CP2Height_ = 64;
+    // OK shows a progress bar instead of the busy text.
+    ProcessPanel->setText(QString());
+    ProcessPanel->setFixedSize(200, 30);
+    PBar->show();
+}
+
+const TEnhanceColors::TLayers *TEnhanceColors::PreviewLayers()
+{
+    if (Mode != 1)
+        return nullptr;
+    const TLightingParams lp = CurrentLighting();
+    TLayers &l = Source_ == &FitCopy_ ? FitLayers_ : Source_ == &SideCopy_ ? SideLayers_ : TargetLayers_;
+    // Only the shadows and highlights read the masks; no worker runs while they are made.
+    if (!l.Built && (lp.Shadows || lp.Highlights)) {
+        StopWorker();
+        l.Built = BuildLightingLayers(*Source_, l.Coarse, l.Fine);
+    }
+    return &l;
+}
+
+void TEnhanceColors::RunAdjustment(const TPxBitmap &src, TPxBitmap &dst, const QRect &r, const TColorAdjustParams &cp,
+                                   const TLightingParams &lp, const TLayers *layers, const std::atomic<bool> *cancel,
+                                   const TPxProgress &progress) const
+{
+    if (Mode == 1) {
+        const bool masks = layers && layers->Built;
+        BlendShadowsHighlights(src, dst, masks ? &layers->Coarse : nullptr, masks ? &layers->Fine : nullptr, lp, r.left(),
+                               r.top(), r.right(), r.bottom(), cancel, progress);
+    } else {
+        ApplyColorAdjustment(src, dst, cp, r.left(), r.top(), r.right(), r.bottom(), cancel, progress);
+    }
 }
 
 void TEnhanceColors::PreparePreviewSource()
@@ -362,8 +452,15 @@ void TEnhanceColors::PreparePreviewSource()
 void TEnhanceColors::LayoutParts()
 {
     const int w = width(), h = height();
-    CP2->setGeometry(8, h - 113, w - 16, 113);
-    Panel1->setGeometry(0, 0, w, h - 113);
+    CP2->setGeometry(8, h - CP2Height_, w - 16, CP2Height_);
+    Panel1->setGeometry(0, 0, w, h - CP2Height_);
+    if (Mode == 1) {
+        // The peek button at the top right, OK and Cancel under it.
+        const int right = CP2->width();
+        BntPreview->setGeometry(right - 170, 4, 166, 26);
+        BntOK->setGeometry(right - 170, 34, 80, 26);
+        BntCancel->setGeometry(right - 84, 34, 80, 26);
+    }
     const int pw = Panel1->width(), ph = Panel1->height();
     if (Layout == 3) {
         Pic0->setGeometry(0, 0, pw / 2 - 1, ph);
@@ -371,7 +468,7 @@ void TEnhanceColors::LayoutParts()
     } else {
         Pic->setGeometry(0, 0, pw, ph);
     }
-    ProcessPanel->move((Pic->width() - ProcessPanel->width()) / 2, Pic->height() / 2);
+    ProcessPanel->move((Pic->width() - ProcessPanel->width()) / 2, Pic->height() / 2 + (Mode == 1 ? 15 : 0));
 }
 
 void TEnhanceColors::resizeEvent(QResizeEvent *e)
@@ -394,10 +491,15 @@ void TEnhanceColors::SetLayout(int layout)
     Pic->setVerticalScrollBarPolicy(bars);
     PreparePreviewSource();
     if (Activated && !AllNeutral()) {
-        // Reduced layouts are small enough to compute whole at once.
-        TColorAdjustParams p = CurrentParams();
-        ApplyColorAdjustment(*Source_, Pic->Bitmap(), p, 0, 0, Source_->Width() - 1, Source_->Height() - 1);
-        Pic->Update();
+        if (Layout == 1) {
+            // Actual size: the visible part now, the rest by the worker.
+            ComputeVisible();
+        } else {
+            // Reduced layouts are small enough to compute whole at once.
+            RunAdjustment(*Source_, Pic->Bitmap(), QRect(0, 0, Source_->Width(), Source_->Height()), CurrentParams(),
+                          CurrentLighting(), PreviewLayers(), nullptr);
+            Pic->Update();
+        }
     }
 }
 
@@ -428,11 +530,13 @@ void TEnhanceColors::ComputeVisible()
         StopWorker();
         SliderTimer->stop();
         WholeTimer->stop();
-        TColorAdjustParams p = CurrentParams();
+        const TColorAdjustParams p = CurrentParams();
+        const TLightingParams lp = CurrentLighting();
         const QRect r = VisibleRegion();
         if (r.isEmpty())
             return;
-        ApplyColorAdjustment(*Source_, Pic->Bitmap(), p, r.left(), r.top(), r.right(), r.bottom());
+        const TLayers *layers = PreviewLayers();
+        RunAdjustment(*Source_, Pic->Bitmap(), r, p, lp, layers, nullptr);
         Pic->Update();
         const QRect whole(0, 0, Source_->Width(), Source_->Height());
         if (r != whole) {
@@ -441,6 +545,9 @@ void TEnhanceColors::ComputeVisible()
             Saved_.ExTop = r.top();
             Saved_.ExRight = r.right();
             Saved_.ExBottom = r.bottom();
+            SavedLighting_ = lp;
+            SavedLayers_ = layers;
+            SavedRect_ = r;
             WholeTimer->start(200);
         }
     } catch (...) {
@@ -456,9 +563,14 @@ void TEnhanceColors::StartWorker()
     WorkerOut_ = TPxBitmap(Source_->Width(), Source_->Height(), px24bit);
     const TPxBitmap *src = Source_;
     const TColorAdjustParams p = Saved_;
-    Worker_ = std::thread([this, src, p] {
+    const TLightingParams lp = SavedLighting_;
+    const TLayers *layers = SavedLayers_;
+    const TPxProgress row = WorkerRowHook ? TPxProgress([hook = WorkerRowHook](int) { hook(); }) : TPxProgress();
+    Worker_ = std::thread([this, src, p, lp, layers, row] {
         try {
-            ApplyColorAdjustment(*src, WorkerOut_, p, 0, 0, src->Width() - 1, src->Height() - 1, &CancelWorker_);
+            // Colour mode skips the rectangle already computed; lighting computes it all.
+            RunAdjustment(*src, WorkerOut_, QRect(0, 0, src->Width(), src->Height()), p, lp, layers, &CancelWorker_,
+                          row);
         } catch (...) {
         }
         if (!CancelWorker_.load())
@@ -483,7 +595,7 @@ void TEnhanceColors::UpdatePicTimerTimer()
     NeedsRepaint_.store(false);
     if (ShowingOriginal || WorkerOut_.Width() != Pic->ImageWidth() || WorkerOut_.Height() != Pic->ImageHeight())
         return;
-    CopyOutside(WorkerOut_, Pic->Bitmap(), QRect(QPoint(Saved_.ExLeft, Saved_.ExTop), QPoint(Saved_.ExRight, Saved_.ExBottom)));
+    CopyOutside(WorkerOut_, Pic->Bitmap(), SavedRect_);
     Pic->Update();
 }
 
@@ -529,6 +641,15 @@ void TEnhanceColors::done(int r)
 void TEnhanceColors::WriteSettings()
 {
     Settings_.LastZoomSize = Layout;
+    if (Mode == 1) {
+        Settings_.FLKeepSettings = !ChkKeepSettings->isChecked();
+        const bool keep = !Settings_.FLKeepSettings;
+        Settings_.LastFillLight = keep ? B.Slider->value() : 0;
+        Settings_.LastFLHi = keep ? H.Slider->value() : 0;
+        Settings_.LastFLCon = keep ? C.Slider->value() : 0;
+        Settings_.LastFLSat = keep ? S.Slider->value() : 0;
+        return;
+    }
     Settings_.BCGKeepSettings = !ChkKeepSettings->isChecked();
     if (Settings_.BCGKeepSettings) {
         Settings_.LastBrightness = Settings_.LastContrast = Settings_.LastSaturation = Settings_.LastHue = 0;
@@ -562,17 +683,32 @@ void TEnhanceColors::BntOKClick()
                        static_cast<QWidget *>(BntPreview), static_cast<QWidget *>(BntReset),
                        static_cast<QWidget *>(ChkKeepSettings)})
         w->setEnabled(false);
+    PBar->SetPosition(0);
     ProcessPanel->show();
     ProcessPanel->raise();
     // The whole picture on a worker, into a copy; the means are measured anew after the offsets.
+    // The lighting mode makes the picture's masks there too when they are missing, as the
+    // first 24 % of its progress.
     TColorAdjustParams p = CurrentParams();
     p.MeanR = p.MeanG = p.MeanB = -1;
+    const TLightingParams lp = CurrentLighting();
     TPxBitmap result = Target_;
     std::atomic<bool> finished{false}, never{false};
+    std::atomic<int> progress{0};
     bool failed = false;
     std::thread worker([&] {
         try {
-            ApplyColorAdjustment(result, result, p, 0, 0, result.Width() - 1, result.Height() - 1, &never);
+            int base = 0;
+            if (Mode == 1 && !TargetLayers_.Built && (lp.Shadows || lp.Highlights)) {
+                base = 24;
+                TargetLayers_.Built = BuildLightingLayers(Target_, TargetLayers_.Coarse, TargetLayers_.Fine,
+                                                          [&](int v) { progress.store(std::clamp(v, 0, 100)); });
+            }
+            const TPxProgress report = [&](int v) {
+                progress.store(std::clamp(int(std::nearbyint(base + v * (100 - base) / 100.0)), 0, 100));
+            };
+            RunAdjustment(result, result, QRect(0, 0, result.Width(), result.Height()), p, lp, &TargetLayers_, &never,
+                          report);
         } catch (...) {
             failed = true;
         }
@@ -582,6 +718,9 @@ void TEnhanceColors::BntOKClick()
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            const int v = progress.load();
+            if (Mode == 1 && v != PBar->Position())
+                PBar->SetPosition(v);
             if (finished.load())
                 loop.quit();
         });
@@ -590,6 +729,8 @@ void TEnhanceColors::BntOKClick()
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     worker.join();
+    if (Mode == 1)
+        PBar->SetPosition(progress.load());
     bool ok = false;
     if (!failed && !result.Empty()) {
         try {

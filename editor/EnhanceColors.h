@@ -1,17 +1,20 @@
 #pragma once
 // The colour adjustment dialog: brightness, contrast, gamma, red, green and blue offsets,
-// hue and saturation with a live preview. A slider change is debounced, the visible part of
+// hue and saturation (mode 0), or shadows, highlights, contrast and saturation weighted by
+// luminance masks (mode 1), with a live preview. A slider change is debounced, the visible part of
 // the preview computed at once on this thread, and the rest completed by a worker that the
 // next change cancels. OK computes the whole picture on a worker into a copy and stores one
 // "EnhanceColor" step; nothing touches the editor's picture before that.
 
 #include "editor/effects/ColorAdjust.h"
+#include "editor/effects/Lighting.h"
 #include "platform/bitmap/PxBitmap.h"
 
 #include <QDialog>
 #include <QRect>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class QCheckBox;
@@ -21,6 +24,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TKorvexTrackBar;
+class TMyProgressBar;
 class TMySpinEdit;
 class TPicView;
 class TProgramSettings;
@@ -53,14 +57,23 @@ public:
     TUpDown *GUD = nullptr;
     QPushButton *GReset = nullptr;
     TPicView *Pic = nullptr, *Pic0 = nullptr;
-    QWidget *Panel1 = nullptr, *CP2 = nullptr, *ProcessPanel = nullptr;
+    QWidget *Panel1 = nullptr, *CP2 = nullptr;
+    QLabel *ProcessPanel = nullptr;
+    TMyProgressBar *PBar = nullptr; // the lighting mode's progress at OK
     QPushButton *BntReset = nullptr, *BntPreview = nullptr, *BntOK = nullptr, *BntCancel = nullptr;
     QToolButton *BntOriginalSize1 = nullptr, *BntBestFit1 = nullptr, *BntSideBySide = nullptr;
     QLabel *Label9 = nullptr, *TipLabel = nullptr;
     QCheckBox *ChkKeepSettings = nullptr;
     QTimer *SliderTimer = nullptr, *WholeTimer = nullptr, *UpdatePicTimer = nullptr;
 
+    // The two masks of one preview source (lighting mode), built when first needed.
+    struct TLayers {
+        TPxBitmap Coarse, Fine;
+        bool Built = false;
+    };
+
     TColorAdjustParams CurrentParams() const;
+    TLightingParams CurrentLighting() const;
     bool AllNeutral() const;
     double Gamma() const;
     const TPxBitmap &PreviewSource() const { return *Source_; }
@@ -68,6 +81,10 @@ public:
     QRect VisibleRegion(int margin = 10) const;
     bool WorkerRunning() const { return Worker_.joinable(); }
     bool NeedsRepaint() const { return NeedsRepaint_.load(); }
+    // Called by the worker after rows (from its own thread); tests hold it there.
+    std::function<void()> WorkerRowHook;
+    // The masks of the picture itself (actual size and OK).
+    const TLayers &TargetLayers() const { return TargetLayers_; }
 
     void FormShow();
     void RestartPreviewTimer();
@@ -90,6 +107,14 @@ protected:
 private:
     TRow MakeRow(QWidget *parent, const QString &label, int min, int max, int x, int y);
     void PreparePreviewSource();
+    // Mode 1: the gamma and channel rows hidden, the other four relabelled and rearranged.
+    void ApplyModeLayout();
+    // The masks of the current preview source, built when the blend will read them.
+    const TLayers *PreviewLayers();
+    // The current mode's routine over the inclusive rectangle `r` of `src` into `dst`.
+    void RunAdjustment(const TPxBitmap &src, TPxBitmap &dst, const QRect &r, const TColorAdjustParams &cp,
+                       const TLightingParams &lp, const TLayers *layers, const std::atomic<bool> *cancel,
+                       const TPxProgress &progress = {}) const;
     // Places the image area, the views and the control strip for the current size.
     void LayoutParts();
     void WriteSettings();
@@ -106,6 +131,11 @@ private:
     std::thread Worker_;
     TPxBitmap WorkerOut_;
     TColorAdjustParams Saved_;
+    TLightingParams SavedLighting_;
+    const TLayers *SavedLayers_ = nullptr;
+    QRect SavedRect_;
+    TLayers FitLayers_, SideLayers_, TargetLayers_;
+    int CP2Height_ = 113;
     std::atomic<bool> CancelWorker_{false};
     std::atomic<bool> NeedsRepaint_{false};
     bool Shown_ = false;

@@ -391,6 +391,9 @@ void TimgFrame::BuildMenus()
 
     MenuColor = MenuBar->addMenu(QStringLiteral("颜色"));
     Item(MenuColor, QStringLiteral("调整颜色"), K(Qt::CTRL | Qt::Key_E), [this] { MenuColorsClick(); });
+    // The lighting dialog is reached through ShowColorsDialog(1); its item is kept hidden.
+    Menu_Lighting = Item(MenuColor, QStringLiteral("调整光线"), K(), [this] { ShowColorsDialog(1); });
+    Menu_Lighting->setVisible(false);
     {
         QMenu *reduce = MenuColor->addMenu(QStringLiteral("减少颜色"));
         for (int n : {256, 128, 64, 32, 16, 8, 4, 2})

@@ -428,6 +428,7 @@ public:
             *MenuDeselect = nullptr, *MenuDelete = nullptr, *MenuInvertSel = nullptr,
             *MenuPaste = nullptr, *MenuTransparent = nullptr;
     QMenu *SelectModeMenu = nullptr;
+    QAction *Menu_Lighting = nullptr;
     QAction *MenuZoomIn = nullptr, *MenuZoomOut = nullptr, *MenuActualSize = nullptr,
             *MenuFitToWindow = nullptr, *MenuFitToWidth = nullptr, *MenuZoomSelection = nullptr;
     QAction *ZoomZoomSelection = nullptr;
