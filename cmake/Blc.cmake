@@ -9,6 +9,13 @@ if(BLC_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(BLC_SANITIZE_THREAD)
+  if(BLC_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer do not go together: use two build folders")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # blc_engine_library(<target> [DEPS <targets>...] [QT])
 # Builds every .cpp/.c of the current folder (not sub-folders) into a static library.
