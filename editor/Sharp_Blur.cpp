@@ -3,6 +3,7 @@
 #include "editor/EditorGeometry.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
+#include "editor/SharpBlurFullScreen.h"
 #include "editor/effects/SharpBlur.h"
 #include "platform/imaging/Geometry.h"
 #include "platform/imaging/Resample.h"
@@ -17,9 +18,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -100,7 +104,11 @@ TSharp_Blur::TSharp_Blur(TimgFrame &frame, TProgramSettings &settings, int mode)
     BuildControls();
 }
 
-TSharp_Blur::~TSharp_Blur() = default;
+TSharp_Blur::~TSharp_Blur()
+{
+    StopFullWorker();
+    delete FullScreen;
+}
 
 void TSharp_Blur::BuildControls()
 {
@@ -143,7 +151,6 @@ void TSharp_Blur::BuildControls()
     BntFullSreen->setText(QStringLiteral("全屏"));
     BntFullSreen->setToolTip(QStringLiteral("全屏预览"));
     BntFullSreen->setGeometry(250, 226, 59, 22);
-    BntFullSreen->setEnabled(false); // the full-screen preview is not built yet
 
     PAN1 = new QWidget(this);
     ChkSharpen = new QRadioButton(QStringLiteral("锐化"), PAN1);
@@ -183,7 +190,26 @@ void TSharp_Blur::BuildControls()
 
     SliderTimer = new QTimer(this);
     SliderTimer->setSingleShot(true);
-    connect(SliderTimer, &QTimer::timeout, this, [this] { ComputePreview(); });
+    // While the full-screen preview is up, the whole picture is recomputed instead.
+    connect(SliderTimer, &QTimer::timeout, this, [this] {
+        SliderTimer->stop();
+        if (FullScreenActive)
+            StartFullComputation();
+        else
+            ComputePreview();
+    });
+    FullScreenTimer = new QTimer(this);
+    FullScreenTimer->setSingleShot(true);
+    connect(FullScreenTimer, &QTimer::timeout, this, [this] {
+        FullScreenTimer->stop();
+        if (FullScreen)
+            FullScreen->reject();
+        else
+            BntFullSreenClick();
+    });
+    FullPoll_ = new QTimer(this);
+    FullPoll_->setInterval(30);
+    connect(FullPoll_, &QTimer::timeout, this, [this] { FullPollTimer(); });
 
     connect(ASlider, &QSlider::valueChanged, this, [this](int v) {
         if (!Ready)
@@ -221,6 +247,8 @@ void TSharp_Blur::BuildControls()
         ComputePreview();
     });
     connect(Pic, &TPicView::OnViewChange, this, [this] { SyncNavigator(); });
+    connect(Pic, &TPicView::OnDblClick, this, [this](QMouseEvent *) { FullScreenTimer->start(200); });
+    connect(BntFullSreen, &QToolButton::clicked, this, [this] { BntFullSreenClick(); });
     connect(NavPic, &TPicView::OnSelectionChanging, this, [this] {
         if (SyncingNav_ || !NavPic->Selected() || NavPic->ImageWidth() < 1)
             return;
@@ -342,7 +370,7 @@ void TSharp_Blur::RestartSliderTimer()
 {
     SliderTimer->stop();
     SliderTimer->setInterval(0);
-    SliderTimer->setInterval(SharpBlurDebounce(Mode, false));
+    SliderTimer->setInterval(SharpBlurDebounce(Mode, FullScreenActive));
     SliderTimer->start();
 }
 
@@ -369,7 +397,7 @@ void TSharp_Blur::RestoreVisibleOriginal()
 
 void TSharp_Blur::ComputePreview()
 {
-    if (!Ready || OriginalShown || Running_)
+    if (!Ready || OriginalShown || Running_ || FullScreenActive)
         return;
     try {
         SliderTimer->stop();
@@ -491,6 +519,8 @@ void TSharp_Blur::done(int r)
     if (Running_)
         return;
     SliderTimer->stop();
+    FullScreenTimer->stop();
+    StopFullWorker();
     WriteSettings();
     QDialog::done(r);
 }
@@ -530,6 +560,8 @@ TPxBitmap TSharp_Blur::ComputeWhole(int a, bool sharpen, const std::atomic<bool>
         OilPaint(out, 0, 0, out.Width() - 1, out.Height() - 1, a, 50, &cancel, report);
     else
         ApplyGammaToChannels(out, 7, SketchGammaOfAmount(a), &cancel);
+    if (cancel.load())
+        return {};
     if (out.Width() != Source_.Width() || out.Height() != Source_.Height())
         out = PxResample(out, Source_.Width(), Source_.Height(), rfLanczos2);
     return out;
@@ -561,7 +593,17 @@ void TSharp_Blur::BntOKClick()
     bool failed = false;
     const int amount = Amount();
     const bool sharpen = ChkSharpen->isChecked();
-    std::thread worker([&] {
+    StopFullWorker();
+    // A whole result of the full-screen preview with these very values is used as it is.
+    const bool cached = FullKey_.Valid && FullKey_ == CurrentKey() && FullResult_.Width() == Source_.Width() &&
+                        FullResult_.Height() == Source_.Height();
+    if (cached) {
+        result = FullResult_;
+        finished.store(true);
+    }
+    std::thread worker;
+    if (!cached)
+        worker = std::thread([&] {
         try {
             result = ComputeWhole(amount, sharpen, cancel, progress);
         } catch (...) {
@@ -583,7 +625,8 @@ void TSharp_Blur::BntOKClick()
         if (!finished.load())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    worker.join();
+    if (worker.joinable())
+        worker.join();
     bool ok = false;
     if (!failed && !result.Empty()) {
         try {
@@ -634,4 +677,213 @@ void TSharp_Blur::BntOKClick()
     }
     BringApplicationToFront();
     accept();
+}
+
+// ---- Full-screen preview --------------------------------------------------------------
+
+QColor TSharp_Blur::EditorBackground() const { return Frame_.Pic->BackgroundColor(); }
+
+TFullScreenKey TSharp_Blur::CurrentKey() const
+{
+    const int op = Mode == 0 ? (ChkSharpen->isChecked() ? 0 : 2) : Mode;
+    return TFullScreenKey{true, op, Amount(), kRadiusSlider};
+}
+
+void TSharp_Blur::StopFullWorker()
+{
+    FullCancel_.store(true);
+    if (FullWorker_.joinable())
+        FullWorker_.join();
+    if (FullPoll_)
+        FullPoll_->stop();
+    FullOut_ = TPxBitmap();
+}
+
+void TSharp_Blur::StartFullComputation()
+{
+    StopFullWorker();
+    const TFullScreenKey key = CurrentKey();
+    auto fit = [this](const TPxBitmap &full) {
+        return FittedSize_ == QSize(full.Width(), full.Height())
+                   ? full
+                   : PxResample(full, FittedSize_.width(), FittedSize_.height(), rfLanczos1);
+    };
+    if (FullKey_ == key && FullResult_.Width() == Source_.Width() && FullResult_.Height() == Source_.Height()) {
+        if (FullScreen)
+            FullScreen->ResultChanged();
+        return;
+    }
+    // A new whole result is computed on a worker, which also makes its fitted copy; the poll
+    // timer takes both in.
+    FullCancel_.store(false);
+    FullDone_.store(false);
+    FullProgress_.store(0);
+    FullFailed_ = false;
+    FullRunKey_ = key;
+    if (FullScreen)
+        FullScreen->ShowProgress(0);
+    FullWorker_ = std::thread([this, key, fit] {
+        try {
+            TPxBitmap out = key.Amount == 0 ? Source_ : ComputeWhole(key.Amount, key.Operation == 0, FullCancel_, FullProgress_);
+            if (!FullCancel_.load() && !out.Empty()) {
+                TPxBitmap fitted = fit(out);
+                FullOut_ = std::move(out);
+                FitOut_ = std::move(fitted);
+            }
+        } catch (...) {
+            FullFailed_ = true;
+        }
+        FullDone_.store(true);
+    });
+    FullPoll_->start();
+}
+
+void TSharp_Blur::FullPollTimer()
+{
+    if (!FullWorker_.joinable()) {
+        FullPoll_->stop();
+        return;
+    }
+    if (FullScreen)
+        FullScreen->ShowProgress(FullProgress_.load());
+    if (!FullDone_.load())
+        return;
+    FullWorker_.join();
+    FullPoll_->stop();
+    if (FullCancel_.load() || FullFailed_ || FullOut_.Empty() || FitOut_.Empty()) {
+        FullOut_ = TPxBitmap();
+        FitOut_ = TPxBitmap();
+        if (FullScreen)
+            FullScreen->HideProgress();
+        return;
+    }
+    FullResult_ = std::move(FullOut_);
+    FitResult_ = std::move(FitOut_);
+    FullOut_ = TPxBitmap();
+    FitOut_ = TPxBitmap();
+    FullKey_ = FullRunKey_;
+    if (FullScreen) {
+        FullScreen->ShowProgress(100);
+        FullScreen->ResultChanged();
+        QTimer::singleShot(50, this, [this, w = QPointer<TSharpBlurFullScreen>(FullScreen)] {
+            if (w && !FullRunning())
+                w->HideProgress();
+        });
+    }
+}
+
+void TSharp_Blur::LendAmountControls(bool toWindow)
+{
+    if (toWindow) {
+        if (!FullScreen || !Lent_.empty())
+            return;
+        for (QWidget *w : {static_cast<QWidget *>(Label6), static_cast<QWidget *>(ASlider),
+                           static_cast<QWidget *>(AEdit), static_cast<QWidget *>(AReset)}) {
+            Lent_.push_back({w, w->geometry(), w->isVisibleTo(PAN1)});
+            const QRect g = w->geometry();
+            w->setParent(FullScreen->ControlPanel);
+            w->move(g.x(), std::max(0, g.y() - 36));
+            w->setVisible(Lent_.back().Visible);
+        }
+        return;
+    }
+    for (const TLent &l : Lent_) {
+        l.Widget->setParent(PAN1);
+        l.Widget->setGeometry(l.Geometry);
+        l.Widget->setVisible(l.Widget == AReset ? Amount() != 0 : l.Visible);
+    }
+    Lent_.clear();
+}
+
+void TSharp_Blur::BntFullSreenClick()
+{
+    if (FullScreenActive || Running_ || !Ready)
+        return;
+    try {
+        FullScreenActive = true;
+        SetBusyCursor();
+        SliderTimer->stop();
+        QRect monitor;
+        if (MainWin)
+            monitor = MonitorOfPoint(TMainWin::CurrentScreens().Monitors, frameGeometry().center());
+        if (monitor.isEmpty()) {
+            QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            monitor = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+        }
+        const int w = Source_.Width(), h = Source_.Height();
+        FittedSize_ = w <= monitor.width() && h <= monitor.height() ? QSize(w, h)
+                                                                    : FitSizeInBox(w, h, monitor.width(), monitor.height());
+        if (FitOriginal_.Empty())
+            FitOriginal_ = FittedSize_ == QSize(w, h) ? Source_
+                                                      : PxResample(Source_, FittedSize_.width(), FittedSize_.height(), rfLanczos1);
+        if (FitResult_.Width() != FittedSize_.width() || FitResult_.Height() != FittedSize_.height())
+            FitResult_ = TPxBitmap();
+        FullScreen = new TSharpBlurFullScreen(*this, monitor);
+        // Mode 0 opens at the preview's zoom, centred on the same picture point.
+        if (Mode == 0) {
+            LastZoom = Pic->Zoom();
+            LastCenter = QPointF(Pic->XScr2BmpF(Pic->ClientWidth() / 2.0), Pic->YScr2BmpF(Pic->ClientHeight() / 2.0));
+        }
+        LendAmountControls(true);
+        connect(FullScreen, &QDialog::finished, this, [this] { CloseFullScreen(); });
+        // Shown first, so that the view has its size when it is centred.
+        FullScreen->show();
+        StartFullComputation();
+        if (LastZoom >= 100)
+            FullScreen->ShowFull(LastZoom, LastCenter.x(), LastCenter.y());
+        else
+            FullScreen->ShowFitted();
+        SetDefaultCursor();
+        FullScreen->raise();
+        FullScreen->activateWindow();
+        FullScreen->View->setFocus();
+    } catch (...) {
+        SetDefaultCursor();
+        CloseFullScreen();
+    }
+}
+
+void TSharp_Blur::CloseFullScreen()
+{
+    if (!FullScreen) {
+        FullScreenActive = false;
+        return;
+    }
+    TSharpBlurFullScreen *w = FullScreen;
+    FullScreenTimer->stop();
+    SliderTimer->stop();
+    StopFullWorker();
+    const bool full = !w->Fitted() && w->Zoom() >= 100;
+    double cx = 0, cy = 0;
+    if (full) {
+        LastZoom = w->Zoom();
+        w->ViewCentre(cx, cy);
+        LastCenter = QPointF(cx, cy);
+    } else {
+        LastZoom = 0;
+        LastCenter = QPointF();
+    }
+    FullScreenActive = false;
+    LendAmountControls(false);
+    FullScreen = nullptr;
+    w->hide();
+    w->deleteLater();
+    BringApplicationToFront();
+    try {
+        TPicViewLock lock(*Pic);
+        Pic->SetBitmap(Source_);
+        if (full) {
+            // The preview shows the same zoom, centred on the same picture point.
+            Pic->SetZoom(LastZoom);
+            Pic->SetViewXY(int(std::lround(cx * LastZoom / 100 - Pic->ClientWidth() / 2.0)),
+                           int(std::lround(cy * LastZoom / 100 - Pic->ClientHeight() / 2.0)));
+            ZoomTxt->setText(QString::number(std::lround(Pic->Zoom())) + QStringLiteral(" %"));
+        }
+        ComputePreview();
+    } catch (...) {
+    }
+    SyncNavigator();
+    BntOK->setFocus();
 }

@@ -3,11 +3,16 @@
 
 #include "EditorFixture.h"
 
+#include "editor/SharpBlurFullScreen.h"
 #include "editor/Sharp_Blur.h"
 #include "editor/effects/SharpBlur.h"
 #include "shell/KorvexTrackBar.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -36,6 +41,25 @@ bool Same(const TPxBitmap &a, const TPxBitmap &b)
         if (std::memcmp(a.Scanline(y), b.Scanline(y), size_t(a.Width()) * (a.BitCount() / 8)) != 0)
             return false;
     return true;
+}
+
+// Waits until the dialog's whole-picture worker has ended and its result is taken in.
+void Settle(TSharp_Blur &d)
+{
+    QElapsedTimer t;
+    t.start();
+    while (d.FullRunning() && t.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
+}
+
+void Key(QWidget *w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
 }
 
 class SharpBlur : public EditorFixture {
@@ -265,6 +289,146 @@ TEST_F(SharpBlur, ThePostedEventsOfTheUiThreadAreServedWhileOkRuns)
     d->BntOKClick();
     EXPECT_TRUE(served);
     EXPECT_EQ(Frame->Pic->Proc().UndoCount(), 1);
+}
+
+TEST(SharpBlurSteps, FullScreenZoomSteps)
+{
+    struct Case {
+        double from, in, out;
+    } cases[] = {{100, 200, 100}, {200, 300, 100}, {1900, 2000, 1800}, {2000, 2000, 1900}, {150, 250, 100}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(FullScreenZoomIn(c.from), c.in) << c.from;
+        EXPECT_EQ(FullScreenZoomOut(c.from), c.out) << c.from;
+    }
+}
+
+TEST_F(SharpBlur, FullScreenOpensAtThePreviewsZoomOnTheSamePointOverTheMonitor)
+{
+    const TPxBitmap pic = Noise(2400, 1600);
+    Frame->Pic->SetBitmap(pic);
+    Settings.SBKeepSettings = false;
+    auto d = Open(0);
+    d->SetAmount(30);
+    d->ZoomPreview(200);
+    d->Pic->SetViewXY(700, 500);
+    const double px = d->Pic->XScr2BmpF(d->Pic->ClientWidth() / 2.0), py = d->Pic->YScr2BmpF(d->Pic->ClientHeight() / 2.0);
+    d->BntFullSreenClick();
+    ASSERT_NE(d->FullScreen, nullptr);
+    TSharpBlurFullScreen *w = d->FullScreen;
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 1920, 1080)); // the dialog's monitor, not the desktop
+    EXPECT_FALSE(w->Fitted());
+    EXPECT_EQ(w->Zoom(), 200);
+    double cx = 0, cy = 0;
+    w->ViewCentre(cx, cy);
+    EXPECT_NEAR(cx, px, 1);
+    EXPECT_NEAR(cy, py, 1);
+    // The amount controls are lent to the window, and a change there waits 1000 ms.
+    EXPECT_TRUE(w->ControlPanel->isAncestorOf(d->ASlider));
+    Settle(*d);
+    TPxBitmap want = pic;
+    SharpenRect(pic, want, 0, 0, 2399, 1599, 4, 30);
+    EXPECT_TRUE(Same(w->View->Bitmap(), want));
+    EXPECT_TRUE(Same(d->FullResult(), want));
+    EXPECT_EQ(d->FitResult().Width(), 1620); // 2400 x 1600 fitted into 1920 x 1080
+    // "3" goes to 300 %, "3" again back to the fitted picture; zoom in from there is 100 %.
+    Key(w, Qt::Key_3);
+    EXPECT_EQ(w->Zoom(), 300);
+    EXPECT_EQ(w->ZoomLabel->text(), QStringLiteral("300%"));
+    Key(w, Qt::Key_3);
+    EXPECT_TRUE(w->Fitted());
+    EXPECT_EQ(w->ZoomLabel->text(), QStringLiteral("68%"));
+    EXPECT_EQ(w->View->ImageWidth(), 1620);
+    w->ZoomIn();
+    EXPECT_FALSE(w->Fitted());
+    EXPECT_EQ(w->Zoom(), 100);
+    w->ZoomOut(); // at 100 %: the fitted picture
+    EXPECT_TRUE(w->Fitted());
+    // The original while the view is pressed, the result again on release.
+    w->ShowOriginal();
+    EXPECT_TRUE(Same(w->View->Bitmap(), d->FitOriginal()));
+    w->ShowResult();
+    EXPECT_TRUE(Same(w->View->Bitmap(), d->FitResult()));
+    d->SetAmount(31);
+    EXPECT_EQ(d->SliderTimer->interval(), 1000);
+    // Esc closes it; the controls go back; the editor's picture is untouched.
+    Key(w, Qt::Key_Escape);
+    EXPECT_EQ(d->FullScreen, nullptr);
+    EXPECT_FALSE(d->FullScreenActive);
+    EXPECT_TRUE(d->PAN1->isAncestorOf(d->ASlider));
+    EXPECT_TRUE(Same(Frame->Pic->Bitmap(), pic));
+    EXPECT_EQ(Frame->Pic->Proc().UndoCount(), 0);
+}
+
+TEST_F(SharpBlur, OilFullScreenOpensFittedThenWhereItWasLeftAndAmountZeroIsThePicture)
+{
+    const TPxBitmap pic = Noise(2000, 1400);
+    Frame->Pic->SetBitmap(pic);
+    Settings.OilKeepSettings = false;
+    auto d = Open(1);
+    d->BntFullSreenClick();
+    ASSERT_NE(d->FullScreen, nullptr);
+    EXPECT_TRUE(d->FullScreen->Fitted());
+    Settle(*d);
+    const TFullScreenKey key = d->FullKey();
+    EXPECT_TRUE(key.Valid);
+    EXPECT_EQ(key.Amount, 4);
+    Key(d->FullScreen, Qt::Key_3);
+    EXPECT_EQ(d->FullScreen->Zoom(), 300);
+    d->FullScreen->BntClose->click();
+    EXPECT_EQ(d->LastZoom, 300);
+    EXPECT_EQ(d->Pic->Zoom(), 300); // the dialog's preview follows
+    d->BntFullSreenClick();
+    ASSERT_NE(d->FullScreen, nullptr);
+    EXPECT_FALSE(d->FullScreen->Fitted());
+    EXPECT_EQ(d->FullScreen->Zoom(), 300);
+    EXPECT_FALSE(d->FullRunning()); // the same values: the cached result
+    d->SetAmount(0);
+    d->SliderTimer->stop();
+    d->StartFullComputation();
+    Settle(*d);
+    EXPECT_TRUE(Same(d->FullResult(), pic));
+    EXPECT_TRUE(Same(d->FullScreen->View->Bitmap(), pic));
+    d->FullScreen->reject();
+    d->reject();
+    EXPECT_TRUE(Same(Frame->Pic->Bitmap(), pic));
+    EXPECT_EQ(Frame->Pic->Proc().UndoCount(), 0);
+}
+
+TEST_F(SharpBlur, OkReusesTheFullScreenResultOnlyForTheSameKey)
+{
+    const TPxBitmap pic = Noise(300, 200);
+    Settings.SBKeepSettings = false;
+    const TRGB poison = PxRGB(1, 2, 3);
+    auto computeAndPoison = [&](TSharp_Blur &d) {
+        d.BntFullSreenClick();
+        Settle(d);
+        d.FullScreen->reject();
+        ASSERT_TRUE(d.FullKey().Valid);
+        d.FullResultCache().Row24(0)[0] = poison;
+    };
+    {
+        // Sharpen 22: the same key, so OK takes the cached result as it is.
+        Frame->Pic->SetBitmap(pic);
+        auto d = Open(0);
+        d->ChkSharpen->setChecked(true);
+        d->SetAmount(22);
+        computeAndPoison(*d);
+        d->BntOKClick();
+        EXPECT_EQ(Frame->Pic->Bitmap().Row24(0)[0], poison);
+        EXPECT_EQ(Frame->UndoCaptions(), QStringList{QStringLiteral("SB")});
+    }
+    // Blur 2 computed, then sharpen 22 (one number in a combined key): recomputed.
+    Frame->Pic->SetBitmap(pic);
+    auto d = Open(0);
+    d->ChkBlur->setChecked(true);
+    d->SetAmount(2);
+    computeAndPoison(*d);
+    d->ChkSharpen->setChecked(true);
+    d->SetAmount(22);
+    d->BntOKClick();
+    TPxBitmap want = pic;
+    SharpenRect(pic, want, 0, 0, 299, 199, 4, 22);
+    EXPECT_TRUE(Same(Frame->Pic->Bitmap(), want));
 }
 
 } // namespace
