@@ -116,6 +116,9 @@ void TimgFrame::MenuUndoClick()
             return;
         if (PixelCount(*Pic) != before && Pic->Zoom() != 100)
             Pic->SetZoom(100);
+        // A pasted picture carries no band of ours.
+        if (MainPanel)
+            MainPanel->ResetCaptionState();
     } catch (...) {
     }
 }
@@ -128,6 +131,9 @@ void TimgFrame::MenuRedoClick()
             return;
         if (PixelCount(*Pic) != before && Pic->Zoom() != 100)
             Pic->SetZoom(100);
+        // A pasted picture carries no band of ours.
+        if (MainPanel)
+            MainPanel->ResetCaptionState();
     } catch (...) {
     }
 }
@@ -241,6 +247,9 @@ void TimgFrame::BntPasteClick()
         }
         if (PixelCount(*Pic) != before && Pic->Zoom() != 100)
             Pic->SetZoom(100);
+        // A pasted picture carries no band of ours.
+        if (MainPanel)
+            MainPanel->ResetCaptionState();
     } catch (...) {
     }
     CheckerTimerTimer();

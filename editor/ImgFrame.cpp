@@ -815,6 +815,9 @@ void TimgFrame::LoadImageFile(const QString &path)
         EditFile.clear();
         EditFileTime = 0;
         ClearDrawings();
+        // Another picture: the caption band stamped last is no longer in it.
+        if (MainPanel)
+            MainPanel->ResetCaptionState();
     } catch (...) {
     }
     UpdateStatusBar();

@@ -1,5 +1,6 @@
 #include "editor/effects/ColorEffects.h"
 
+#include "platform/imaging/Geometry.h"
 #include "platform/imaging/Parallel.h"
 
 #include <algorithm>
@@ -69,5 +70,17 @@ bool MakeKeyColourTransparent(TPxBitmap &image, const TPxBitmap &key, TRGB keyCo
                 row[x] = 0;
     });
     a.SyncFull();
+    return true;
+}
+
+bool CutCaptionBand(TPxBitmap &bmp, int heightBefore, int heightAfter, bool atBottom)
+{
+    if (bmp.Empty() || bmp.Height() != heightAfter || heightBefore <= 0 || heightBefore >= heightAfter)
+        return false;
+    const int top = atBottom ? 0 : heightAfter - heightBefore;
+    TPxBitmap kept = PxCrop(bmp, TPxRect{0, top, bmp.Width(), top + heightBefore});
+    if (kept.Empty())
+        return false;
+    bmp = std::move(kept);
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// One-step colour effects of the editor: sepia and the transparency of a key colour.
+// One-step effects of the editor: sepia, the transparency of a key colour, the caption cut.
 // Each takes the picture, its parameters, the rectangle to work on, a cancel flag read
 // before every row and a progress report (0..100, from the calling thread). No Qt here.
 
@@ -22,3 +22,8 @@ void ApplySepia(TPxBitmap &bmp, TPxRect rect, const std::atomic<bool> *cancel = 
 // when the sizes differ or `key` is not 24-bit (nothing changes then).
 bool MakeKeyColourTransparent(TPxBitmap &image, const TPxBitmap &key, TRGB keyColour,
                               const std::atomic<bool> *cancel = nullptr, const TPxProgress &progress = {});
+
+// The caption band stamped last is cut off when the picture still carries it: its height is
+// `heightAfter` and 0 < heightBefore < heightAfter. With the band at the bottom the top
+// `heightBefore` rows are kept, otherwise the bottom ones. False (unchanged) otherwise.
+bool CutCaptionBand(TPxBitmap &bmp, int heightBefore, int heightAfter, bool atBottom);

@@ -7,6 +7,7 @@
 #include "shell/DropFileTarget.h"
 #include "shell/MainPanel.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -220,4 +221,23 @@ TEST_F(OpenCmds, TiffPagesStepWithTheirLabel)
     Frame->BntNextPageClick(); // past the last page: nothing
     EXPECT_EQ(Frame->Pic->GetIO().Params.TIFFImageIndex, 2);
     EXPECT_FALSE(Frame->BntNextPage->isEnabled());
+}
+
+TEST_F(OpenCmds, AnOpenedOrPastedPictureForgetsTheLastCaptionBand)
+{
+    const QString a = Png(QStringLiteral("band.png"), 30, 20);
+    auto stamped = [this] {
+        Panel->CaptionBand.HeightBefore = 20;
+        Panel->CaptionBand.HeightAfter = 44;
+        Panel->CaptionBand.AtBottom = true;
+    };
+    stamped();
+    Frame->LoadImageFile(a);
+    EXPECT_EQ(Panel->CaptionBand.HeightAfter, 0);
+    EXPECT_EQ(Panel->CaptionBand.HeightBefore, 0);
+    stamped();
+    QGuiApplication::clipboard()->setImage(QImage(30, 44, QImage::Format_RGB32));
+    Frame->BntPasteClick();
+    EXPECT_EQ(Frame->Pic->ImageHeight(), 44);
+    EXPECT_EQ(Panel->CaptionBand.HeightAfter, 0);
 }

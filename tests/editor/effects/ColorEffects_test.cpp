@@ -88,3 +88,53 @@ TEST(KeyTransparency, TheKeyColourWhereverItLies)
 }
 
 } // namespace
+
+namespace {
+
+// Stamps a band of `rows` rows of one colour under or over the picture, as the caption does,
+// after cutting the band it stamped last; returns the heights it leaves for the next time.
+void StampBand(TPxBitmap &pic, int &before, int &after, bool atBottom, int rows, TRGB colour)
+{
+    CutCaptionBand(pic, before, after, atBottom);
+    before = pic.Height();
+    TPxBitmap out(pic.Width(), pic.Height() + rows, px24bit);
+    const int off = atBottom ? 0 : rows;
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) {
+            const int sy = y - off;
+            out.Row24(y)[x] = sy >= 0 && sy < pic.Height() ? pic.Row24(sy)[x] : colour;
+        }
+    pic = std::move(out);
+    after = pic.Height();
+}
+
+TEST(CaptionCut, TwoCaptionsInARowLeaveOneBand)
+{
+    for (bool atBottom : {true, false}) {
+        SCOPED_TRACE(atBottom);
+        TPxBitmap pic(12, 8, px24bit);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                pic.Row24(y)[x] = PxRGB(uint8_t(x * 20), uint8_t(y * 30), 7);
+        const TPxBitmap original = pic;
+        int before = 0, after = 0;
+        StampBand(pic, before, after, atBottom, 5, PxRGB(255, 0, 0));
+        StampBand(pic, before, after, atBottom, 5, PxRGB(0, 0, 255));
+        ASSERT_EQ(pic.Height(), 13);
+        const int off = atBottom ? 0 : 5;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(pic.Row24(y + off)[x], original.Row24(y)[x]) << x << "," << y;
+        // Only the second band is left.
+        EXPECT_EQ(pic.Row24(atBottom ? 12 : 0)[0], PxRGB(0, 0, 255));
+        EXPECT_EQ(pic.Row24(atBottom ? 8 : 4)[0], PxRGB(0, 0, 255));
+    }
+    // A picture of another height (cropped, resized since) is left alone.
+    TPxBitmap other(10, 30, px24bit);
+    EXPECT_FALSE(CutCaptionBand(other, 20, 31, true));
+    EXPECT_FALSE(CutCaptionBand(other, 0, 30, true));
+    EXPECT_FALSE(CutCaptionBand(other, 30, 30, false));
+    EXPECT_EQ(other.Height(), 30);
+}
+
+} // namespace
