@@ -388,7 +388,8 @@ void TEnhanceColors::ApplyModeLayout()
     Label9->move(bx + 4, 4);
     ChkKeepSettings->move(620, 36);
     BntReset->setGeometry(730, 34, 90, 26);
-    CP2Height_ = 64;
+    // Taller than the two rows need, so that a bottom panel without a strut leaves OK free.
+    CP2Height_ = 92;
     // OK shows a progress bar instead of the busy text.
     ProcessPanel->setText(QString());
     ProcessPanel->setFixedSize(200, 30);

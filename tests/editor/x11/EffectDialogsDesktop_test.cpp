@@ -1,19 +1,24 @@
 // The effect dialogs on the test desktop: a slider dragged with the real mouse, OK by a
-// click, and the colour dialog kept inside its monitor's work area.
+// click, the full-screen preview over the dialog's monitor, and the colour and lighting
+// dialog kept inside its monitor's work area.
 
 #include "editor/EnhanceColors.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
+#include "editor/SharpBlurFullScreen.h"
 #include "editor/Sharp_Blur.h"
 #include "editor/effects/SharpBlur.h"
 #include "platform/view/PicView.h"
 #include "shell/KorvexTrackBar.h"
+#include "shell/MyProgressBar.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QThread>
@@ -120,6 +125,67 @@ TEST_F(EffectDesktop, TheColourDialogCoversTheEditorsMonitorWorkArea)
     EXPECT_TRUE(d.BntOK->isVisible());
     EXPECT_TRUE(avail.contains(d.BntOK->mapToGlobal(d.BntOK->rect().bottomRight())));
     d.reject();
+}
+
+TEST_F(EffectDesktop, TheFullScreenPreviewCoversExactlyTheDialogsMonitor)
+{
+    // The editor on monitor B (1920, 0, 1280 x 1024): the preview goes there, not over the desktop.
+    Win->setGeometry(2100, 80, 900, 700);
+    Pump(400);
+    F->Pic->SetBitmap(Picture(1600, 1200));
+    TSharp_Blur d(*F, Settings, 0);
+    d.show();
+    Pump(500);
+    d.SetAmount(40);
+    const QPoint fs = d.BntFullSreen->mapToGlobal(d.BntFullSreen->rect().center());
+    Xdo({QStringLiteral("mousemove"), QString::number(fs.x()), QString::number(fs.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    Pump(300);
+    ASSERT_NE(d.FullScreen, nullptr);
+    TSharpBlurFullScreen *w = d.FullScreen;
+    QElapsedTimer t;
+    t.start();
+    while ((d.FullRunning() || !d.FullKey().Valid) && t.elapsed() < 20000)
+        Pump(50);
+    Pump(300);
+    QScreen *s = QGuiApplication::screenAt(d.frameGeometry().center());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->geometry(), QRect(1920, 0, 1280, 1024));
+    EXPECT_EQ(w->frameGeometry(), s->geometry());
+    EXPECT_EQ(w->View->mapToGlobal(QPoint(0, 0)), s->geometry().topLeft());
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("/tmp/edit-fullscreen.png")});
+    // Keys from the keyboard: "3" zooms to 300 %, "3" again fits, Esc closes.
+    Xdo({QStringLiteral("key"), QStringLiteral("3")});
+    EXPECT_EQ(w->Zoom(), 300);
+    Xdo({QStringLiteral("key"), QStringLiteral("3")});
+    EXPECT_TRUE(w->Fitted());
+    Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    Pump(300);
+    EXPECT_EQ(d.FullScreen, nullptr);
+    EXPECT_TRUE(d.isVisible());
+    d.reject();
+    EXPECT_EQ(F->Pic->Proc().UndoCount(), 0);
+}
+
+TEST_F(EffectDesktop, TheLightingDialogShowsItsFourRowsAndAppliesOnOk)
+{
+    TEnhanceColors d(*F, Settings);
+    d.Mode = 1;
+    d.show();
+    Pump(900);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("调整光线"));
+    EXPECT_FALSE(d.GSlider->isVisible());
+    EXPECT_TRUE(d.S.Slider->isVisible());
+    d.B.Slider->setValue(80);
+    d.C.Slider->setValue(30);
+    Pump(800);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("/tmp/edit-lighting.png")});
+    const QPoint ok = d.BntOK->mapToGlobal(d.BntOK->rect().center());
+    Xdo({QStringLiteral("mousemove"), QString::number(ok.x()), QString::number(ok.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    Pump(500);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(F->UndoCaptions(), QStringList{QStringLiteral("EnhanceColor")});
 }
 
 } // namespace
