@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer, starts the test desktop and runs the whole suite,
-# then builds the fuzz targets with clang and runs each one briefly.
+# then builds the fuzz targets with clang and runs each one briefly, and the worker tests
+# under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BLC_TEST_BUILD:-$root/build-test}
@@ -48,4 +49,6 @@ ctest --test-dir "$build" --output-on-failure -j"${BLC_TEST_JOBS:-8}" "$@"
 
 if [ $# -eq 0 ]; then
   bash "$root/scripts/fuzz.sh"
+  # The worker tests once more under ThreadSanitizer, in a build folder of their own.
+  bash "$root/scripts/tsan.sh"
 fi

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer: it instruments the clones' resolver, which the loader runs
+// before the sanitizer is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define BLC_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define BLC_ROW_CLONES
