@@ -4,6 +4,7 @@
 
 #include "editor/effects/ColorAdjust.h"
 #include "editor/effects/ColorEffects.h"
+#include "editor/effects/Lighting.h"
 #include "editor/effects/SharpBlur.h"
 #include "formats/PicIO.h"
 #include "platform/imaging/Resample.h"
@@ -104,6 +105,20 @@ void BM_Sepia(benchmark::State &state)
     }
 }
 
+// The lighting dialog's OK: both masks made from the picture, then the blend with every
+// parameter set.
+void BM_LightingOk(benchmark::State &state)
+{
+    const TLightingParams p{60, -40, 20, 30};
+    for (auto _ : state) {
+        TPxBitmap b = Picture();
+        TPxBitmap coarse, fine;
+        BuildLightingLayers(b, coarse, fine);
+        BlendShadowsHighlights(b, b, &coarse, &fine, p, 0, 0, b.Width() - 1, b.Height() - 1);
+        benchmark::DoNotOptimize(b.Row24(0));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Blur100)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -112,5 +127,6 @@ BENCHMARK(BM_OilOk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SketchOk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sepia)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LightingOk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
