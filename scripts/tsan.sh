@@ -10,7 +10,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE_TH
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DBLC_BUILD_TESTS=ON -DBLC_WERROR=ON >/dev/null
 cmake --build "$build" -j"${BLC_TSAN_JOBS:-$(nproc)}" --target test_effects test_editor
 export QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
+# Qt and GLib are not built with the sanitizer: their own memory accesses are left out (the
+# locking inside Qt's thread pool would not be seen), while every access of our code counts,
+# whoever calls it.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run

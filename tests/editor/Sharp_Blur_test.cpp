@@ -64,6 +64,18 @@ void Key(QWidget *w, int key)
 
 class SharpBlur : public EditorFixture {
 protected:
+    // A small desktop, so that the full-screen window stays small.
+    void SmallMonitors()
+    {
+        TMainWin::ScreensHook = [] {
+            TEditorScreens s;
+            s.Monitors = {QRect(0, 0, 800, 600), QRect(800, 0, 640, 480)};
+            s.VirtualDesktop = QRect(0, 0, 1440, 600);
+            s.PanelMonitor = s.Monitors[0];
+            s.PrimaryWidth = 800;
+            return s;
+        };
+    }
     std::unique_ptr<TSharp_Blur> Open(int mode)
     {
         auto d = std::make_unique<TSharp_Blur>(*Frame, Settings, mode);
@@ -304,18 +316,19 @@ TEST(SharpBlurSteps, FullScreenZoomSteps)
 
 TEST_F(SharpBlur, FullScreenOpensAtThePreviewsZoomOnTheSamePointOverTheMonitor)
 {
-    const TPxBitmap pic = Noise(2400, 1600);
+    SmallMonitors();
+    const TPxBitmap pic = Noise(1200, 800);
     Frame->Pic->SetBitmap(pic);
     Settings.SBKeepSettings = false;
     auto d = Open(0);
     d->SetAmount(30);
     d->ZoomPreview(200);
-    d->Pic->SetViewXY(700, 500);
+    d->Pic->SetViewXY(500, 300);
     const double px = d->Pic->XScr2BmpF(d->Pic->ClientWidth() / 2.0), py = d->Pic->YScr2BmpF(d->Pic->ClientHeight() / 2.0);
     d->BntFullSreenClick();
     ASSERT_NE(d->FullScreen, nullptr);
     TSharpBlurFullScreen *w = d->FullScreen;
-    EXPECT_EQ(w->geometry(), QRect(0, 0, 1920, 1080)); // the dialog's monitor, not the desktop
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 800, 600)); // the dialog's monitor, not the desktop
     EXPECT_FALSE(w->Fitted());
     EXPECT_EQ(w->Zoom(), 200);
     double cx = 0, cy = 0;
@@ -326,18 +339,18 @@ TEST_F(SharpBlur, FullScreenOpensAtThePreviewsZoomOnTheSamePointOverTheMonitor)
     EXPECT_TRUE(w->ControlPanel->isAncestorOf(d->ASlider));
     Settle(*d);
     TPxBitmap want = pic;
-    SharpenRect(pic, want, 0, 0, 2399, 1599, 4, 30);
+    SharpenRect(pic, want, 0, 0, 1199, 799, 4, 30);
     EXPECT_TRUE(Same(w->View->Bitmap(), want));
     EXPECT_TRUE(Same(d->FullResult(), want));
-    EXPECT_EQ(d->FitResult().Width(), 1620); // 2400 x 1600 fitted into 1920 x 1080
+    EXPECT_EQ(d->FitResult().Width(), 800); // 1200 x 800 fitted into 800 x 600
     // "3" goes to 300 %, "3" again back to the fitted picture; zoom in from there is 100 %.
     Key(w, Qt::Key_3);
     EXPECT_EQ(w->Zoom(), 300);
     EXPECT_EQ(w->ZoomLabel->text(), QStringLiteral("300%"));
     Key(w, Qt::Key_3);
     EXPECT_TRUE(w->Fitted());
-    EXPECT_EQ(w->ZoomLabel->text(), QStringLiteral("68%"));
-    EXPECT_EQ(w->View->ImageWidth(), 1620);
+    EXPECT_EQ(w->ZoomLabel->text(), QStringLiteral("67%"));
+    EXPECT_EQ(w->View->ImageWidth(), 800);
     w->ZoomIn();
     EXPECT_FALSE(w->Fitted());
     EXPECT_EQ(w->Zoom(), 100);
@@ -361,7 +374,8 @@ TEST_F(SharpBlur, FullScreenOpensAtThePreviewsZoomOnTheSamePointOverTheMonitor)
 
 TEST_F(SharpBlur, OilFullScreenOpensFittedThenWhereItWasLeftAndAmountZeroIsThePicture)
 {
-    const TPxBitmap pic = Noise(2000, 1400);
+    SmallMonitors();
+    const TPxBitmap pic = Noise(1000, 700);
     Frame->Pic->SetBitmap(pic);
     Settings.OilKeepSettings = false;
     auto d = Open(1);
@@ -396,6 +410,7 @@ TEST_F(SharpBlur, OilFullScreenOpensFittedThenWhereItWasLeftAndAmountZeroIsThePi
 
 TEST_F(SharpBlur, OkReusesTheFullScreenResultOnlyForTheSameKey)
 {
+    SmallMonitors();
     const TPxBitmap pic = Noise(300, 200);
     Settings.SBKeepSettings = false;
     const TRGB poison = PxRGB(1, 2, 3);
