@@ -66,7 +66,7 @@ inline int Mul255(int a, int b)
 // The self-blend of a channel: screen with itself for N = 510, multiply for N = 0.
 inline int SelfBlend(int x, int n) { return Mul255(x, x + Mul255(n, 255 - x)); }
 
-inline int RoundF(float v) { return int(std::nearbyint(v)); }
+inline int RoundF(float v) { return int(std::lrint(v)); } // to nearest, halves to even
 inline uint8_t Clamp255(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 struct TBlendConsts {
@@ -96,16 +96,30 @@ struct TBlendConsts {
     }
 };
 
-// Self-blend steps of one pixel, each of weight at most `limit`: full steps of `unit`, the
-// last the rest of `amount`.
-void BlendSteps(int (&c)[3], int steps, int amount, int unit, float limit, int n)
+// Self-blend steps of one channel value, each of weight at most `limit`: full steps of
+// `unit`, the last the rest of `amount`; clamped.
+int BlendSteps(int x, int steps, int amount, int unit, float limit, int n)
 {
     for (int i = 1; i <= steps; ++i) {
         const float o = i < steps ? 1.0f : float(amount - unit * (i - 1)) / unit;
         const float O = limit >= o ? o : limit;
-        for (int &x : c)
-            x = RoundF(float(SelfBlend(x, n)) * O + float(x) * (1 - O));
+        x = RoundF(float(SelfBlend(x, n)) * O + float(x) * (1 - O));
     }
+    return std::clamp(x, 0, 255);
+}
+
+// The stepped value of every channel value under every coarse mask value, [mask][value]:
+// the steps depend on nothing else, so each pixel takes them from here.
+std::vector<uint8_t> StepTable(bool inverted, int steps, int amount, int unit, int n)
+{
+    std::vector<uint8_t> t(256 * 256);
+    for (int c = 0; c < 256; ++c) {
+        const float m = float(c) / 255;
+        const float limit = inverted ? 1 - m : m;
+        for (int x = 0; x < 256; ++x)
+            t[size_t(c) * 256 + size_t(x)] = uint8_t(limit > 0 ? BlendSteps(x, steps, amount, unit, limit, n) : x);
+    }
+    return t;
 }
 
 } // namespace
@@ -255,6 +269,8 @@ void BlendShadowsHighlights(const TPxBitmap &src, TPxBitmap &dst, const TPxBitma
     if (masks && (!maskOk(coarse) || !maskOk(fine)))
         return;
     const float O2s = float(std::abs(p.Shadows) + 155) / 255, O2h = float(std::abs(p.Highlights) + 155) / 255;
+    const std::vector<uint8_t> shadowT = k.C > 0 ? StepTable(false, k.StepsS, k.C, 64, k.Ns) : std::vector<uint8_t>();
+    const std::vector<uint8_t> highT = k.D > 0 ? StepTable(true, k.StepsH, k.D, 128, k.Nh) : std::vector<uint8_t>();
 
     auto row = [&](int y) {
         const TRGB *s = src.Row24(y);
@@ -276,30 +292,18 @@ void BlendShadowsHighlights(const TPxBitmap &src, TPxBitmap &dst, const TPxBitma
                 d[x] = PxRGB(uint8_t(S[0]), uint8_t(S[1]), uint8_t(S[2]));
                 continue;
             }
-            const float m = float(cm[x]) / 255;
-            const int fv = fm[x];
-            if (k.C > 0) {
-                int D[3] = {sr, sg, sb};
-                if (m > 0) {
-                    BlendSteps(D, k.StepsS, k.C, 64, m, k.Ns);
-                    for (int &c : D)
-                        c = std::clamp(c, 0, 255);
-                }
-                const float O2 = std::min(O2s, float(fv) / 255);
-                for (int i = 0; i < 3; ++i)
-                    S[i] = RoundF(float(D[i]) * O2 + float(S[i]) * (1 - O2));
+            const uint8_t *sh = shadowT.empty() ? nullptr : shadowT.data() + size_t(cm[x]) * 256;
+            const uint8_t *hi = highT.empty() ? nullptr : highT.data() + size_t(cm[x]) * 256;
+            const float f = float(fm[x]) / 255;
+            if (sh) {
+                const float O2 = std::min(O2s, f);
+                for (int &c : S)
+                    c = RoundF(float(sh[c]) * O2 + float(c) * (1 - O2));
             }
-            if (k.D > 0) {
-                const float mi = 1 - m;
-                int D[3] = {S[0], S[1], S[2]};
-                if (mi > 0) {
-                    BlendSteps(D, k.StepsH, k.D, 128, mi, k.Nh);
-                    for (int &c : D)
-                        c = std::clamp(c, 0, 255);
-                }
-                const float O2 = std::min(O2h, 1 - float(fv) / 255);
-                for (int i = 0; i < 3; ++i)
-                    S[i] = RoundF(float(D[i]) * O2 + float(S[i]) * (1 - O2));
+            if (hi) {
+                const float O2 = std::min(O2h, 1 - f);
+                for (int &c : S)
+                    c = RoundF(float(hi[c]) * O2 + float(c) * (1 - O2));
             }
             if (k.V != 0)
                 for (int &c : S)
