@@ -309,6 +309,8 @@ void TSharp_Blur::FormShow()
         // 4.
         ApplyLayout();
         Pic->SetZoom(100);
+        // The picture centred in the preview.
+        Pic->SetViewXY((Source_.Width() - Pic->ClientWidth()) / 2, (Source_.Height() - Pic->ClientHeight()) / 2);
         // 5.
         if (Mode == 0) {
             (Settings_.LastSharpFun == 0 ? ChkSharpen : ChkBlur)->setChecked(true);

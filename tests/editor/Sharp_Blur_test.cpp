@@ -160,6 +160,9 @@ TEST_F(SharpBlur, ThePreviewWorksOnTheVisiblePartPlusTenAndDebounces)
     Frame->Pic->SetBitmap(Noise(2000, 1500));
     Settings.SBKeepSettings = false;
     auto d = Open(0);
+    // It opens centred on the picture.
+    EXPECT_NEAR(d->Pic->XScr2BmpF(d->Pic->ClientWidth() / 2.0), 1000, 1);
+    EXPECT_NEAR(d->Pic->YScr2BmpF(d->Pic->ClientHeight() / 2.0), 750, 1);
     d->Pic->SetZoom(100);
     d->Pic->SetViewXY(500, 400);
     const QRect r = d->PreviewRegion();
