@@ -131,9 +131,13 @@ bool ReadUnderJmp(png_structp png, png_infop info, TReadCtx &ctx, TPxBitmap &bmp
     const int W = int(w), H = int(h);
     // The rows come out of what is left of the file, which deflate expands at most about
     // 1,032 times: a file that cannot fill its picture fails before the big allocations.
+    // The file's own rows count (its depth and samples), not the expanded ones we read.
     try {
         const int64_t left = ctx.S->Size() - ctx.S->Position();
-        const double rawRow = (double(w) * png_get_channels(png, info) * png_get_bit_depth(png, info) + 7) / 8 + 1;
+        const int fileSamples = ctype == PNG_COLOR_TYPE_RGB ? 3 : ctype == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                                : ctype == PNG_COLOR_TYPE_GRAY_ALPHA                              ? 2
+                                                                                                  : 1;
+        const double rawRow = (double(w) * fileSamples * depth + 7) / 8 + 1;
         if (left >= 0 && rawRow * double(h) > double(left) * 1040.0 + 65536.0)
             png_error(png, "file too short for its picture");
     } catch (const EPxStreamError &) {

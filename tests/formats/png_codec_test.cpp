@@ -105,7 +105,9 @@ TEST_P(PngFromMagick, ReadsWithTheSamePixels)
     } else {
         EXPECT_FALSE(got.HasAlphaChannel());
         EXPECT_EQ(MaxDiff(got, im), 0);
-        EXPECT_EQ(MaxDiff(got, src), 0);
+        if (!(c.ColourType == 0 && c.Depth > 1 && c.Depth < 8)) { // fewer greys than the source has
+            EXPECT_EQ(MaxDiff(got, src), 0);
+        }
     }
 }
 
@@ -123,8 +125,42 @@ INSTANTIATE_TEST_SUITE_P(
         TMagickPng{"rgba16", {"-depth", "16"}, "PNG64", 6, 16, false, 0, true},
         TMagickPng{"rgba_interlaced", {"-interlace", "PNG"}, "PNG32", 6, 8, true, 0, true},
         TMagickPng{"palette_trns", {}, "PNG8", 3, 8, false, 60, true},
-        TMagickPng{"palette1", {"-define", "png:bit-depth=1"}, "PNG8", 3, 1, false, 2, false}),
+        TMagickPng{"palette1", {"-define", "png:bit-depth=1"}, "PNG8", 3, 1, false, 2, false},
+        TMagickPng{"palette2", {"-define", "png:bit-depth=2"}, "PNG8", 3, 2, false, 4, false},
+        TMagickPng{"grey2", {"-colorspace", "Gray", "-define", "png:color-type=0", "-define", "png:bit-depth=2"},
+                   "PNG", 0, 2, false, -1, false},
+        TMagickPng{"grey4", {"-colorspace", "Gray", "-define", "png:color-type=0", "-define", "png:bit-depth=4"},
+                   "PNG", 0, 4, false, -1, false}),
     [](const auto &i) { return std::string(i.param.Name); });
+
+// Flat pictures at low depths pack into a few hundred bytes: what the file's own rows need
+// (not the 24-bit rows they are read into) decides whether the file can fill its picture.
+TEST(PngCodec, FlatLowDepthPicturesOfAFewHundredBytesOpen)
+{
+    TTempDir dir("pngflat");
+    const std::vector<std::vector<std::string>> kinds = {
+        {"-define", "png:bit-depth=2", "-define", "png:color-type=3"},
+        {"-define", "png:bit-depth=1", "-define", "png:color-type=3"},
+        {"-define", "png:bit-depth=4", "-define", "png:color-type=3"},
+        {"-colorspace", "Gray", "-define", "png:bit-depth=2", "-define", "png:color-type=0"},
+        {"-define", "png:color-type=2"},
+    };
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::vector<std::string> argv = {"convert", "-size", "2000x1500", "xc:#e0e8f0", "-fill", "#336699",
+                                         "-draw", "rectangle 40,40 300,200"};
+        argv.insert(argv.end(), kinds[k].begin(), kinds[k].end());
+        argv.push_back(dir / "flat.png");
+        ASSERT_EQ(RunTool(argv), 0);
+        TPxBitmap got;
+        TPicIO io(&got);
+        io.LoadFromFile(dir / "flat.png");
+        ASSERT_FALSE(io.Aborting);
+        TPxBitmap im;
+        ASSERT_TRUE(MagickPixels(dir / "flat.png", im, dir));
+        EXPECT_EQ(MaxDiff(got, im), 0);
+    }
+}
 
 struct TOurPng {
     const char *Name;
