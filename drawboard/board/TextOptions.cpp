@@ -163,6 +163,7 @@ TTextOptionsWin::TTextOptionsWin(QWidget *owner)
     connect(ColorSelect, &QToolButton::clicked, this, [this] { ColorSelectClick(); });
     connect(FontName, &QComboBox::activated, this, [this] { FontNameClick(); });
     connect(FontSize, &QComboBox::editTextChanged, this, [this] { FontSizeChange(); });
+    connect(FontSize, &QComboBox::activated, this, [this] { FontSizeClick(); });
     FontSizeUpDown->OnClick = [this] { FontSizeUpDownClick(); };
 
     FillFontNames();
