@@ -6,8 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <cstdlib>
+#include <string>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 int PxBitsPerPixel(TPxPixelFormat f)
 {
@@ -101,9 +104,9 @@ TPxBitmap &TPxBitmap::operator=(const TPxBitmap &other)
 {
     if (this == &other)
         return *this;
-    std::unique_ptr<uint8_t[]> pixels;
+    TPixels pixels;
     if (other.Pixels_) {
-        pixels.reset(new uint8_t[other.SizeInBytes()]);
+        pixels = TPixels(new uint8_t[other.SizeInBytes()], TPixelFree{});
         std::memcpy(pixels.get(), other.Pixels_.get(), other.SizeInBytes());
     }
     std::unique_ptr<TPxMask> alpha;
@@ -169,7 +172,39 @@ bool TPxBitmap::AllocateForWriting(int width, int height, TPxPixelFormat format)
     return AllocateRows(width, height, format, false);
 }
 
-bool TPxBitmap::AllocateRows(int width, int height, TPxPixelFormat format, bool clear)
+bool TPxBitmap::AllocateFileBacked(int width, int height, TPxPixelFormat format, size_t threshold)
+{
+    return AllocateRows(width, height, format, true, threshold == 0 ? 1 : threshold);
+}
+
+void TPxPixelFree::operator()(uint8_t *p) const
+{
+    if (MappedBytes)
+        munmap(p, MappedBytes);
+    else
+        delete[] p;
+}
+
+namespace {
+// Zeroed pixels in an unlinked file of the temporary folder, mapped shared so that the
+// kernel writes them back to the file instead of to swap; null when that fails.
+uint8_t *MapTemporaryFile(size_t bytes)
+{
+    const char *dir = std::getenv("TMPDIR");
+    std::string templ = std::string(dir && *dir ? dir : "/tmp") + "/blc-page-XXXXXX";
+    const int fd = mkstemp(templ.data());
+    if (fd < 0)
+        return nullptr;
+    unlink(templ.c_str());
+    void *p = MAP_FAILED;
+    if (ftruncate(fd, off_t(bytes)) == 0)
+        p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd); // the mapping keeps the file
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t *>(p);
+}
+} // namespace
+
+bool TPxBitmap::AllocateRows(int width, int height, TPxPixelFormat format, bool clear, size_t fileThreshold)
 {
     // The palette is the caller's: readers may set it before or after allocating.
     Pixels_.reset();
@@ -187,6 +222,17 @@ bool TPxBitmap::AllocateRows(int width, int height, TPxPixelFormat format, bool 
     if (stride == 0 || stride > std::numeric_limits<size_t>::max() / size_t(height))
         return false;
     const size_t bytes = stride * size_t(height);
+    if (fileThreshold && bytes >= fileThreshold) {
+        // A fresh file reads as zeros: nothing to clear.
+        if (uint8_t *m = MapTemporaryFile(bytes)) {
+            Pixels_ = TPixels(m, TPixelFree{bytes});
+            Width_ = width;
+            Height_ = height;
+            Format_ = format;
+            Stride_ = stride;
+            return true;
+        }
+    }
     uint8_t *p = new (std::nothrow) uint8_t[bytes];
     if (!p)
         return false;
@@ -200,7 +246,7 @@ bool TPxBitmap::AllocateRows(int width, int height, TPxPixelFormat format, bool 
             for (int y = 0; y < height; ++y)
                 std::memset(p + size_t(y) * stride + used, 0, stride - used);
     }
-    Pixels_.reset(p);
+    Pixels_ = TPixels(p, TPixelFree{});
     Width_ = width;
     Height_ = height;
     Format_ = format;

@@ -89,6 +89,12 @@ public:
     std::vector<uint8_t> Data; // Width * Height bytes, no padding
 };
 
+// Frees a bitmap's heap pixels with delete[], its mapped ones with munmap.
+struct TPxPixelFree {
+    size_t MappedBytes = 0;
+    void operator()(uint8_t *p) const;
+};
+
 class TPxBitmap {
 public:
     TPxBitmap() = default;
@@ -106,6 +112,12 @@ public:
     // Allocate without clearing the pixels (only each row's padding): for a decoder that
     // writes every row before any is read, and frees the bitmap when it cannot.
     bool AllocateForWriting(int width, int height, TPxPixelFormat format = px24bit);
+    // Allocate whose pixels, when they take `threshold` bytes or more, live in an unlinked
+    // temporary file mapped into memory (scanned pages: many large pages must not fill the
+    // memory). Smaller pictures, or a folder that cannot take the file, stay in memory.
+    bool AllocateFileBacked(int width, int height, TPxPixelFormat format, size_t threshold);
+    // The pixels live in a mapped file.
+    bool FileBacked() const { return Pixels_.get_deleter().MappedBytes != 0; }
     void Free();
     bool Empty() const { return Width_ == 0 || Height_ == 0 || Format_ == pxNone; }
     // Deep copy of pixels, palette and alpha.
@@ -167,8 +179,10 @@ private:
     int Height_ = 0;
     TPxPixelFormat Format_ = pxNone;
     size_t Stride_ = 0;
-    bool AllocateRows(int width, int height, TPxPixelFormat format, bool clear);
-    std::unique_ptr<uint8_t[]> Pixels_;
+    bool AllocateRows(int width, int height, TPxPixelFormat format, bool clear, size_t fileThreshold = 0);
+    using TPixelFree = TPxPixelFree;
+    using TPixels = std::unique_ptr<uint8_t[], TPxPixelFree>;
+    TPixels Pixels_;
     std::unique_ptr<TPxMask> Alpha_;
 };
 
