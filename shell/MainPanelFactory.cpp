@@ -3,6 +3,7 @@
 #include "editor/EditorOpen.h"
 #include "output/ConvertToPDFWin.h"
 #include "output/EditorOutputsInstall.h"
+#include "output/ScanBoard.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/view/PicView.h"
@@ -32,6 +33,8 @@ std::unique_ptr<TPanelHost> CreateMainPanel(const TProgramStart &start)
         panel->EditorOpenRecent = [](TMainWin &win, int tag) { win.EditorFrame->OpenRecentFileItem(tag); };
         // The images-to-PDF converter, made without owner.
         panel->MakeConvertToPDFWin = [panel]() -> QWidget * { return new TConvertToPDFWin(*panel->Settings()); };
+        // The scanner board, made without owner.
+        panel->MakeScanBoard = [panel]() -> QWidget * { return new TScan_Board(*panel->Settings()); };
     }
     return host;
 }
