@@ -324,7 +324,8 @@ void TScan_Board::BuildControls()
     auto *right = new QVBoxLayout;
     ScannerLabel = new QLabel(QStringLiteral("扫描仪："), this);
     ScannerList = new QComboBox(this);
-    ScannerList->setMinimumWidth(160);
+    ScannerList->setMinimumWidth(260);
+    ScannerList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ScannerList->setVisible(false);
     BntScan = new QPushButton(QStringLiteral("扫描"), this);
     QFont bold = BntScan->font();
@@ -339,8 +340,8 @@ void TScan_Board::BuildControls()
     right->addWidget(ChkDuplex);
     right->addSpacing(20);
     right->addWidget(BntSave);
-    right->addStretch(1);
     right->addWidget(BntClose);
+    right->addStretch(1);
     mid->addLayout(right);
     root->addLayout(mid, 1);
 
