@@ -1,5 +1,6 @@
 #include "output/ScanBoard.h"
 
+#include "drawboard/board/TextBoard.h"
 #include "formats/IOParams.h"
 #include "output/ScanDeskew.h"
 #include "output/ScanSourceDialog.h"
@@ -478,8 +479,7 @@ void TScan_Board::UpdateSelectionButtons()
     const bool sel = Pic->Selected() && !Pic->IsEmpty();
     for (QToolButton *b : {BntCrop, BntErase, BntBlur, BntNew})
         b->setEnabled(sel);
-    // The drawing board opens through a routine that is not part of the program yet.
-    BntDraw->setEnabled(false);
+    BntDraw->setEnabled(Record(CurrentPosition) != nullptr && !Pic->IsEmpty());
     Pic->SetMouseInteract(Pic->IsEmpty() ? miNone : miSelect);
     Pic->SetCursor(Pic->IsEmpty() ? crDefault : crCross);
 }
@@ -1122,7 +1122,22 @@ void TScan_Board::MenuSelectAllClick()
 
 void TScan_Board::BntDrawClick()
 {
-    // Stays off until the drawing board's opening routine is part of the program.
+    if (!Record(CurrentPosition) || Pic->IsEmpty())
+        return;
+    StorePendingEdit();
+    const bool old = DialogUp;
+    DialogUp = true;
+    if (MainPanel)
+        MainPanel->BoardApplied = false;
+    // The board reopens a drawing kept in Drawings when the newest undo step names it.
+    const bool ran = OpenDrawingBoard(*Pic, Pic, Drawings, MainPanel);
+    DialogUp = old;
+    if (ran && MainPanel && MainPanel->BoardApplied) {
+        PendingEdit = true;
+        RefreshThumb(CurrentPosition);
+    }
+    UpdateUndoButtons();
+    UpdateSelectionButtons();
 }
 
 // ---- Page edits ---------------------------------------------------------------------
@@ -1413,6 +1428,9 @@ void TScan_Board::FormClose()
         ReadSaveControls();
         StoreScanSaveChoices(SaveChoices, *S_);
         S_->ScanZoomMode = ZoomMode;
+        // The drawing board's tool settings are written when the scanner board closes.
+        if (MainPanel)
+            MainPanel->Store.SaveTextBoardSettings();
         SelectionTimer->stop();
         Scanner_->Cancel();
     } catch (...) {

@@ -1,6 +1,9 @@
 #include "output/ScanBoard.h"
 
 #include "SaneTestConfig.h"
+#include "drawboard/board/TextBoard.h"
+#include "drawboard/vector/widgets/PicVect.h"
+#include "shell/MainPanel.h"
 #include "formats/IOParams.h"
 #include "platform/view/PicThumbView.h"
 #include "platform/view/PicView.h"
@@ -17,6 +20,9 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -196,8 +202,7 @@ TEST_F(ScanBoardTest, GridScanGivesAPageWithItsDpiShownAndListed)
     EXPECT_TRUE(Board->Panel6->isVisibleTo(Board.get()));
     EXPECT_TRUE(Board->BntSave->isEnabled());
     EXPECT_TRUE(Board->windowTitle().endsWith("  -  1 个图像"));
-    // The drawing board is not part of the program yet.
-    EXPECT_FALSE(Board->BntDraw->isEnabled());
+    EXPECT_TRUE(Board->BntDraw->isEnabled());
 }
 
 TEST_F(ScanBoardTest, FeederBatchAndAJamKeepThePagesReceived)
@@ -380,6 +385,63 @@ TEST_F(ScanBoardTest, SaveOnePdfMarksThePagesAndCloseAsksOnlyWhenUnsaved)
     EXPECT_EQ(Messages[0].Text, "文件名不能为空！.");
     EXPECT_FALSE(Board->SaveConfirmed);
     Board->Pages.clear();
+}
+
+// The drawing board on the shown page: OK burns the drawing in as a tagged undo step that
+// the page keeps, and the drawing is kept for reopening until another page is shown.
+TEST_F(ScanBoardTest, DrawingBoardOnTheShownPage)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+    QDir().mkpath(home.filePath("config"));
+    QDir().mkpath(home.filePath("data"));
+    auto panel = std::make_unique<TMainPanel>();
+    Open();
+    EXPECT_FALSE(Board->BntDraw->isEnabled()); // no page yet
+    Options = {{"test-picture", "Solid white"}, {"mode", "Color"}, {"resolution", "50"}};
+    Board->BntScanClick();
+    Board->BntScanClick();
+    ASSERT_EQ(Board->CurrentPosition, 1);
+    EXPECT_TRUE(Board->BntDraw->isEnabled());
+    bool ran = false;
+    QTimer::singleShot(150, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<TTextBoard *>(w); b && b->isVisible()) {
+                ran = true;
+                EXPECT_TRUE(Board->DialogUp);
+                b->ChooseTool(btRectangle1);
+                TPicVect &v = *b->PicV;
+                auto at = [&](int x, int y) { return TVectMouse{vbLeft, 0, v.XBmp2Scr(x), v.YBmp2Scr(y)}; };
+                v.Tools().MouseDown(at(20, 20));
+                v.Tools().MouseMove(at(50, 50));
+                v.Tools().MouseMove(at(80, 90));
+                v.Tools().MouseUp(at(80, 90));
+                b->BntOKClick();
+                if (b->isVisible())
+                    QTimer::singleShot(0, b, [b] { b->close(); });
+                return;
+            }
+    });
+    QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    QCoreApplication::sendEvent(Board->Pic, &d);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(Board->DialogUp);
+    EXPECT_EQ(Board->Drawings.size(), 1u);
+    EXPECT_TRUE(Board->PendingEdit);
+    EXPECT_EQ(Board->Pic->Proc().UndoCount(), 1);
+    // The drawn frame is in the page once stored; the scanned page stays for undo.
+    Board->StorePendingEdit();
+    const TPxBitmap &page = Board->Record(1)->Bitmap;
+    EXPECT_NE(page.GetPixel(20, 50), PxRGB(255, 255, 255));
+    EXPECT_EQ(page.GetPixel(50, 50), PxRGB(255, 255, 255));
+    ASSERT_TRUE(Board->Record(1)->Unedited);
+    // Another page shown: the kept drawings go.
+    Board->ShowPage(0, true, false);
+    EXPECT_TRUE(Board->Drawings.empty());
+    Board->Pages.clear();
+    Board.reset();
+    panel.reset();
 }
 
 // SANE reads its configuration once per process: the board without any scanner runs in a
