@@ -10,12 +10,15 @@
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowInfo.h"
 #include "editor/ImgFrame.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
 #include "editor/MainWin.h"
 #include "shell/MainPanel.h"
 #include "shell/HotKeyFreeSettings.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -401,6 +404,78 @@ TEST_F(PanelCapture, FullScreenButtonIntoTheEditor)
     EXPECT_TRUE(Panel->PanelShown());
     Panel->UpdateCaptureCommands();
     EXPECT_TRUE(Panel->LastCapture1->isEnabled()) << "the full screen can be repeated";
+}
+
+TEST_F(PanelCapture, ClipboardCapturePreviewedInTheEditorLeavesByItsDoneButton)
+{
+    Panel->MakeCaptureEditor = MakeEditorForCapture;
+    Panel->CaptureEditorReady = CaptureEditorAvailable();
+    Panel->UpdateCaptureCommands();
+    TProgramSettings &s = *Panel->Settings();
+    s.DisplayMouseCursor = false;
+    s.CaptureMultiScreens = false;
+    s.CaptureDestination = 1; // the clipboard
+    s.PreviewInEditor = true;
+    Override(RectFromSize(2100, 300, 300, 200), 73);
+    PointerAt(3150, 900);
+    Panel->ShowPanel();
+    Pump(100);
+
+    QStringList doneShown;
+    int pollsAfterClick = 0, pollsShown = 0;
+    QProcess click;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!MainWin || !MainWin->isVisible() || click.state() != QProcess::NotRunning)
+            return;
+        if (!doneShown.isEmpty()) {
+            // The click did not close it: end the run so that the test fails, not hangs.
+            if (++pollsAfterClick > 30) {
+                QProcess::execute("import", {"-window", "root", "/tmp/blc-clipboard-preview.png"});
+                MainWin->close();
+            }
+            return;
+        }
+        // Once the window manager has placed it (it may maximise it after the first map).
+        if (++pollsShown < 8 || !MainWin->isActiveWindow())
+            return;
+        TimgFrame *f = MainWin->EditorFrame;
+        for (QToolButton *b : {f->BntWord, f->BntPowerPoint, f->BntFTP, f->BntClipboard, f->BntFile, f->BntAutoSave,
+                               f->BntPrinter, f->BntToEmail})
+            if (b && b->isVisible())
+                doneShown << b->text();
+        if (!f->BntClipboard->isVisible()) {
+            MainWin->close();
+            return;
+        }
+        // The user clicks the done button.
+        const QPoint c = f->BntClipboard->mapToGlobal(f->BntClipboard->rect().center());
+        click.start("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+    });
+    poll.start(100);
+    Panel->BntFullScreen->click();
+    poll.stop();
+    click.waitForFinished(3000);
+    EXPECT_EQ(doneShown, QStringList{QString::fromUtf8("完成（剪贴板）")});
+    EXPECT_EQ(pollsAfterClick, 0) << "the done button closed the editor";
+    EXPECT_FALSE(Panel->Busy);
+
+    // Another program reads the picture from the clipboard this program holds.
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_TRUE(xclip.waitForStarted(3000));
+    QByteArray png;
+    for (int i = 0; i < 100 && xclip.state() != QProcess::NotRunning; ++i) {
+        Pump(30);
+        png += xclip.readAllStandardOutput();
+    }
+    png += xclip.readAllStandardOutput();
+    QImage got;
+    ASSERT_TRUE(got.loadFromData(png, "PNG")) << png.size() << " bytes";
+    EXPECT_EQ(got.size(), QSize(1280, 1024));
+    const TPxBitmap seen = PxFromQImage(got);
+    std::string first;
+    EXPECT_EQ(CountPatternMismatches(seen, 180, 300, 300, 200, 73, 0, 0, &first), 0) << first;
 }
 
 } // namespace
