@@ -2,11 +2,17 @@
 // held lens, and the keys and buttons that close it, driven by xdotool.
 
 #include "editor/FullScreenPreview.h"
+#include "editor/x11/DesktopDrag.h"
+#include "formats/PicIO.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/view/PicView.h"
+#include "shell/HotKeyFreeSettings.h"
+#include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -148,6 +154,60 @@ TEST(FullScreenPreviewDesktop, MiddleRightAndDoubleClicksClose)
         EXPECT_FALSE(v.isVisible()) << press.join(' ').toStdString();
         v.close();
     }
+}
+
+TEST(FullScreenPreviewDesktop, PictureDroppedOnThePanelOnMonitorBOpensOverExactlyMonitorB)
+{
+    QScreen *b = MonitorAt(QPoint(2000, 100));
+    if (!b || b == QGuiApplication::primaryScreen())
+        GTEST_SKIP() << "the test desktop has no second monitor";
+    QTemporaryDir home;
+    const QString config = home.filePath("config"), data = home.filePath("data");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    ASSERT_TRUE(WriteSettingsWithoutHotKeys(config, data, [](TProgramSettings &s) {
+        s.DropToFullScreenViewer = true;
+        s.AudioNotification = false;
+    }));
+    const QString pic = home.filePath("dropped.png");
+    {
+        TPxBitmap p = Flat(400, 300);
+        TPicIO io(&p);
+        io.SaveToFile(pic.toStdString());
+        ASSERT_FALSE(io.Aborting);
+    }
+    TMainPanel panel;
+    panel.ShowPanel();
+    panel.move(2300, 300);
+    Pump(500);
+    ASSERT_EQ(QGuiApplication::screenAt(panel.geometry().center()), b);
+
+    QRect bounds;
+    QImage shot;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<TFullScreenPreview *>(w); v && v->isVisible() && bounds.isNull()) {
+                Pump(400);
+                bounds = v->geometry();
+                QTemporaryDir dir;
+                if (QProcess::execute("import", {"-window", "root", dir.filePath("root.png")}) == 0)
+                    shot.load(dir.filePath("root.png"));
+                v->close();
+            }
+    });
+    poll.start(50);
+    EXPECT_EQ(desktoptest::DragFromAnotherProgram(pic, panel.geometry().center()), 1);
+    EXPECT_TRUE(desktoptest::WaitFor([&] { return !bounds.isNull(); }, 4000));
+    poll.stop();
+    EXPECT_EQ(bounds, b->geometry());
+    ASSERT_FALSE(shot.isNull());
+    const QRect r = b->geometry();
+    for (QPoint p : {r.topLeft() + QPoint(2, 2), r.bottomRight() - QPoint(2, 2)})
+        EXPECT_EQ(QColor(shot.pixel(p)), QColor(49, 49, 49)) << p.x() << "," << p.y();
+    EXPECT_EQ(QColor(shot.pixel(r.center())), QColor(200, 40, 40)) << "the picture, at its own size";
+    EXPECT_NE(QColor(shot.pixel(r.left() - 3, 500)), QColor(49, 49, 49)) << "monitor A is left alone";
+    EXPECT_TRUE(desktoptest::WaitFor([&] { return !panel.Busy && panel.PanelShown(); }, 3000));
 }
 
 } // namespace
