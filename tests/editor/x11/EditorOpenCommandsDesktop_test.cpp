@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -152,6 +153,55 @@ TEST_F(EditorOpenDesktop, FilePropertiesReachTheFileManagerOnThePrivateBus)
     service.closeWriteChannel();
     if (!service.waitForFinished(5000))
         service.kill();
+}
+
+TEST_F(EditorOpenDesktop, ThreePageTiffStepsToItsSecondPageWithTheRedLabel)
+{
+    QStringList pages;
+    for (int i = 1; i <= 3; ++i) {
+        const QString page = Home.filePath(QStringLiteral("p%1.tif").arg(i));
+        ASSERT_EQ(QProcess::execute("convert", {"-size", QStringLiteral("%1x%2").arg(300 - 40 * i).arg(200 - 30 * i),
+                                                 "xc:#3060c0", page}),
+                  0);
+        pages << page;
+    }
+    const QString tif = Home.filePath("pages.tif");
+    ASSERT_EQ(QProcess::execute("tiffcp", pages + QStringList{tif}), 0);
+    QStringList asked;
+    TimgFrame::MessageBoxHook = [&asked](QWidget *, const QString &text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        asked << text;
+        return int(QMessageBox::No);
+    };
+    TProgramSettings s;
+    s.Maximized = false;
+    TMainWin win(s);
+    TimgFrame *f = win.EditorFrame;
+    ASSERT_TRUE(f->ReplaceImageByFile(tif, false));
+    win.show();
+    Pump(800);
+    ASSERT_TRUE(f->BntNextPage->isVisible());
+    ASSERT_TRUE(f->Pic->Proc().SaveUndo("edit"));
+    // The user clicks 下一页.
+    const QPoint c = f->BntNextPage->mapToGlobal(f->BntNextPage->rect().center());
+    desktoptest::Xdo({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return f->Pic->GetIO().Params.TIFFImageIndex == 1; }, 3000));
+    EXPECT_EQ(f->Pic->ImageWidth(), 220);
+    EXPECT_EQ(f->Pic->Proc().UndoCount(), 0);
+    EXPECT_EQ(asked.size(), 1) << "the reminder before the page's edit goes";
+    Pump(300);
+    // What the server shows at the view's top left: the red "页码：2 / 3".
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("root.png");
+    ASSERT_EQ(QProcess::execute("import", {"-window", "root", shot}), 0);
+    const QImage img(shot);
+    ASSERT_FALSE(img.isNull());
+    const QPoint at = f->Pic->viewport()->mapToGlobal(QPoint(0, 0));
+    int red = 0;
+    for (int y = at.y(); y < at.y() + 24; ++y)
+        for (int x = at.x(); x < at.x() + 140; ++x)
+            if (qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 80 && qBlue(img.pixel(x, y)) < 80)
+                ++red;
+    EXPECT_GT(red, 40);
 }
 
 } // namespace
