@@ -167,6 +167,9 @@ bool TPicVect::BeginTextEdit(int index)
     }
     if (Layer_->OnActivateTextEdit)
         Layer_->OnActivateTextEdit();
+    EditZoom_ = Zoom();
+    EditViewX_ = ViewX();
+    EditViewY_ = ViewY();
     Repaint();
     return true;
 }
@@ -308,6 +311,32 @@ void TPicVect::SetMouseInteract(unsigned modes)
 void TPicVect::DoViewChange()
 {
     TPicView::DoViewChange();
+    const int index = Layer_->EditedObject;
+    if (index >= 0 && !Reopening_ && !Destroying_ &&
+        (Zoom() != EditZoom_ || ViewX() != EditViewX_ || ViewY() != EditViewY_)) {
+        // The editor follows the view: the edit is committed and opened again at the new
+        // place and zoom, with the caret and selection where they were.
+        Reopening_ = true;
+        try {
+            const TPxVObject *o = Layer_->Obj(index);
+            const bool memo = o && o->Kind == vokMEMO;
+            const size_t caret = Memo_->CaretPos(), selFrom = Memo_->SelStart(), selTo = Memo_->SelEnd();
+            const int cursor = Edit_->cursorPosition();
+            CommitTextEdit();
+            if (BeginTextEdit(index)) {
+                if (memo) {
+                    const size_t n = Memo_->Buffer().Length();
+                    if (selTo > selFrom && selTo <= n)
+                        Memo_->Select(selFrom, selTo);
+                    Memo_->SetCaretPos(std::min(caret, n));
+                } else {
+                    Edit_->setCursorPosition(cursor);
+                }
+            }
+        } catch (...) {
+        }
+        Reopening_ = false;
+    }
     Repaint();
 }
 

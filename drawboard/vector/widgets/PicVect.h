@@ -75,4 +75,8 @@ private:
     TPxTextControl *Memo_ = nullptr; // children of the viewport
     TPxEdit *Edit_ = nullptr;
     bool Destroying_ = false;
+    // The view an edit was opened at: a zoom or scroll since commits it and opens it again.
+    double EditZoom_ = 0;
+    int EditViewX_ = 0, EditViewY_ = 0;
+    bool Reopening_ = false;
 };

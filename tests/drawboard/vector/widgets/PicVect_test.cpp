@@ -340,3 +340,44 @@ TEST(PicVect, SelfSizingTextFollowsTyping)
     EXPECT_EQ(f.v.Layer().GetObjectText(s), "Hello");
     EXPECT_EQ(f.v.Layer().Obj(s)->X2, 10 + fm.horizontalAdvance("Hello"));
 }
+
+TEST(PicVect, AZoomOrScrollDuringAnEditCommitsAndReopensItAtTheNewPlace)
+{
+    Fixture f;
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = "ab";
+    m.PenWidth = 1;
+    m.TextBorderStyle = 0;
+    const int s = f.v.Layer().AddObject(m);
+    int activated = 0, deactivated = 0;
+    f.v.Layer().OnActivateTextEdit = [&] { ++activated; };
+    f.v.Layer().OnDeactivateTextEdit = [&] { ++deactivated; };
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    Key(ed, Qt::Key_End, Qt::ControlModifier);
+    Key(ed, 0, Qt::NoModifier, "c");
+    // Zoomed to 200 %: the typed text is in the object, the editor open again over its new
+    // place with the caret where it was.
+    f.v.SetZoom(200);
+    EXPECT_EQ(f.v.Layer().GetObjectText(s), "abc");
+    EXPECT_EQ(deactivated, 1);
+    EXPECT_EQ(activated, 2);
+    EXPECT_TRUE(f.v.IsEditingText());
+    EXPECT_EQ(f.v.GetTextEditorBounds().left() - f.v.XBmp2Scr(10), 12); // (pen 1 + 5) x 2
+    EXPECT_EQ(ed->Zoom(), 2.0);
+    EXPECT_EQ(ed->CaretPos(), 3u);
+    // Scrolled: again, and typing goes on at the caret.
+    f.v.SetViewXY(f.v.ViewX() + 40, f.v.ViewY() + 30);
+    EXPECT_EQ(deactivated, 2);
+    EXPECT_EQ(f.v.GetTextEditorBounds().top() - f.v.YBmp2Scr(10), 12);
+    Key(ed, 0, Qt::NoModifier, "d");
+    f.v.EndTextEdit();
+    EXPECT_EQ(f.v.Layer().GetObjectText(s), "abcd");
+    // No edit: a view change opens nothing.
+    f.v.SetZoom(300);
+    EXPECT_FALSE(f.v.IsEditingText());
+    EXPECT_EQ(activated, 3);
+}
