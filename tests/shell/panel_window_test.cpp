@@ -527,6 +527,42 @@ TEST_F(PanelWindow, WithTheViewerSettingADroppedPictureOpensInTheViewer)
     EXPECT_FALSE(seen);
 }
 
+TEST_F(PanelWindow, ViewersF12OpensTheSettingsOnTheirFirstPageAndReadsTheLensAgain)
+{
+    TMainPanel panel;
+    TProgramSettings &s = *panel.Settings();
+    s.MagnifierRatio = 1;
+    s.MagnifierSize = 9;
+    int page = -1;
+    panel.MakeSettingsDialog = [&](QWidget *owner, int p) -> QDialog * {
+        page = p;
+        // What the user changes in the dialog.
+        s.MagnifierRatio = 3;
+        s.MagnifierSize = 0;
+        auto *d = new QDialog(owner);
+        QTimer::singleShot(50, d, &QDialog::accept);
+        return d;
+    };
+    TFullScreenPreview v(&panel, s);
+    EXPECT_DOUBLE_EQ(v.LensRatio, 2);
+    EXPECT_EQ(v.LensSize, 0);
+    v.LensPrepared = true;
+    v.PicKeyDown(Qt::Key_F12, Qt::NoModifier);
+    EXPECT_EQ(page, 0);
+    EXPECT_DOUBLE_EQ(v.LensRatio, 3);
+    EXPECT_EQ(v.LensSize, 100);
+    EXPECT_FALSE(v.LensPrepared) << "a new ratio needs a new lens picture";
+    // Unchanged settings keep the lens picture.
+    panel.MakeSettingsDialog = [](QWidget *owner, int) -> QDialog * {
+        auto *d = new QDialog(owner);
+        QTimer::singleShot(50, d, &QDialog::accept);
+        return d;
+    };
+    v.LensPrepared = true;
+    v.PicKeyDown(Qt::Key_F12, Qt::NoModifier);
+    EXPECT_TRUE(v.LensPrepared);
+}
+
 TEST_F(PanelWindow, MessageBoxSetsBusyWhileUpAndRestoresIt)
 {
     TMainPanel panel;
