@@ -16,7 +16,9 @@ TShadowSettings::TShadowSettings(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("ShadowSettings"));
     setWindowTitle(QStringLiteral("阴影"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Only the system menu: no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     resize(269, 186);
 
     GroupBox1 = new QGroupBox(this);
@@ -80,6 +82,7 @@ void TShadowSettings::showEvent(QShowEvent *e)
 void TShadowSettings::FormShow()
 {
     PlaceDialog(this, 269, 186);
+    setFixedSize(size());
     Accepted = false;
     Ready = true;
 }
