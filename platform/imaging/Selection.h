@@ -7,6 +7,7 @@
 #include "platform/imaging/ImagingTypes.h"
 
 #include <utility>
+#include <vector>
 
 // The bitmap to process: a copy of `sel` clipped to the picture, or of the whole picture
 // when `sel` is empty.
@@ -29,3 +30,13 @@ bool PxProcessSelection(TPxBitmap &picture, TPxRect sel, const TPxMask *mask, Op
     std::forward<Op>(op)(piece);
     return PxEndProcessing(picture, piece, sel, mask);
 }
+
+struct TPxPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const TPxPoint &, const TPxPoint &) = default;
+};
+
+// Sets to 255 every mask pixel whose centre (integer coordinates) lies inside the
+// polygons by the even-odd rule, and every pixel of their outlines, so border pixels count.
+void PxFillPolygons(TPxMask &mask, const std::vector<std::vector<TPxPoint>> &polygons);
