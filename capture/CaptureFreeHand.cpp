@@ -238,5 +238,6 @@ void TCaptureFreeHand::Finish()
         Cancel();
         return;
     }
-    FinishWithCapture(std::move(picture), key);
+    // A freehand region never gets torn edges.
+    FinishWithCapture(std::move(picture), key, true);
 }

@@ -309,7 +309,7 @@ template <class F> void TOverlayBase::Guarded(F &&f)
     }
 }
 
-void TOverlayBase::FinishWithCapture(TPxBitmap &&picture, TRGB keyColor)
+void TOverlayBase::FinishWithCapture(TPxBitmap &&picture, TRGB keyColor, bool noTornEdge)
 {
     Active_ = false;
     TPxBitmap pic = std::move(picture);
@@ -322,7 +322,7 @@ void TOverlayBase::FinishWithCapture(TPxBitmap &&picture, TRGB keyColor)
         Panel.AskCaptionText(false, false, false);
     }
     Panel.EffectKeyColor = keyColor;
-    Panel.ApplyAutoEffects(pic, false);
+    Panel.ApplyAutoEffects(pic, false, noTornEdge);
     Panel.StampCaption(pic, false);
     Result = std::move(pic);
     EndLoop();

@@ -133,7 +133,8 @@ protected:
     // is asked for over the overlay; then the key colour (the fill a shaped capture read
     // back, else the standard one), the automatic effects and the caption band; then the
     // overlay closes with the picture.
-    void FinishWithCapture(TPxBitmap &&picture, TRGB keyColor = kEffectKeyColor);
+    // `noTornEdge`: the decoration leaves torn edges out (freehand regions).
+    void FinishWithCapture(TPxBitmap &&picture, TRGB keyColor = kEffectKeyColor, bool noTornEdge = false);
     // Closes without a result.
     void Cancel();
     // Lets go of the keyboard and the pointer (before the overlay hides for a while, or

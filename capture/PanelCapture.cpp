@@ -3,20 +3,28 @@
 
 #include "shell/MainPanel.h"
 
+#include "capture/CaptionBand.h"
 #include "capture/CaptureRouting.h"
+#include "capture/CommentSettings.h"
 #include "capture/EditorCapture.h"
+#include "capture/MultilineInput.h"
 #include "capture/MyWinObject.h"
 #include "capture/Regrab.h"
 #include "capture/ScopedValue.h"
+#include "editor/EdgeSettings.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/sound/WaveSound.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/WindowInfo.h"
+#include "shell/KorvexUtils.h"
 #include "shell/ProgramSettings.h"
 #include "shell/WindowUtils.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMenu>
 #include <QThread>
 #include <QToolButton>
@@ -155,6 +163,9 @@ void TMainPanel::RunCaptureCommand(TCaptureMode mode, QObject *sender, QAction *
 
 void TMainPanel::InitCaptureCommands()
 {
+    // The caption settings and the edge and watermark dialogs behind the output menus.
+    MakeCaptionSettings = [this](QWidget *owner) -> QDialog * { return new TCommentSettings(*this, owner); };
+    MakeEdgeSettings = [this](QWidget *owner) -> QDialog * { return new TEdgeSettings(*Settings(), owner); };
     auto trayItem = [this](const QString &text) -> QAction * {
         if (!TrayMenu)
             return nullptr;
@@ -530,16 +541,85 @@ bool TMainPanel::HandOverToEditor(TPxBitmap &&bitmap)
     return true;
 }
 
-// The decoration engine and the caption band are not part of this program yet: with
-// them the automatic edges, watermark and caption are applied here.
-void TMainPanel::ApplyAutoEffects(TPxBitmap &, bool) {}
-
-void TMainPanel::AskCaptionText(bool, bool, bool)
+void TMainPanel::ApplyAutoEffects(TPxBitmap &bitmap, bool force, bool noTornEdge)
 {
-    CaptionText.clear();
+    try {
+        const TProgramSettings &s = *Settings();
+        if (!force && !s.UseEffects)
+            return;
+        const bool torn = s.UseTornEdge && !noTornEdge;
+        if (!(s.UseDropShadow || s.UseFrame || torn || s.UseFadeEdge || s.UseWatermark))
+            return;
+        bitmap.ConvertTo24Bit();
+        const bool shadow = s.UseDropShadow;
+        const bool watermark = s.UseWatermark && QFileInfo(s.WatermarkFile).isFile();
+        ApplyEdgeEffects(bitmap, shadow ? s.DropShadowSize : 0, shadow ? s.DropShadowBlur : 0,
+                         shadow ? std::clamp(s.DropShadowDark, 1, 10) : 8, torn ? s.TornEdgeSize : 0,
+                         torn ? s.TornEdgeBorder : 0, true, s.UseFadeEdge ? s.FadeEdgeSize : 0,
+                         s.UseFadeEdge ? s.FadeEdgeBorder : 0, EffectKeyColor, true,
+                         watermark ? s.WatermarkFile : QString(), watermark ? s.WatermarkPos : 0,
+                         watermark ? s.WatermarkX : 0, watermark ? s.WatermarkY : 0,
+                         watermark ? std::clamp(s.WatermarkTrans, 1, 10) : 0, s.UseFrame ? s.FrameWidth : 0,
+                         RGBFromTColor(s.FrameColor), &ClipRegions);
+    } catch (...) {
+    }
 }
 
-void TMainPanel::StampCaption(TPxBitmap &, bool) {}
+void TMainPanel::AskCaptionText(bool ownTaskbarButton, bool always, bool reuseLast)
+{
+    CaptionText.clear();
+    CaptionAcceptedEmpty = false;
+    const bool editorShown = EditorWin && EditorWin->isVisible();
+    QThread::msleep(editorShown ? 50 : 150);
+    TProgramSettings &s = *Settings();
+    if (!s.UseCaption && !always)
+        return;
+    try {
+        DiscardPendingInput();
+        DiscardPendingKeys();
+        // Without an owner window the dialog gets a taskbar entry of its own.
+        TMyMultilineInput dlg(*this, ownTaskbarButton ? nullptr : this);
+        dlg.OfferLastCaption = reuseLast;
+        if (!always && s.NotAskForInput) {
+            dlg.CaptionText->clear();
+            dlg.Accepted = true;
+        } else {
+            if (CaptionInputHook)
+                CaptionInputHook(dlg);
+            dlg.exec();
+        }
+        if (dlg.Accepted) {
+            CaptionText = dlg.Text();
+            CaptionAcceptedEmpty = CaptionText.isEmpty();
+        }
+    } catch (...) {
+        CaptionText.clear();
+        CaptionAcceptedEmpty = false;
+    }
+}
+
+void TMainPanel::StampCaption(TPxBitmap &bitmap, bool force)
+{
+    try {
+        const TProgramSettings &s = *Settings();
+        if ((!s.UseCaption && !force) || !HasCaptionAnswer())
+            return;
+        bitmap.ConvertTo24Bit();
+        const QString info = CaptionInfoLine(s.CaptionComputerName, s.CaptionUsername, s.CaptionDateTime,
+                                             QDateTime::currentDateTime());
+        ResetCaptionState();
+        CaptionBand.Text = CaptionText;
+        CaptionBand.AtBottom = s.CaptionBottom;
+        CaptionBand.HeightBefore = bitmap.Height();
+        DrawCaptionBand(bitmap, info, CaptionText, ColorFromTColor(s.CaptionBorderColor),
+                        ColorFromTColor(s.CaptionBKColor), s.CaptionBorderSize, s.CaptionSp, s.CaptionBottom,
+                        CaptionSettingsFont(s), ColorFromTColor(s.CaptionFontColor), s.CaptionAlign);
+        CaptionBand.HeightAfter = bitmap.Height();
+        if (CaptionBand.HeightBefore >= CaptionBand.HeightAfter)
+            ResetCaptionState();
+    } catch (...) {
+    }
+}
 
 // ---- Drivers ----------------------------------------------------------------------
 
@@ -649,13 +729,9 @@ void TMainPanel::RepeatLastCapture()
         if (s.UseCaption)
             AskCaptionText(true, false, true);
         EffectKeyColor = kEffectKeyColor;
-        {
-            // A repeated freehand region never gets torn edges.
-            const bool freehand = LastCaptureInfo.Kind == 3;
-            TScopedValue<bool> tornEdge(s.UseTornEdge, freehand ? false : s.UseTornEdge);
-            ApplyAutoEffects(bmp, false);
-            StampCaption(bmp, false);
-        }
+        // A repeated freehand region never gets torn edges.
+        ApplyAutoEffects(bmp, false, LastCaptureInfo.Kind == 3);
+        StampCaption(bmp, false);
         HandOverToEditor(std::move(bmp));
     } catch (...) {
         DropUnfinishedCapture();

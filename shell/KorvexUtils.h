@@ -132,3 +132,32 @@ uint8_t AlphaBlendChannel(int p, int c, int alpha);
 // becomes fully transparent.
 void MakeCornerColorTransparent(TPxBitmap &image);
 void SetFontAntialiased(QFont &font);
+
+// ---- Decoration --------------------------------------------------------------------
+// Faded and torn edges, frame, soft shadow and watermark, in that order, laid onto white:
+// the picture comes back 24-bit and possibly larger. Sides: 1 bottom, 2 top, 4 right, 8
+// left. Pixels of exactly `keyColor` are outside the picture. With `reapplyShape` the
+// outside of the shaped capture `shape` (when it still matches the picture's size) is made
+// transparent again after fading. A missing or unreadable watermark file, or a
+// `watermarkTrans` outside 1..10, leaves the watermark out. On an exception the bitmap is
+// left exactly as it was. Shows the busy cursor meanwhile.
+class TClipRegions;
+void ApplyEdgeEffects(TPxBitmap &bitmap, int shadowOffset, int shadowBlur, int shadowDark, int tornSize,
+                      int tornSides, bool reapplyShape, int fadeSize, int fadeSides, TRGB keyColor,
+                      bool randomTear, const QString &watermarkFile, int watermarkPos, int watermarkX,
+                      int watermarkY, int watermarkTrans, int frameWidth, TRGB frameColor,
+                      const TClipRegions *shape = nullptr);
+// The watermark file's picture with its transparency, turned upright by its orientation
+// tags; empty when the file is missing or cannot be read.
+TPxBitmap LoadWatermarkImage(const QString &fileName);
+
+// Text alignment of the caption band (the system's text-drawing flags).
+enum : int { DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2 };
+// Adds the caption band above or below the picture: the information line in Arial 10 bold
+// and the caption (line breaks kept, words wrapped, a word too long for the band cut with
+// an ellipsis), inside a border of `borderSize` on `bkColor`, `gap` white rows (0..100)
+// between picture and band; the picture is centred on a width of at least 250. Nothing
+// happens when both texts are empty.
+void DrawCaptionBand(TPxBitmap &bitmap, const QString &infoLine, const QString &caption, const QColor &borderColor,
+                     const QColor &bkColor, int borderSize, int gap, bool atBottom, const QFont &captionFont,
+                     const QColor &fontColor, int alignFlags);

@@ -39,6 +39,7 @@
 class QAction;
 class QDialog;
 class TMainWin;
+class TMyMultilineInput;
 class QColorDialog;
 class QFrame;
 class QLabel;
@@ -326,6 +327,12 @@ public:
     bool OutputFolderOpened = false;
     QString OpenAfterOutput;
     QString CaptionText;
+    // The caption question was answered with an empty text: the band carries the
+    // information line only (CaptionText stays empty).
+    bool CaptionAcceptedEmpty = false;
+    // Runs just before the caption input dialog is shown; tests answer it here.
+    std::function<void(TMyMultilineInput &)> CaptionInputHook;
+    bool HasCaptionAnswer() const { return CaptionAcceptedEmpty || !CaptionText.isEmpty(); }
     TCaptionBandState CaptionBand;
     TLastCaptureInfo LastCaptureInfo;
     TClipRegions ClipRegions;
@@ -402,7 +409,9 @@ public:
     // after telling the user, when it could not be made.
     bool HandOverToEditor(TPxBitmap &&bitmap);
     // Decoration steps; the decoration engine and the caption band plug in here.
-    void ApplyAutoEffects(TPxBitmap &bitmap, bool force);
+    // Decorates a capture as the settings say; `noTornEdge` leaves the torn edges out
+    // (freehand regions never get them) without touching the settings.
+    void ApplyAutoEffects(TPxBitmap &bitmap, bool force, bool noTornEdge = false);
     void AskCaptionText(bool ownTaskbarButton, bool always, bool reuseLast);
     void StampCaption(TPxBitmap &bitmap, bool force);
     void ResetCaptionState() { CaptionBand = {}; }
