@@ -1,5 +1,6 @@
 #include "editor/ExpandCanvas.h"
 
+#include "editor/EdgeSettings.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/imaging/Geometry.h"
@@ -96,9 +97,8 @@ TExpandCanvas::TExpandCanvas(QWidget *owner, TProgramSettings &settings) : QDial
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setToolTip(QStringLiteral("边缘效果选项"));
     Button3->setGeometry(160, 160, 26, 24);
-    // The edge effects come with the edge and watermark dialog and its engine.
+    // Applying the edge effects here waits for the editor's own edge routine.
     UseDropShadow->setEnabled(false);
-    Button3->setEnabled(false);
     Button1 = new QPushButton(QStringLiteral("确定"), this);
     Button1->setDefault(true);
     Button1->setGeometry(178, 161, 78, 25);
@@ -107,6 +107,7 @@ TExpandCanvas::TExpandCanvas(QWidget *owner, TProgramSettings &settings) : QDial
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(CanvasBK, &QPushButton::clicked, this, [this] { CanvasBKClick(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(PixelWidth, &QLineEdit::textChanged, this, [this] { PixelWidthChange(); });
     connect(PixelHeight, &QLineEdit::textChanged, this, [this] { PixelWidthChange(); });
     SetCanvasColor(Qt::white);
@@ -192,6 +193,24 @@ void TExpandCanvas::PixelWidthChange()
                            QString::number(OrigH_ + UpDown2->UpDown->Position()));
     else
         SizeLabel->setText(QString::number(OrigW_) + QStringLiteral(" x ") + QString::number(OrigH_));
+}
+
+void TExpandCanvas::Button3Click()
+{
+    try {
+        TEdgeSettings dlg(Settings_, MainWin ? static_cast<QWidget *>(MainWin) : this);
+        dlg.FromEditor = true;
+        dlg.FromExpandCanvas = true;
+        const bool up = MainWin ? MainWin->ModalDialogUp : false;
+        if (MainWin)
+            MainWin->ModalDialogUp = true;
+        if (EdgeSettingsHook)
+            EdgeSettingsHook(dlg);
+        dlg.exec();
+        if (MainWin)
+            MainWin->ModalDialogUp = up;
+    } catch (...) {
+    }
 }
 
 void TExpandCanvas::CanvasBKClick()

@@ -16,6 +16,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class TEdgeSettings;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -64,6 +65,9 @@ public:
     void PixelWidthChange();
     void Button1Click();
     void CanvasBKClick();
+    // The edge and watermark dialog behind "..."; tests answer it here before it runs.
+    void Button3Click();
+    std::function<void(TEdgeSettings &)> EdgeSettingsHook;
 
 protected:
     void showEvent(QShowEvent *e) override;

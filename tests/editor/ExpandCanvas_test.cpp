@@ -3,11 +3,13 @@
 #include "EditorFixture.h"
 #include "ImageCompare.h"
 
+#include "editor/EdgeSettings.h"
 #include "editor/ExpandCanvas.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -167,13 +169,33 @@ TEST_F(Canvas, OpensFromTheSettingsWithTheEdgeEffectsNotYetOffered)
     EXPECT_EQ(d->PressedButton(), 7);
     EXPECT_EQ(d->CanvasColor(), QColor(0, 255, 0));
     EXPECT_FALSE(d->UseDropShadow->isEnabled());
-    EXPECT_FALSE(d->Button3->isEnabled());
+    EXPECT_TRUE(d->Button3->isEnabled());
     EXPECT_FALSE(d->SpeedButton10->isEnabled());
     d->PixelWidth->setText(QStringLiteral("3"));
     EXPECT_EQ(d->SizeLabel->text(), QStringLiteral("23 x 19"));
     d->Button1Click();
     // The user's edge choice is kept for when the effects come.
     EXPECT_TRUE(Settings.ExpandCanvasUseEdgeEffects);
+}
+
+TEST_F(Canvas, EdgeOptionsOpenTheEdgeDialogFromTheExpandCanvas)
+{
+    Settings.UseFrame = false;
+    auto d = Open(true, 20, 10, 5);
+    bool seen = false;
+    d->EdgeSettingsHook = [&](TEdgeSettings &e) {
+        seen = true;
+        EXPECT_TRUE(e.FromEditor);
+        EXPECT_TRUE(e.FromExpandCanvas);
+        QTimer::singleShot(0, &e, [&e] {
+            EXPECT_EQ(e.BntOK->text(), QStringLiteral("确定"));
+            e.UseFrame->setChecked(true);
+            e.BntOKClick();
+        });
+    };
+    d->Button3->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Settings.UseFrame);
 }
 
 TEST_F(Canvas, CornersMatchImageMagickExtent)

@@ -274,9 +274,9 @@ TEST_F(PanelMenus, OutputListTicksFollowTheSettings)
     p.PrevEditorMenu->trigger();
     EXPECT_FALSE(s.PreviewInEditor);
     EXPECT_FALSE(p.PrevEditorPopup->isChecked());
-    // The caption and edge dialogs come with their own windows.
-    EXPECT_FALSE(p.CaptionMenu->isEnabled());
-    EXPECT_FALSE(p.EffectsPopup->isEnabled());
+    // The caption and edge dialogs are there.
+    EXPECT_TRUE(p.CaptionMenu->isEnabled());
+    EXPECT_TRUE(p.EffectsPopup->isEnabled());
 }
 
 TEST_F(PanelMenus, TrayMenuFollowsTheBusyAndEditorStates)
