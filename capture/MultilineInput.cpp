@@ -29,6 +29,8 @@ TMyMultilineInput::TMyMultilineInput(TMainPanel &panel, QWidget *parent) : QDial
 {
     setObjectName(QStringLiteral("TMyMultilineInput"));
     setWindowTitle(QStringLiteral("标题"));
+    // The question after a capture comes above everything the capture left on the screen.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Label1 = new QLabel(QStringLiteral("请输入图像标题："), this);
     Label1->setGeometry(10, 8, 400, 18);
     CaptionText = new QPlainTextEdit(this);

@@ -316,9 +316,11 @@ void TOverlayBase::FinishWithCapture(TPxBitmap &&picture, TRGB keyColor, bool no
     TProgramSettings *s = Panel.Settings();
     if (s && s->UseCaption) {
         HideTips();
-        // The caption dialog needs the keyboard and the pointer the overlay holds.
+        // The caption dialog needs the keyboard and the pointer the overlay holds, and
+        // a window the window manager stacks never rises above this unmanaged one: the
+        // overlay steps down (the picture is taken) while the question is up.
         ReleaseGrabs();
-        SetFormZOrder(this, nullptr);
+        lower();
         Panel.AskCaptionText(false, false, false);
     }
     Panel.EffectKeyColor = keyColor;
