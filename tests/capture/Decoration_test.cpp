@@ -5,6 +5,9 @@
 #include "capture/MultilineInput.h"
 #include "editor/EdgeSettings.h"
 #include "editor/EditUpDown.h"
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
+#include "platform/view/PicView.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
@@ -536,4 +539,28 @@ TEST_F(Decoration, PanelItemsOpenTheTwoDialogs)
     std::unique_ptr<QDialog> e(Panel->MakeEdgeSettings(Panel.get()));
     EXPECT_EQ(c->windowTitle(), QStringLiteral("标题"));
     EXPECT_EQ(e->windowTitle(), QStringLiteral("边缘/水印"));
+}
+
+TEST_F(Decoration, InputDialogOffersTheLastBandAndUpdatesIt)
+{
+    TMainWin editor(*S);
+    editor.show();
+    QCoreApplication::processEvents();
+    editor.EditorFrame->Pic->SetBitmap(Solid(80, 100, kRed));
+    Panel->EditorWin = &editor;
+    Panel->CaptionBand = {QStringLiteral("old caption\r\n"), 60, 100, true};
+    struct Case {
+        int height;
+        const char *ok;
+    };
+    for (const Case &c : {Case{100, "更新"}, Case{90, "添加"}}) {
+        editor.EditorFrame->Pic->SetBitmap(Solid(80, c.height, kRed));
+        TMyMultilineInput dlg(*Panel);
+        dlg.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.BntOK->text(), QString::fromUtf8(c.ok)) << c.height;
+        EXPECT_EQ(dlg.CaptionText->toPlainText(), QStringLiteral("old caption"));
+        dlg.reject();
+    }
+    Panel->EditorWin = nullptr;
 }
