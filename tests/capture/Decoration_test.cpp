@@ -1,9 +1,11 @@
 // The capture road's decoration: the caption band, the caption question, the automatic
 // edge effects with their watermark file, and the two settings dialogs.
 #include "capture/CaptionBand.h"
+#include "capture/ClipRegions.h"
 #include "capture/CommentSettings.h"
 #include "capture/MultilineInput.h"
 #include "editor/EdgeSettings.h"
+#include "editor/effects/EdgeEffects.h"
 #include "editor/EditUpDown.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
@@ -563,4 +565,25 @@ TEST_F(Decoration, InputDialogOffersTheLastBandAndUpdatesIt)
         dlg.reject();
     }
     Panel->EditorWin = nullptr;
+}
+
+TEST(EdgeEffectsShape, ClipRegionsMarkTheOutsideAgainOnlyWhileTheyMatch)
+{
+    // Right half inside the shape; the left half was painted white by a fade.
+    TClipRegions regions;
+    regions.Push(TPxRegion::FromRect({30, 0, 60, 60}));
+    regions.Bounds = {0, 0, 60, 60};
+    TPxBitmap src = Solid(60, 60, kRed);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            src.SetPixel(x, y, PxRGB(17, 77, 177));
+    TPxBitmap shaped = src, stale = src;
+    ApplyEdgeEffects(shaped, 3, 2, 10, 0, 0, true, 1, esTop, PxRGB(17, 77, 177), false, {}, 0, 0, 0, 0, 0, kRed,
+                     &regions);
+    regions.Bounds = {0, 0, 61, 60}; // the picture no longer has the regions' size
+    ApplyEdgeEffects(stale, 3, 2, 10, 0, 0, true, 1, esTop, PxRGB(17, 77, 177), false, {}, 0, 0, 0, 0, 0, kRed,
+                     &regions);
+    const int m = 8; // (2 x 3 + 10) / 2
+    EXPECT_EQ(shaped.GetPixel(m + 15, m + 61), kWhite);
+    EXPECT_LT(stale.GetPixel(m + 15, m + 61).r, 200);
 }
