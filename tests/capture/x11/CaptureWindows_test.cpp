@@ -235,12 +235,21 @@ TEST_F(CaptureWindows, ShapedWindowKeepsItsShape)
             Pump(80);
             XDoTool({"click", "1"});
         }));
-        ASSERT_EQ(Rec->Picture.Width(), 200);
-        ASSERT_EQ(Rec->Picture.Height(), 140);
+        // With the drop shadow the picture grows by its margin (2 x 3 + 5 x 3), the L
+        // centred; its outside, filled with the key colour, comes out transparent (white or
+        // shadow, never the key).
+        const int grow = c.Effects ? 21 : 0, o = grow / 2;
+        ASSERT_EQ(Rec->Picture.Width(), 200 + grow);
+        ASSERT_EQ(Rec->Picture.Height(), 140 + grow);
         long bad = 0;
         for (int y = 0; y < 140; ++y)
-            for (int x = 0; x < 200; ++x)
-                bad += !(Rec->Picture.Row24(y)[x] == (InL(x, y) ? PatternAt(x, y, 94) : c.Outside));
+            for (int x = 0; x < 200; ++x) {
+                const TRGB got = Rec->Picture.Row24(y + o)[x + o];
+                if (InL(x, y))
+                    bad += !(got == PatternAt(x, y, 94));
+                else
+                    bad += c.Effects ? got == kEffectKeyColor : !(got == c.Outside);
+            }
         EXPECT_EQ(bad, 0);
         EXPECT_EQ(Panel->EffectKeyColor, c.Outside);
         ExpectRoadEnded();

@@ -287,18 +287,23 @@ TEST_F(PanelCapture, ShapedWindowKeepsItsRegion)
         Panel->CaptureActiveWindow();
         ASSERT_TRUE(Panel->CaptureEditor);
         const TPxBitmap &p = Rec->Picture;
-        ASSERT_EQ(p.Width(), 300);
-        ASSERT_EQ(p.Height(), 200);
+        // The drop shadow grows the picture by its margin (2 x 3 + 5 x 3), the L centred.
+        const int grow = effects ? 21 : 0, o = grow / 2;
+        ASSERT_EQ(p.Width(), 300 + grow);
+        ASSERT_EQ(p.Height(), 200 + grow);
         const TRGB fill = effects ? kEffectKeyColor : kWhite;
         EXPECT_EQ(Panel->EffectKeyColor, fill);
         std::string first;
-        EXPECT_EQ(CountPatternMismatches(p, 0, 0, 300, 60, 51, 0, 0, &first), 0) << first;
-        EXPECT_EQ(CountPatternMismatches(p, 0, 60, 100, 140, 51, 0, 60, &first), 0) << first;
+        EXPECT_EQ(CountPatternMismatches(p, o, o, 300, 60, 51, 0, 0, &first), 0) << first;
+        EXPECT_EQ(CountPatternMismatches(p, o, 60 + o, 100, 140, 51, 0, 60, &first), 0) << first;
         long outside = 0;
         for (int y = 60; y < 200; ++y)
-            for (int x = 100; x < 300; ++x)
-                outside += !(p.Row24(y)[x] == fill);
-        EXPECT_EQ(outside, 0) << "outside the shape is the fill";
+            for (int x = 100; x < 300; ++x) {
+                const TRGB got = p.Row24(y + o)[x + o];
+                // Filled with the key colour, the outside comes out transparent: never the key.
+                outside += effects ? got == kEffectKeyColor : !(got == fill);
+            }
+        EXPECT_EQ(outside, 0) << "outside the shape";
         ASSERT_EQ(Panel->ClipRegions.Count(), 1);
         EXPECT_TRUE(Panel->ClipRegions.Matches(300, 200));
         EXPECT_TRUE(Panel->ClipRegions.Regions()[0].Contains(50, 150));
