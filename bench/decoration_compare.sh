@@ -26,12 +26,12 @@ BLC_DECORATION_BENCH_INPUT="$work/in.bmp" BLC_DECORATION_BENCH_MARK="$work/mark.
   "$build/bench/decoration_bench" --benchmark_format=csv 2>/dev/null >"$work/ours.csv"
 
 val() { awk -F, -v k="\"$1\"" '$1 == k { printf "%.0f", $3 }' "$work/ours.csv"; }
-ours=$(val BM_ShadowFrameMark)
+ours=$(val BM_ShadowFrameMark/real_time)
 ratio=$(awk -v a="$ours" -v b="$magick" 'BEGIN { if (b <= 0) print "n/a"; else printf "%.2f", a / b }')
 printf '%-18s %10s %12s %8s\n' operation "ours ms" "magick ms" ratio
 printf '%-18s %10s %12s %8s\n' ShadowFrameMark "$ours" "$magick" "$ratio"
-printf '%-18s %10s\n' FullSet "$(val BM_FullSet)"
-printf '%-18s %10s\n' ReflectionOk2.9Mpx "$(val BM_ReflectionOk/iterations:1)"
+printf '%-18s %10s\n' FullSet "$(val BM_FullSet/real_time)"
+printf '%-18s %10s\n' ReflectionOk2.9Mpx "$(val BM_ReflectionOk/iterations:1/real_time)"
 awk -v a="$ours" -v b="$magick" 'BEGIN { exit !(b > 0 && a > b) }' &&
   { echo "decoration_compare: slower than ImageMagick"; exit 2; }
 exit 0
