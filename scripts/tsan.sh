@@ -9,6 +9,10 @@ build=${BLC_TSAN_BUILD:-$root/build-tsan}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE_THREAD=ON \
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DBLC_BUILD_TESTS=ON -DBLC_WERROR=ON >/dev/null
 cmake --build "$build" -j"${BLC_TSAN_JOBS:-$(nproc)}" --target test_effects test_editor
+# CI's disk is small: the object files are not needed once the two programs have linked.
+if [ -n "${BLC_CI_LEAN:-}" ]; then
+  find "$build" -name '*.o' -delete
+fi
 export QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0
 # Qt and GLib are not built with the sanitizer: their own memory accesses are left out (the
 # locking inside Qt's thread pool would not be seen), while every access of our code counts,
