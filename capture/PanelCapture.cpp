@@ -239,6 +239,7 @@ void TMainPanel::InitCaptureCommands()
         10, [this](QObject *s) { BntFixedClick(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Fixed); });
     SetHotKeyCommand(
         11, [this](QObject *s) { LastCapture1Click(s); }, [] { RunEditorCaptureCommand(TCaptureMode::Repeat); });
+    InitScreenTools();
 }
 
 void TMainPanel::UpdateCaptureCommands()

@@ -419,6 +419,8 @@ public:
     void UpdateCaptureCommands();
     // The capture commands' connections; run once the window and menus exist.
     void InitCaptureCommands();
+    // The magnifier, colour picker and ruler hooks and their hot-key slots.
+    void InitScreenTools();
 
     // Grabs and shapes (desktop-relative device pixels). False on a failed grab.
     bool GrabDesktop(TPxBitmap &bitmap, bool drawCursor);

@@ -67,18 +67,20 @@ struct TTable {
     std::vector<int32_t> W;
 };
 
-TTable MakeTable(int srcLen, int dstLen, TResampleFilter f)
+// Only the samples [from, from + n) of the dstLen are listed (entry 0 is sample `from`).
+TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
 {
     TTable t;
-    t.First.resize(size_t(dstLen));
-    t.Count.resize(size_t(dstLen));
-    t.Offset.resize(size_t(dstLen));
+    t.First.resize(size_t(n));
+    t.Count.resize(size_t(n));
+    t.Offset.resize(size_t(n));
     double scale = double(dstLen) / srcLen;
     if (IsNearest(f)) {
-        for (int i = 0; i < dstLen; ++i) {
-            t.First[i] = std::min(srcLen - 1, int(std::floor((i + 0.5) / scale)));
-            t.Count[i] = 1;
-            t.Offset[i] = i;
+        for (int k = 0; k < n; ++k) {
+            const int i = from + k;
+            t.First[k] = std::min(srcLen - 1, int(std::floor((i + 0.5) / scale)));
+            t.Count[k] = 1;
+            t.Offset[k] = k;
             t.W.push_back(kOne);
         }
         return t;
@@ -86,7 +88,8 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f)
     double fscale = (scale < 1.0 && f != rfFastestLinear) ? scale : 1.0;
     double support = Support(f) / fscale;
     std::vector<double> tmp;
-    for (int i = 0; i < dstLen; ++i) {
+    for (int k = 0; k < n; ++k) {
+        const int i = from + k;
         double centre = (i + 0.5) / scale;
         int lo = std::max(0, int(std::floor(centre - support)));
         int hi = std::min(srcLen - 1, int(std::ceil(centre + support)));
@@ -102,24 +105,24 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f)
         while (a < b && tmp[a] == 0.0) ++a;
         while (b > a && tmp[b - 1] == 0.0) --b;
         if (a == b || sum == 0.0) { // no support: take the nearest sample
-            t.First[i] = std::clamp(int(std::floor(centre)), 0, srcLen - 1);
-            t.Count[i] = 1;
-            t.Offset[i] = int(t.W.size());
+            t.First[k] = std::clamp(int(std::floor(centre)), 0, srcLen - 1);
+            t.Count[k] = 1;
+            t.Offset[k] = int(t.W.size());
             t.W.push_back(kOne);
             continue;
         }
-        t.First[i] = lo + int(a);
-        t.Count[i] = int(b - a);
-        t.Offset[i] = int(t.W.size());
+        t.First[k] = lo + int(a);
+        t.Count[k] = int(b - a);
+        t.Offset[k] = int(t.W.size());
         int total = 0, big = 0;
         for (size_t k = a; k < b; ++k) {
             int w = int(std::lround(tmp[k] / sum * kOne));
             total += w;
             t.W.push_back(w);
-            if (std::abs(w) > std::abs(t.W[size_t(t.Offset[i] + big)]))
+            if (std::abs(w) > std::abs(t.W[size_t(t.Offset[k] + big)]))
                 big = int(k - a);
         }
-        t.W[size_t(t.Offset[i] + big)] += kOne - total; // weights sum to exactly one
+        t.W[size_t(t.Offset[k] + big)] += kOne - total; // weights sum to exactly one
     }
     return t;
 }
@@ -129,8 +132,13 @@ inline uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 // Resamples `r` of a 24-bit source into a fresh w x h bitmap; alpha carried when present.
 // Without alpha the passes work on 8-bit channels; with alpha on colour premultiplied by
 // alpha in 12 bits (0..4080), so that faint pixels keep their colour.
-TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleFilter f)
+// `win` picks the part of the w x h result that is made (the whole of it by default);
+// only the source rows that part needs pass the horizontal filter.
+TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int fullW, int fullH, TResampleFilter f, TPxRect win = {})
 {
+    if (win.Empty())
+        win = PxRectOf(fullW, fullH);
+    const int w = win.Width(), h = win.Height();
     TPxBitmap out(w, h, px24bit);
     if (out.Empty())
         return {}; // too large to allocate
@@ -138,8 +146,16 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
     const TPxMask *srcA = src.IsAlphaFull() ? nullptr : src.AlphaChannelPtr();
     if (!srcA && src.HasAlphaChannel())
         out.AlphaChannel(255);
-    TTable tx = MakeTable(r.Width(), w, f);
-    TTable ty = MakeTable(r.Height(), h, f);
+    TTable tx = MakeTable(r.Width(), fullW, f, win.Left, w);
+    TTable ty = MakeTable(r.Height(), fullH, f, win.Top, h);
+    int rowLo = r.Height(), rowHi = 0;
+    for (int k = 0; k < h; ++k) {
+        rowLo = std::min(rowLo, ty.First[size_t(k)]);
+        rowHi = std::max(rowHi, ty.First[size_t(k)] + ty.Count[size_t(k)]);
+    }
+    for (int &first : ty.First)
+        first -= rowLo;
+    const int rows = rowHi - rowLo;
     if (srcA)
         out.AlphaChannel();
     TPxMask *outA = srcA ? out.AlphaChannelPtr() : nullptr;
@@ -148,10 +164,10 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
     if (!srcA) {
         const size_t interStride = size_t(w) * 3;
         // Left uninitialised: the bands touch their own rows first, in parallel.
-        pximaging::TBuffer<uint8_t> inter(interStride * size_t(r.Height()));
-        pximaging::ParallelBands(r.Height(), pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
+        pximaging::TBuffer<uint8_t> inter(interStride * size_t(rows));
+        pximaging::ParallelBands(rows, pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
-                const uint8_t *p = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
+                const uint8_t *p = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + rowLo + y) + r.Left);
                 uint8_t *o = inter.data() + size_t(y) * interStride;
                 for (int x = 0; x < w; ++x, o += 3) {
                     const int32_t *wt = tx.W.data() + tx.Offset[x];
@@ -188,17 +204,17 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
     }
 
     const size_t interStride = size_t(w) * 4;
-    pximaging::TBuffer<uint16_t> inter(interStride * size_t(r.Height()));
+    pximaging::TBuffer<uint16_t> inter(interStride * size_t(rows));
     // The columns of each intermediate row that can be other than zero ([first, last], empty
     // when first > last). A drawn layer is mostly transparent: what no weight of a visible
     // pixel reaches comes out zero, exactly as the full sums would make it, so it is skipped.
-    std::vector<int> interFirst(size_t(r.Height())), interLast(size_t(r.Height()));
-    pximaging::ParallelBands(r.Height(), pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
+    std::vector<int> interFirst(static_cast<size_t>(rows)), interLast(static_cast<size_t>(rows));
+    pximaging::ParallelBands(rows, pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
         std::vector<int32_t> row(size_t(r.Width()) * 4, 0);
         int used0 = 0, used1 = -1; // what `row` holds from the last row, the rest is zero
         for (int y = y0; y < y1; ++y) {
-            const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + y) + r.Left);
-            const uint8_t *a = srcA->Row(r.Top + y) + r.Left;
+            const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + rowLo + y) + r.Left);
+            const uint8_t *a = srcA->Row(r.Top + rowLo + y) + r.Left;
             int a0 = 0, a1 = r.Width() - 1;
             while (a0 <= a1 && a[a0] == 0)
                 ++a0;
@@ -283,6 +299,24 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int w, int h, TResampleF
 }
 
 } // namespace
+
+TPxBitmap PxResampleWindow(const TPxBitmap &src, TPxRect srcRect, int fullW, int fullH, TPxRect window,
+                           TResampleFilter filter)
+{
+    if (src.Empty() || fullW < 1 || fullH < 1 || srcRect.Empty() ||
+        srcRect.Intersected(PxRectOf(src.Width(), src.Height())) != srcRect)
+        return {};
+    window = window.Intersected(PxRectOf(fullW, fullH));
+    if (window.Empty())
+        return {};
+    if (src.PixelFormat() != px24bit) {
+        TPxBitmap c(src);
+        if (!c.ConvertTo24Bit())
+            return {};
+        return ResampleCore(c, srcRect, fullW, fullH, filter, window);
+    }
+    return ResampleCore(src, srcRect, fullW, fullH, filter, window);
+}
 
 TPxBitmap PxResample(const TPxBitmap &src, int width, int height, TResampleFilter filter)
 {

@@ -9,6 +9,12 @@
 // alpha channel when the source has one. Empty when the source is empty or a size is < 1.
 TPxBitmap PxResample(const TPxBitmap &src, int width, int height, TResampleFilter filter);
 
+// The part `window` of what resampling `srcRect` of the source to fullW x fullH gives,
+// made alone: the same pixels, reading only the source rows and columns that part needs.
+// Empty when srcRect leaves the source or the window misses the full size.
+TPxBitmap PxResampleWindow(const TPxBitmap &src, TPxRect srcRect, int fullW, int fullH, TPxRect window,
+                           TResampleFilter filter);
+
 // Resamples in place; false (unchanged) when the bitmap is empty or a size is < 1.
 bool PxResampleInPlace(TPxBitmap &bmp, int width, int height, TResampleFilter filter);
 

@@ -232,3 +232,44 @@ TEST(DrawBlended, ComposesOverByAlphaAndTransparency)
 }
 
 } // namespace
+
+// A window of the resampled picture made alone holds exactly the pixels of the whole
+// picture there, at the edges too, for pixel repetition and the fast linear filter.
+TEST(Resample, WindowEqualsPartOfWhole)
+{
+    TPxBitmap src(67, 41, px24bit);
+    for (int y = 0; y < src.Height(); ++y)
+        for (int x = 0; x < src.Width(); ++x)
+            src.Row24(y)[x] = TRGB{uint8_t(x * 37 + y), uint8_t(y * 53 ^ x), uint8_t((x * y) & 255)};
+    const TPxRect part{5, 3, 62, 40}; // a monitor inside the desktop picture
+    struct TCase {
+        double ratio;
+        TResampleFilter filter;
+        TPxRect window;
+    };
+    const TCase cases[] = {
+        {2.0, rfNone, {0, 0, 40, 30}},      {2.0, rfNone, {77, 50, 114, 74}},
+        {1.5, rfFastLinear, {0, 0, 33, 21}}, {1.5, rfFastLinear, {41, 17, 85, 55}},
+        {2.5, rfFastLinear, {100, 60, 142, 92}}, {4.0, rfNone, {3, 7, 228, 148}},
+        {4.0, rfFastLinear, {1, 1, 2, 2}},
+    };
+    for (const TCase &c : cases) {
+        const int fw = int(std::lround(part.Width() * c.ratio)), fh = int(std::lround(part.Height() * c.ratio));
+        TPxBitmap crop(part.Width(), part.Height(), px24bit);
+        for (int y = 0; y < crop.Height(); ++y)
+            for (int x = 0; x < crop.Width(); ++x)
+                crop.Row24(y)[x] = src.Row24(y + part.Top)[x + part.Left];
+        const TPxBitmap whole = PxResample(crop, fw, fh, c.filter);
+        const TPxBitmap win = PxResampleWindow(src, part, fw, fh, c.window, c.filter);
+        const TPxRect w = c.window.Intersected(PxRectOf(fw, fh));
+        ASSERT_EQ(win.Width(), w.Width()) << c.ratio;
+        ASSERT_EQ(win.Height(), w.Height()) << c.ratio;
+        long bad = 0;
+        for (int y = 0; y < win.Height(); ++y)
+            for (int x = 0; x < win.Width(); ++x)
+                bad += !(win.Row24(y)[x] == whole.Row24(y + w.Top)[x + w.Left]);
+        EXPECT_EQ(bad, 0) << "ratio " << c.ratio << " filter " << c.filter << " at " << w.Left << "," << w.Top;
+    }
+    EXPECT_TRUE(PxResampleWindow(src, {60, 0, 70, 10}, 20, 20, {0, 0, 5, 5}, rfNone).Empty()); // leaves the source
+    EXPECT_TRUE(PxResampleWindow(src, part, 20, 20, {30, 30, 40, 40}, rfNone).Empty());         // misses the result
+}
