@@ -115,12 +115,12 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
         t.Count[k] = int(b - a);
         t.Offset[k] = int(t.W.size());
         int total = 0, big = 0;
-        for (size_t k = a; k < b; ++k) {
-            int w = int(std::lround(tmp[k] / sum * kOne));
+        for (size_t j = a; j < b; ++j) {
+            int w = int(std::lround(tmp[j] / sum * kOne));
             total += w;
             t.W.push_back(w);
             if (std::abs(w) > std::abs(t.W[size_t(t.Offset[k] + big)]))
-                big = int(k - a);
+                big = int(j - a);
         }
         t.W[size_t(t.Offset[k] + big)] += kOne - total; // weights sum to exactly one
     }
