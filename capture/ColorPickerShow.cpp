@@ -182,6 +182,7 @@ TColorPickerShow::TColorPickerShow(TMainPanel *panel, QWidget *owner) : QDialog(
     BntClose->setGeometry(310, 318, 86, 28);
     BntClose->setAutoDefault(false);
     connect(BntClose, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(408, 357);
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });

@@ -422,7 +422,7 @@ void TScreenRuler::BuildButtons()
     };
     BntVertical = make("BntVertical", QStringLiteral("垂直"), QStringLiteral("↕"));
     BntHorizontal = make("BntHorizontal", QStringLiteral("水平"), QStringLiteral("↔"));
-    BntP2P = make("BntP2P", QStringLiteral("点到点距离"), QStringLiteral("⟋"));
+    BntP2P = make("BntP2P", QStringLiteral("点到点距离"), QStringLiteral("/"));
     BntOptions = make("BntOptions", QStringLiteral("选项"), QStringLiteral("≡"));
     BntMini = make("BntMini", QStringLiteral("最小化"), QStringLiteral("_"));
     BntClose = make("BntClose", QStringLiteral("关闭"), QStringLiteral("×"));
