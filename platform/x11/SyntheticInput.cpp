@@ -155,6 +155,10 @@ bool ClipCursor(const TRect *rect)
     }
     std::vector<xcb_void_cookie_t> cookies;
     for (const TLine &ln : lines) {
+        // A line off the screen's top or left edge (a monitor at the screen's corner) can
+        // neither be made (the protocol's coordinates are unsigned) nor be crossed.
+        if ((ln.X1 == ln.X2 && ln.X1 < 0) || (ln.Y1 == ln.Y2 && ln.Y1 < 0))
+            continue;
         xcb_xfixes_barrier_t id = xcb_generate_id(c);
         cookies.push_back(xcb_xfixes_create_pointer_barrier_checked(
             c, id, Root(), uint16_t(std::max(0, ln.X1)), uint16_t(std::max(0, ln.Y1)), uint16_t(ln.X2), uint16_t(ln.Y2), ln.Open, 0, nullptr));

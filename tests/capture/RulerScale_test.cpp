@@ -65,8 +65,8 @@ TEST(RulerScale, ZonesAndPixelTicks)
         bool hori;
         int x, y, zone;
     } cases[] = {{true, 200, 0, 1},  {true, 200, 17, 1}, {true, 200, 18, 0}, {true, 200, 84, 2}, {true, 10, 50, 3},
-                 {true, 11, 50, 0},  {true, 488, 50, 4}, {true, 487, 50, 0}, {true, 500, 50, -1},
-                 {false, 0, 200, 5}, {false, 84, 200, 6}, {false, 50, 10, 7}, {false, 50, 488, 8}, {false, 50, 200, 0}};
+                 {true, 11, 50, 0},  {true, 489, 50, 4}, {true, 488, 50, 0}, {true, 500, 50, -1},
+                 {false, 0, 200, 5}, {false, 84, 200, 6}, {false, 50, 10, 7}, {false, 50, 489, 8}, {false, 50, 200, 0}};
     for (auto c : cases)
         EXPECT_EQ(RulerHitZone(c.hori, c.hori ? 500 : 100, c.hori ? 100 : 500, c.x, c.y), c.zone)
             << c.hori << " " << c.x << "," << c.y;

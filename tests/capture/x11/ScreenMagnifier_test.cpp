@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <xcb/xtest.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +78,13 @@ protected:
         TPxBitmap b;
         EXPECT_TRUE(x11::GrabScreenRect(r, b));
         return b;
+    }
+
+    void Nudge(int dx, int dy)
+    {
+        xcb_test_fake_input(Other.Conn, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, int16_t(dx), int16_t(dy), 0);
+        Other.Sync();
+        Pump(50);
     }
 
     QTemporaryDir Home;
@@ -152,18 +161,15 @@ TEST_F(ScreenMagnifierX11, WholeMonitorLensStaysOnItsMonitor)
                 bad += !(lens.Row24(j)[i] == PatternAt((p.SrcLeft + i) / 2, (p.SrcTop + j) / 2, 7));
         // The screen point under the cursor is still under it.
         EXPECT_EQ(lens.Row24(500)[480], PatternAt(480, 500, 7));
-        // Relative moves towards monitor A stop at B's left edge.
-        XDoTool({"mousemove_relative", "--", "-900", "0"});
-        Pump(50);
-        XDoTool({"mousemove_relative", "--", "-900", "0"});
-        Pump(100);
+        // Relative moves towards monitor A, as a mouse gives them, stop at B's left edge.
+        Nudge(-900, 0);
+        Nudge(-900, 20);
         x11::GetCursorPos(confined);
         XDoTool({"key", "Escape"});
     }));
     EXPECT_EQ(bad, 0);
     EXPECT_GE(confined.X, 1920) << "left monitor B";
-    XDoTool({"mousemove_relative", "--", "-900", "0"});
-    Pump(100);
+    Nudge(-900, 0);
     TPoint free;
     ASSERT_TRUE(x11::GetCursorPos(free));
     EXPECT_LT(free.X, 1920) << "still held after the magnifier closed";

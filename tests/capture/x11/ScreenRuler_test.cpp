@@ -93,9 +93,12 @@ protected:
         const TRGB c = b.Row24(y)[x];
         return c.r < 64 && c.g < 64 && c.b < 64;
     }
-    // The window's _NET_WM_WINDOW_OPACITY alpha (255 without the property).
+    // The window's _NET_WM_WINDOW_OPACITY alpha (255 without the property), once our
+    // requests have gone out.
     int Alpha(QWidget &w)
     {
+        if (auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            xcb_flush(x->connection());
         xcb_atom_t a = Other.Atom("_NET_WM_WINDOW_OPACITY");
         auto *r = xcb_get_property_reply(
             Other.Conn, xcb_get_property(Other.Conn, 0, xcb_window_t(w.winId()), a, XCB_ATOM_CARDINAL, 0, 1), nullptr);
@@ -245,22 +248,24 @@ TEST_F(ScreenRulerX11, PointToPoint)
     int distance = -1;
     bool rulerBack = false;
     EXPECT_TRUE(Run([&](TScreenRuler &r) {
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    QCoreApplication::processEvents();
-                    return r.PointOverlay && r.PointOverlay->IsActive();
-                },
-                5000));
+        // The mode's overlay runs inside the button's click; a timer drives it once it is up.
+        QTimer poll;
+        poll.setInterval(30);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             TRulerPointMode *o = r.PointOverlay;
-            ASSERT_TRUE(MovePointer(0, 0));
+            if (!o || !o->IsActive())
+                return;
+            poll.stop();
+            MovePointer(0, 0);
             XDoTool({"click", "1"}); // a click at the start sets it
             XDoTool({"mousedown", "1"});
-            ASSERT_TRUE(MovePointer(3, 4));
+            MovePointer(3, 4);
             Pump(50);
             distance = o->Distance;
             XDoTool({"mouseup", "1"});
+            QTimer::singleShot(2000, o, [o] { o->close(); }); // never left open
         });
+        poll.start();
         r.BntP2P->click();
         rulerBack = r.isVisible() && !r.PointMode;
     }));

@@ -177,3 +177,19 @@ TEST(ClipCursor, ConfinesAndReleases)
 }
 
 } // namespace
+
+// A box at the screen's top-left corner (a monitor there): the lines outside the screen
+// are left out, the others still hold.
+TEST(ClipCursor, BoxAtTheScreenCorner)
+{
+    x11test::TOtherClient other;
+    const TRect box = RectFromSize(0, 0, 40, 30);
+    ASSERT_TRUE(ClipCursor(&box));
+    TPoint p;
+    for (auto m : {std::pair{-50, -50}, std::pair{300, 0}, std::pair{0, 300}, std::pair{-300, -300}}) {
+        NudgePointer(other, m.first, m.second);
+        ASSERT_TRUE(GetCursorPos(p));
+        EXPECT_TRUE(box.Contains(p)) << "after " << m.first << "," << m.second << ": " << p.X << "," << p.Y;
+    }
+    EXPECT_TRUE(ClipCursor(nullptr));
+}

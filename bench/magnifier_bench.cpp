@@ -1,0 +1,61 @@
+// Building the magnifier's lens for one mouse move: the snapshot area under the lens
+// scaled to the lens and the cross-hair drawn in, on a 3200 x 1080 desktop of two
+// monitors. Two cases: a 900 x 900 lens at 4x (pixel repetition) and a whole 1920 x 1080
+// monitor at 2x with smoothing; the lens moves a few pixels between runs, as it does.
+#include "capture/ScreenMagnifier.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+const TPxBitmap &Desktop()
+{
+    static TPxBitmap d = [] {
+        TPxBitmap b(3200, 1080, px24bit);
+        std::mt19937 rng(7);
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                b.Row24(y)[x] = TRGB{uint8_t(rng()), uint8_t(x + y), uint8_t(x ^ y)};
+        return b;
+    }();
+    return d;
+}
+
+void Lens(benchmark::State &state, const TLensOptions &o, int lensW, int lensH)
+{
+    const x11::TRect monA{0, 0, 1920, 1080};
+    int k = 0;
+    for (auto _ : state) {
+        const x11::TPoint c{900 + (k % 7), 500 + (k % 5)};
+        ++k;
+        QImage lens = BuildLensImage(Desktop(), monA, o, c, lensW, lensH);
+        benchmark::DoNotOptimize(lens.constBits());
+    }
+}
+
+void BM_Lens900At4x(benchmark::State &state)
+{
+    TLensOptions o;
+    o.Ratio = 4;
+    o.Size = 900;
+    o.Smooth = false;
+    o.CrossHair = true;
+    Lens(state, o, 900, 900);
+}
+BENCHMARK(BM_Lens900At4x)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LensWholeMonitorAt2xSmooth(benchmark::State &state)
+{
+    TLensOptions o;
+    o.Ratio = 2;
+    o.Size = 0;
+    o.Smooth = true;
+    Lens(state, o, 1920, 1080);
+}
+BENCHMARK(BM_LensWholeMonitorAt2xSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
