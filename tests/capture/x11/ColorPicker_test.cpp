@@ -121,25 +121,28 @@ TEST_F(ColorPickerX11, ResultWindowPicksAnotherOnTheSameScreen)
 {
     Panel->Settings()->PickerDest = 0;
     int runs = 0;
+    bool wasActive = false;
     bool secondFocusedPick = false, firstFocusedClose = false;
     QString newHex;
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *o = overlaytest::ActiveOverlay<TColorPicker>(); o && o->property("seen").toInt() <= runs - 1) {
-            o->setProperty("seen", runs + 1);
+        const bool active = overlaytest::ActiveOverlay<TColorPicker>() != nullptr;
+        if (active && !wasActive) {
             ++runs;
+            if (runs == 2 && Red) {
+                // The red window goes: the same frozen picture still shows red.
+                Other.Destroy(Red);
+                Red = 0;
+            }
             QTimer::singleShot(150, [] {
                 MovePointer(500, 400);
                 XDoTool({"click", "1"});
             });
-            if (runs == 2) {
-                // The red window is gone: the same frozen picture still shows red.
-                Other.Destroy(Red);
-                Red = 0;
-            }
-            return;
         }
+        wasActive = active;
+        if (active)
+            return;
         TColorPickerShow *w = ResultWindow();
         if (!w || w->property("handled").toBool())
             return;

@@ -25,6 +25,14 @@ inline void Pump(int ms)
     }
 }
 
+// Waits for a condition on the program's own state while its events keep flowing.
+inline bool Until(const std::function<bool()> &cond, int ms = 4000)
+{
+    for (int t = 0; t < ms && !cond(); t += 10)
+        Pump(10);
+    return cond();
+}
+
 // Runs xdotool with the arguments while the program's events keep flowing.
 inline bool XDoTool(const QStringList &args)
 {

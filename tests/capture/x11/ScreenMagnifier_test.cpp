@@ -22,6 +22,7 @@ namespace {
 
 using overlaytest::MovePointer;
 using overlaytest::Pump;
+using overlaytest::Until;
 using overlaytest::XDoTool;
 using x11::RectFromSize;
 using x11::TPoint;
@@ -101,7 +102,7 @@ TEST_F(ScreenMagnifierX11, LensRepeatsEachPixelTwice)
     EXPECT_TRUE(Run([&](TScreenMagnifier &m) {
         ASSERT_TRUE(MovePointer(800, 450));
         XDoTool({"click", "1"});
-        ASSERT_TRUE(WaitFor([&] { return m.LensActive(); }));
+        ASSERT_TRUE(Until([&] { return m.LensActive(); }));
         Pump(200);
         EXPECT_EQ(m.PaintPanel->geometry(), QRect(700, 350, 200, 200));
         const TPxBitmap lens = Screen(RectFromSize(700, 350, 200, 200));
@@ -124,7 +125,7 @@ TEST_F(ScreenMagnifierX11, EllipseLensHasAnEllipticWindowShape)
     EXPECT_TRUE(Run([&](TScreenMagnifier &m) {
         ASSERT_TRUE(MovePointer(800, 450));
         XDoTool({"click", "1"});
-        ASSERT_TRUE(WaitFor([&] { return m.LensActive(); }));
+        ASSERT_TRUE(Until([&] { return m.LensActive(); }));
         Pump(100);
         x11::GetWindowShape(x11::TWindowHandle(m.PaintPanel->winId()), shape);
         XDoTool({"key", "a"}); // any other key closes
@@ -150,7 +151,7 @@ TEST_F(ScreenMagnifierX11, WholeMonitorLensStaysOnItsMonitor)
     EXPECT_TRUE(Run([&](TScreenMagnifier &m) {
         ASSERT_TRUE(MovePointer(2400, 500));
         XDoTool({"click", "1"});
-        ASSERT_TRUE(WaitFor([&] { return m.LensActive(); }));
+        ASSERT_TRUE(Until([&] { return m.LensActive(); }));
         Pump(200);
         EXPECT_EQ(m.PaintPanel->geometry(), x11::ToQRect(kMonB));
         const TLensPlan p = PlanLens(2, TLensKind::WholeMonitor, kMonB, {2400, 500}, 1280, 1024);
@@ -201,10 +202,10 @@ TEST_F(ScreenMagnifierX11, QuickClickKeepsTheLensHoldCloses)
     EXPECT_TRUE(Run([&](TScreenMagnifier &m) {
         ASSERT_TRUE(MovePointer(800, 450));
         XDoTool({"mousedown", "1"});
-        ASSERT_TRUE(WaitFor([&] { return m.LensActive(); }));
+        ASSERT_TRUE(Until([&] { return m.LensActive(); }));
         Pump(450);
         XDoTool({"mouseup", "1"});
-        closedAfterHold = WaitFor([&] { return !m.isVisible(); }, 2000);
+        closedAfterHold = Until([&] { return !m.isVisible(); }, 2000);
     }));
     EXPECT_TRUE(closedAfterHold);
 }
@@ -218,7 +219,7 @@ TEST_F(ScreenMagnifierX11, HotKeyStartOpensAtOnceUnlessSelectingTheArea)
     Panel->ByHotKey = true;
     EXPECT_TRUE(overlaytest::RunOverlay<TScreenMagnifier>([&] { Panel->MagnifierMenuClick(Panel->CaptureTimer); },
                                                           [&](TScreenMagnifier &m) {
-                                                              atOnce = WaitFor([&] { return m.LensActive(); }, 1000);
+                                                              atOnce = Until([&] { return m.LensActive(); }, 1000);
                                                               blank = m.cursor().shape() == Qt::BlankCursor;
                                                               XDoTool({"key", "Escape"});
                                                           }));
@@ -230,7 +231,7 @@ TEST_F(ScreenMagnifierX11, HotKeyStartOpensAtOnceUnlessSelectingTheArea)
                                                               waited = !m.LensActive();
                                                               XDoTool({"click", "1"});
                                                               openedByClick =
-                                                                  WaitFor([&] { return m.LensActive(); }, 1000);
+                                                                  Until([&] { return m.LensActive(); }, 1000);
                                                               XDoTool({"key", "Escape"});
                                                           }));
     Panel->ByHotKey = false;

@@ -27,7 +27,6 @@ namespace {
 using overlaytest::MovePointer;
 using overlaytest::Pump;
 using overlaytest::XDoTool;
-using x11test::WaitFor;
 
 class ScreenRulerX11 : public ::testing::Test {
 protected:
