@@ -74,8 +74,6 @@ TExpandCanvas::TExpandCanvas(QWidget *owner, TProgramSettings &settings) : QDial
     SpeedButton10->setToolTip(QStringLiteral("选择屏幕颜色作为背景色"));
     SpeedButton10->setText(QStringLiteral("+"));
     SpeedButton10->setGeometry(228, 60, 22, 22);
-    // Picking from the screen comes with the screen colour picker.
-    SpeedButton10->setEnabled(false);
     Panel1 = new QWidget(GroupBox1);
     Panel1->setGeometry(258, 40, 66, 66);
     Grid = new QButtonGroup(this);
@@ -108,6 +106,7 @@ TExpandCanvas::TExpandCanvas(QWidget *owner, TProgramSettings &settings) : QDial
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(CanvasBK, &QPushButton::clicked, this, [this] { CanvasBKClick(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
     connect(PixelWidth, &QLineEdit::textChanged, this, [this] { PixelWidthChange(); });
     connect(PixelHeight, &QLineEdit::textChanged, this, [this] { PixelWidthChange(); });
     SetCanvasColor(Qt::white);

@@ -68,6 +68,8 @@ public:
     // The edge and watermark dialog behind "..."; tests answer it here before it runs.
     void Button3Click();
     std::function<void(TEdgeSettings &)> EdgeSettingsHook;
+    // The background colour picked from the screen.
+    void SpeedButton10Click();
 
 protected:
     void showEvent(QShowEvent *e) override;

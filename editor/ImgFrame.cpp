@@ -400,7 +400,7 @@ void TimgFrame::BuildMenus()
             Item(reduce, QString::number(n) + QStringLiteral(" 色"), K(), [this, n] { ReduceColors(n); });
     }
     Item(MenuColor, QStringLiteral("颜色数量"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { TbItem7Click(); });
-    Later(MenuColor, QStringLiteral("屏幕取色器"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    Item(MenuColor, QStringLiteral("屏幕取色器"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { TbItem14Click(); });
 
     MenuEffects = MenuBar->addMenu(QStringLiteral("效果"));
     Later(MenuEffects, QStringLiteral("边缘 / 水印"), K(Qt::Key_G));

@@ -273,6 +273,8 @@ public:
     void MenuSpeiaClick();
     // Tells how many distinct colours the picture has.
     void TbItem7Click();
+    // The screen colour picker over a fresh desktop snapshot, again while it asks for another pick.
+    void TbItem14Click();
     // 2: black and white at the automatic threshold; else an n-colour palette, dithered.
     void ReduceColors(int n);
     void MenuBlurSelectionClick();

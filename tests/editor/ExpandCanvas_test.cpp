@@ -170,7 +170,7 @@ TEST_F(Canvas, OpensFromTheSettingsWithTheEdgeEffectsNotYetOffered)
     EXPECT_EQ(d->CanvasColor(), QColor(0, 255, 0));
     EXPECT_FALSE(d->UseDropShadow->isEnabled());
     EXPECT_TRUE(d->Button3->isEnabled());
-    EXPECT_FALSE(d->SpeedButton10->isEnabled());
+    EXPECT_TRUE(d->SpeedButton10->isEnabled()) << "picks from the screen";
     d->PixelWidth->setText(QStringLiteral("3"));
     EXPECT_EQ(d->SizeLabel->text(), QStringLiteral("23 x 19"));
     d->Button1Click();
