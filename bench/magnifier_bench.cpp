@@ -27,10 +27,11 @@ void Lens(benchmark::State &state, const TLensOptions &o, int lensW, int lensH)
 {
     const x11::TRect monA{0, 0, 1920, 1080};
     int k = 0;
+    QImage lens; // kept between moves, as the magnifier keeps it
     for (auto _ : state) {
         const x11::TPoint c{900 + (k % 7), 500 + (k % 5)};
         ++k;
-        QImage lens = BuildLensImage(Desktop(), monA, o, c, lensW, lensH);
+        BuildLensImage(lens, Desktop(), monA, o, c, lensW, lensH);
         benchmark::DoNotOptimize(lens.constBits());
     }
 }

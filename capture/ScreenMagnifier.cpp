@@ -1,5 +1,6 @@
 #include "capture/ScreenMagnifier.h"
 
+#include "platform/imaging/Parallel.h"
 #include "platform/imaging/Resample.h"
 #include "platform/x11/CursorImage.h"
 #include "platform/x11/Monitors.h"
@@ -134,28 +135,45 @@ TLensOptions LensOptionsOf(const TProgramSettings &s)
 QImage BuildLensImage(const TPxBitmap &snapshot, const x11::TRect &mon, const TLensOptions &o, x11::TPoint centre,
                       int lensW, int lensH)
 {
-    QImage lens(std::max(1, lensW), std::max(1, lensH), QImage::Format_RGB32);
+    QImage lens;
+    BuildLensImage(lens, snapshot, mon, o, centre, lensW, lensH);
+    return lens;
+}
+
+void BuildLensImage(QImage &lens, const TPxBitmap &snapshot, const x11::TRect &mon, const TLensOptions &o,
+                    x11::TPoint centre, int lensW, int lensH)
+{
+    // The picture of the last move is reused when the size stays: no fresh pages per move.
+    const QSize size(std::max(1, lensW), std::max(1, lensH));
+    if (lens.size() != size || lens.format() != QImage::Format_RGB32)
+        lens = QImage(size, QImage::Format_RGB32);
     if (lens.isNull())
-        return lens;
-    lens.fill(Qt::black);
+        return;
     const x11::TRect inside = mon.Intersected(x11::RectFromSize(0, 0, snapshot.Width(), snapshot.Height()));
-    if (inside != mon || mon.IsEmpty())
-        return lens;
     const TLensPlan p = PlanLens(o.Ratio, o.Kind(), mon, centre, lensW, lensH);
-    if (p.CopyW <= 0 || p.CopyH <= 0)
-        return lens;
+    if (inside != mon || mon.IsEmpty() || p.CopyW <= 0 || p.CopyH <= 0) {
+        lens.fill(Qt::black);
+        return;
+    }
     const TPxRect window{p.SrcLeft, p.SrcTop, p.SrcLeft + p.CopyW, p.SrcTop + p.CopyH};
     const TPxBitmap part = PxResampleWindow(snapshot, {mon.Left, mon.Top, mon.Right, mon.Bottom}, p.U, p.V, window,
                                             o.Smooth ? rfFastLinear : rfNone);
-    if (part.Empty())
-        return lens;
-    const int w = std::min(part.Width(), lensW - p.DrawX), h = std::min(part.Height(), lensH - p.DrawY);
-    for (int y = 0; y < h; ++y) {
-        const TRGB *s = part.Row24(y);
-        auto *d = reinterpret_cast<uint32_t *>(lens.scanLine(y + p.DrawY)) + p.DrawX;
-        for (int x = 0; x < w; ++x)
-            d[x] = 0xFF000000u | uint32_t(s[x].r) << 16 | uint32_t(s[x].g) << 8 | s[x].b;
+    if (part.Empty()) {
+        lens.fill(Qt::black);
+        return;
     }
+    const int w = std::min(part.Width(), lensW - p.DrawX), h = std::min(part.Height(), lensH - p.DrawY);
+    // What lies beyond the monitor's edge stays black.
+    if (p.DrawX > 0 || p.DrawY > 0 || w < lensW || h < lensH)
+        lens.fill(Qt::black);
+    pximaging::ParallelBands(h, pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const TRGB *s = part.Row24(y);
+            auto *d = reinterpret_cast<uint32_t *>(lens.scanLine(y + p.DrawY)) + p.DrawX;
+            for (int x = 0; x < w; ++x)
+                d[x] = 0xFF000000u | uint32_t(s[x].r) << 16 | uint32_t(s[x].g) << 8 | s[x].b;
+        }
+    });
     if (o.CrossHair) {
         // The lines as they run through the magnified monitor, moved into the lens.
         const TCrossHair hair = CrossHairOf(o.Ratio, o.HairThin, o.Smooth);
@@ -168,7 +186,6 @@ QImage BuildLensImage(const TPxBitmap &snapshot, const x11::TRect &mon, const TL
             XorColumns(lens, std::max(p.SrcTop, 0) + dy, std::min(p.SrcTop + p.CopyH, p.V) + dy,
                        p.Ox + hair.D + first + dx, hair.Width);
     }
-    return lens;
 }
 
 // ---- The form ---------------------------------------------------------------------
@@ -319,7 +336,7 @@ void TScreenMagnifier::Animate(bool opening)
 
 void TScreenMagnifier::RebuildLens()
 {
-    Lens_ = BuildLensImage(Snapshot, LensMonitorRect(), Options, LensCentre_, LensRect_.Width(), LensRect_.Height());
+    BuildLensImage(Lens_, Snapshot, LensMonitorRect(), Options, LensCentre_, LensRect_.Width(), LensRect_.Height());
 }
 
 void TScreenMagnifier::PlaceLensPanel()

@@ -21,6 +21,9 @@ struct TProgramSettings;
 // the cross-hair XOR-drawn into it; what lies beyond the monitor's edge stays black.
 QImage BuildLensImage(const TPxBitmap &snapshot, const x11::TRect &monitor, const TLensOptions &o,
                       x11::TPoint centre, int lensW, int lensH);
+// The same into `lens`, whose memory is reused while the size stays.
+void BuildLensImage(QImage &lens, const TPxBitmap &snapshot, const x11::TRect &monitor, const TLensOptions &o,
+                    x11::TPoint centre, int lensW, int lensH);
 
 // The magnifier's lens options from the settings.
 TLensOptions LensOptionsOf(const TProgramSettings &s);
