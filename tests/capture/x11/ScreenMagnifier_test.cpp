@@ -3,10 +3,12 @@
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
+#include "capture/ColorPicker.h"
 #include "capture/ScreenMagnifier.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/WindowInfo.h"
 #include "shell/HotKeyFreeSettings.h"
+#include "shell/HotKeyText.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 
@@ -239,6 +241,64 @@ TEST_F(ScreenMagnifierX11, HotKeyStartOpensAtOnceUnlessSelectingTheArea)
     EXPECT_TRUE(blank);
     EXPECT_TRUE(waited);
     EXPECT_TRUE(openedByClick);
+}
+
+} // namespace
+
+namespace {
+
+// The three tools' hot keys (slots 7, 8 and 9), pressed as the user presses them.
+TEST_F(ScreenMagnifierX11, HotKeysOfTheScreenTools)
+{
+    TProgramSettings &s = *Panel->Settings();
+    s.HotkeyCtrl7 = s.HotkeyCtrl8 = s.HotkeyCtrl9 = kHotKeyCtrl | kHotKeyAlt;
+    s.HotkeyCode7 = 'M';
+    s.HotkeyCode8 = 'K';
+    s.HotkeyCode9 = 'J';
+    Panel->RegisterHotKeys(false);
+    for (int slot : {7, 8, 9})
+        ASSERT_TRUE(Panel->HotKeyRegistered(slot)) << slot;
+    ASSERT_TRUE(MovePointer(800, 450));
+    // The tools run inside the key's handling: the scripts run from the overlays' own loops.
+    // Slot 7: the lens opens at once (SelectMagArea is off); Esc closes.
+    bool lens = false, done = false;
+    EXPECT_TRUE(overlaytest::RunOverlay<TScreenMagnifier>(
+        [&] {
+            XDoTool({"key", "ctrl+alt+m"});
+            Until([&] { return done; }, 8000);
+        },
+        [&](TScreenMagnifier &m) {
+            lens = Until([&] { return m.LensActive(); });
+            XDoTool({"key", "Escape"});
+            done = true;
+        }));
+    EXPECT_TRUE(lens);
+    // Slot 8: the picker; Esc closes it.
+    done = false;
+    EXPECT_TRUE(overlaytest::RunOverlay<TColorPicker>(
+        [&] {
+            XDoTool({"key", "ctrl+alt+k"});
+            Until([&] { return done; }, 8000);
+        },
+        [&](TColorPicker &) {
+            XDoTool({"key", "Escape"});
+            done = true;
+        }));
+    // Slot 9: the ruler, kept in RulerWin while it is up.
+    bool ruler = false;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (Panel->RulerWin && Panel->RulerWin->isVisible()) {
+            ruler = true;
+            Panel->RulerWin->close();
+        }
+    });
+    poll.start();
+    XDoTool({"key", "ctrl+alt+j"});
+    EXPECT_TRUE(Until([&] { return ruler && Panel->RulerWin.isNull() && !Panel->Busy; }));
+    EXPECT_TRUE(ruler);
+    EXPECT_TRUE(overlaytest::GrabsReleased(Other));
 }
 
 } // namespace
