@@ -271,10 +271,10 @@ void TRulerPointMode::Follow(QPoint p)
 
 void TRulerPointMode::OverlayMouseMove(QPoint p)
 {
-    Ruler_.ShowMagnifierWindow(p + QPoint(Desktop().Left, Desktop().Top));
     if (PointStart.x() >= 0 && p != Last_)
         Follow(p);
     Last_ = p;
+    Ruler_.ShowMagnifierWindow(p + QPoint(Desktop().Left, Desktop().Top));
 }
 
 void TRulerPointMode::OverlayMouseDown(Qt::MouseButton b, QPoint p)
@@ -1055,6 +1055,7 @@ void TScreenRuler::EnterPointMode()
     ClearMeasure();
     PointMode = true;
     LayoutButtons();
+    setProperty("HiddenForAWhile", true);
     hide();
     auto settle = [](int ms) {
         QThread::msleep(ms);
@@ -1082,6 +1083,7 @@ void TScreenRuler::LeavePointMode()
     MagnifierWindow->Tag = -1;
     PlaceRuler(false);
     show();
+    setProperty("HiddenForAWhile", false);
     ApplyOpacity();
     ApplyTopMost();
     activateWindow();

@@ -395,7 +395,9 @@ int TMainPanel::RunLaunched(QWidget *window, bool ownTaskbarEntry)
     QPointer<QWidget> guard = window;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&loop, guard] {
-        if (!guard || !guard->isVisible())
+        // A window that hides for a while on purpose (the ruler while it measures on a
+        // frozen screen) says so, and is still running.
+        if (!guard || (!guard->isVisible() && !guard->property("HiddenForAWhile").toBool()))
             loop.quit();
     });
     connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -266,7 +266,8 @@ TEST_F(ScreenRulerX11, PointToPoint)
         });
         poll.start();
         r.BntP2P->click();
-        rulerBack = r.isVisible() && !r.PointMode;
+        Pump(200); // the panel's launcher would have ended a ruler it took for closed by now
+        rulerBack = r.isVisible() && !r.PointMode && Panel->RulerWin == &r;
     }));
     EXPECT_EQ(distance, 6);
     EXPECT_TRUE(rulerBack);
