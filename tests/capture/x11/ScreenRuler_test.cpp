@@ -241,36 +241,55 @@ TEST_F(ScreenRulerX11, PlaceSurvivesARestartUnlessTheDesktopChanged)
     EXPECT_EQ(centred.center(), mon.center());
 }
 
-// Point-to-point from (0, 0) to (3, 4) measures 6 on the frozen desktop.
+// Point-to-point from (0, 0) to (3, 4) measures 6 on the frozen desktop; the ruler comes
+// back afterwards and is still running (the panel's launcher does not take it for closed).
 TEST_F(ScreenRulerX11, PointToPoint)
 {
     int distance = -1;
-    bool rulerBack = false;
-    EXPECT_TRUE(Run([&](TScreenRuler &r) {
-        // The mode's overlay runs inside the button's click; a timer drives it once it is up.
-        QTimer poll;
-        poll.setInterval(30);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TRulerPointMode *o = r.PointOverlay;
-            if (!o || !o->IsActive())
-                return;
-            poll.stop();
-            MovePointer(0, 0);
-            XDoTool({"click", "1"}); // a click at the start sets it
-            XDoTool({"mousedown", "1"});
-            MovePointer(3, 4);
-            Pump(50);
-            distance = o->Distance;
-            XDoTool({"mouseup", "1"});
-            QTimer::singleShot(2000, o, [o] { o->close(); }); // never left open
-        });
-        poll.start();
-        r.BntP2P->click();
-        Pump(200); // the panel's launcher would have ended a ruler it took for closed by now
-        rulerBack = r.isVisible() && !r.PointMode && Panel->RulerWin == &r;
-    }));
+    bool rulerBack = false, aliveLater = false;
+    // The mode's overlay runs inside the button's click; a timer drives it once it is up.
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *r = dynamic_cast<TScreenRuler *>(Panel->RulerWin.data());
+        if (!r)
+            return;
+        if (!r->PointMode && r->isVisible() && !r->property("started").toBool()) {
+            r->setProperty("started", true);
+            QTimer::singleShot(0, r->BntP2P, [r, &rulerBack, &aliveLater, this] {
+                r->BntP2P->click();
+                rulerBack = r->isVisible() && !r->PointMode;
+                QTimer::singleShot(400, [this, &aliveLater] {
+                    aliveLater = !Panel->RulerWin.isNull();
+                    if (Panel->RulerWin)
+                        Panel->RulerWin->close();
+                });
+            });
+            return;
+        }
+        TRulerPointMode *o = r->PointOverlay;
+        if (!o || !o->IsActive() || o->property("driven").toBool())
+            return;
+        o->setProperty("driven", true);
+        MovePointer(0, 0);
+        XDoTool({"click", "1"}); // a click at the start sets it
+        XDoTool({"mousedown", "1"});
+        MovePointer(3, 4);
+        Pump(50);
+        distance = o->Distance;
+        XDoTool({"mouseup", "1"});
+        QTimer::singleShot(2000, o, [o] { o->close(); }); // never left open
+    });
+    poll.start();
+    QTimer::singleShot(8000, [this] {
+        if (Panel->RulerWin)
+            Panel->RulerWin->close();
+    });
+    Panel->BntRuler->click();
+    Pump(600);
     EXPECT_EQ(distance, 6);
     EXPECT_TRUE(rulerBack);
+    EXPECT_TRUE(aliveLater) << "the ruler ended with its point-to-point mode";
     EXPECT_TRUE(overlaytest::GrabsReleased(Other));
 }
 
