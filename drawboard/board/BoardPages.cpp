@@ -2,6 +2,7 @@
 // board's tool settings, copied into the layer's next-object template, written into the
 // one selected object and read back from it.
 
+#include "capture/ColorPicker.h"
 #include "drawboard/board/ColorPanel.h"
 #include "drawboard/board/ShadowSettings.h"
 #include "drawboard/board/TextBoard.h"
@@ -386,8 +387,6 @@ void TTextBoard::BuildPages()
         SpeedButton10->setText(QStringLiteral("⌖"));
         SpeedButton10->setToolTip(QStringLiteral("选取屏幕颜色"));
         SpeedButton10->setGeometry(r.X, 8, 24, 24);
-        // The screen colour picker is not built yet.
-        SpeedButton10->setEnabled(false);
     }
 
     // Handlers.
@@ -397,6 +396,7 @@ void TTextBoard::BuildPages()
         connect(p, &QToolButton::clicked, this, [this, p] { BrushColorClick(p); });
     connect(TextBorderColor, &QToolButton::clicked, this, [this] { TextBorderColorClick(); });
     connect(FillWithColor, &QToolButton::clicked, this, [this] { FillWithColorClick(); });
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
     for (TMySpinEdit *s : {TextWeight, FreeHandWeight, SLineWeight, RectWeight, Rect2Weight, EllipseWeight, Ellipse2Weight,
                            FreeHand2Weight})
         s->OnChange = [this, s] { PenWidthChange(s); };
@@ -893,6 +893,17 @@ void TTextBoard::FillWithColorClick()
     try {
         if (RunColorDialog(FillWithColor))
             PicV->EndTextEdit();
+    } catch (...) {
+    }
+}
+
+void TTextBoard::SpeedButton10Click()
+{
+    try {
+        // The picker grabs the desktop itself and shows no result of its own.
+        TColor c = 0;
+        if (PickScreenColor(c))
+            FillWithColor->SetColor(c); // both 0x00BBGGRR
     } catch (...) {
     }
 }

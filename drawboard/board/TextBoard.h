@@ -232,6 +232,7 @@ public:
     void BrushColorClick(TColorPanel *panel);
     void TextBorderColorClick();
     void FillWithColorClick();
+    void SpeedButton10Click();
     void PenWidthChange(TMySpinEdit *edit);
     void TransparencySliderChange(TKorvexTrackBar *slider);
     void ShadowBoxClick(QCheckBox *box);
