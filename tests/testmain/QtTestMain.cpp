@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 
+// Asked by LeakSanitizer before its check at exit.
+extern "C" int __lsan_is_turned_off() { return BlcSkipLeakCheckAtExit() ? 1 : 0; }
+
 // Widget and X11 tests need one QApplication for the whole run. Device pixels
 // everywhere, as the program itself runs. Listing the tests needs no display.
 int main(int argc, char **argv)

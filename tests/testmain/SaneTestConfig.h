@@ -2,6 +2,8 @@
 // A private SANE configuration that lists only the "test" backend (devices test:0 and
 // test:1) with its stock settings; SANE_CONFIG_DIR points at it while the object lives.
 
+#include "TestEnv.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@ class TSaneTestConfig {
 public:
     TSaneTestConfig()
     {
+        BlcSkipLeakCheckAtExit() = true;
         char templ[] = "/tmp/blc-sane-XXXXXX";
         const char *d = mkdtemp(templ);
         Dir_ = d ? d : "/tmp";

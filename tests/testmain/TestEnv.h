@@ -19,3 +19,13 @@ inline void BlcApplyTestEnv(const char *env)
         start = end + 1;
     }
 }
+
+// Set by a test whose process drives the SANE test backend. That backend cancels its reader
+// thread when a scan ends early, which can leave one of the sanitizer allocator's locks held;
+// LeakSanitizer's check at exit takes every such lock and would then wait for ever (the test
+// has passed, but the process never ends). Such a process skips the check at exit.
+inline bool &BlcSkipLeakCheckAtExit()
+{
+    static bool skip = false;
+    return skip;
+}

@@ -2,6 +2,9 @@
 
 #include "TestEnv.h"
 
+// Asked by LeakSanitizer before its check at exit.
+extern "C" int __lsan_is_turned_off() { return BlcSkipLeakCheckAtExit() ? 1 : 0; }
+
 int main(int argc, char **argv)
 {
 #ifdef BLC_TEST_ENV
