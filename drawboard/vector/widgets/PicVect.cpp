@@ -320,15 +320,17 @@ void TPicVect::DoViewChange()
         try {
             const TPxVObject *o = Layer_->Obj(index);
             const bool memo = o && o->Kind == vokMEMO;
-            const size_t caret = Memo_->CaretPos(), selFrom = Memo_->SelStart(), selTo = Memo_->SelEnd();
+            const TPxTextControl::TPlace place = Memo_->Place();
             const int cursor = Edit_->cursorPosition();
+            const int selFrom = Edit_->selectionStart(), selLen = Edit_->selectionLength();
             CommitTextEdit();
             if (BeginTextEdit(index)) {
                 if (memo) {
-                    const size_t n = Memo_->Buffer().Length();
-                    if (selTo > selFrom && selTo <= n)
-                        Memo_->Select(selFrom, selTo);
-                    Memo_->SetCaretPos(std::min(caret, n));
+                    Memo_->SetPlace(place);
+                } else if (selLen > 0) {
+                    // setSelection leaves the cursor at the end it names last.
+                    Edit_->setSelection(cursor == selFrom ? selFrom + selLen : selFrom,
+                                        cursor == selFrom ? -selLen : selLen);
                 } else {
                     Edit_->setCursorPosition(cursor);
                 }

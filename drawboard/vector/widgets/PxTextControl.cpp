@@ -87,6 +87,22 @@ void TPxTextControl::Select(size_t from, size_t to)
     update();
 }
 
+void TPxTextControl::SetPlace(const TPlace &place)
+{
+    const size_t n = Buf_.Length();
+    Caret_ = Buf_.Snap(std::min(place.Caret, n));
+    Anchor_ = Buf_.Snap(std::min(place.Anchor, n));
+    if (place.SelEnd > place.SelStart && place.SelEnd <= n) {
+        SelStart_ = Buf_.Snap(place.SelStart);
+        SelEnd_ = Buf_.Snap(place.SelEnd);
+    } else {
+        SelStart_ = SelEnd_ = 0;
+    }
+    Current_ = place.Current;
+    CaretOn_ = true;
+    update();
+}
+
 void TPxTextControl::DeleteSelection()
 {
     if (!HasSelection())

@@ -34,6 +34,15 @@ public:
     size_t SelStart() const { return SelStart_; }
     size_t SelEnd() const { return SelEnd_; }
     void Select(size_t from, size_t to);
+    // Where the user is in the text: caret, selection with its anchor, and the format that
+    // typing would use. Kept across a reopening of the editor.
+    struct TPlace {
+        size_t Caret = 0, Anchor = 0, SelStart = 0, SelEnd = 0;
+        TCharFmt Current;
+    };
+    TPlace Place() const { return {Caret_, Anchor_, SelStart_, SelEnd_, Current_}; }
+    // Positions past the text's end are clamped; the selection is dropped when it no longer fits.
+    void SetPlace(const TPlace &place);
     void CopyToClipboard() const;
     void PasteFromClipboard();
     static constexpr const char *kFormatsMime = "PIC TEXTMEMO2";

@@ -381,3 +381,122 @@ TEST(PicVect, AZoomOrScrollDuringAnEditCommitsAndReopensItAtTheNewPlace)
     EXPECT_FALSE(f.v.IsEditingText());
     EXPECT_EQ(activated, 3);
 }
+
+TEST(PicVect, AReopenedEditorKeepsTheSelectionItsAnchorAndTheTypingFormat)
+{
+    Fixture f;
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = "abcd";
+    const int s = f.v.Layer().AddObject(m);
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    Key(ed, Qt::Key_End, Qt::ControlModifier);
+    Key(ed, Qt::Key_Left, Qt::ShiftModifier); // "d" selected, anchored at the end
+    f.v.SetZoom(200);
+    ASSERT_TRUE(f.v.IsEditingText());
+    EXPECT_EQ(ed->SelStart(), 3u);
+    EXPECT_EQ(ed->SelEnd(), 4u);
+    EXPECT_EQ(ed->CaretPos(), 3u);
+    Key(ed, Qt::Key_Left, Qt::ShiftModifier); // goes on from the same anchor
+    EXPECT_EQ(ed->SelStart(), 2u);
+    EXPECT_EQ(ed->SelEnd(), 4u);
+    // Bold switched on for what is typed next survives a scroll.
+    Key(ed, Qt::Key_End, Qt::ControlModifier);
+    Key(ed, Qt::Key_B, Qt::ControlModifier);
+    f.v.SetViewXY(f.v.ViewX() + 40, f.v.ViewY() + 30);
+    Key(ed, 0, Qt::NoModifier, "e");
+    EXPECT_EQ(ed->Buffer().FormatAt(5).Style & 1, 1u);
+    EXPECT_EQ(ed->Buffer().FormatAt(4).Style & 1, 0u);
+
+    // The one-line edit keeps its selection and which end the cursor is at.
+    TPxVObject t;
+    t.Kind = vokTEXT;
+    t.X1 = 10; t.Y1 = 150; t.X2 = 120; t.Y2 = 175;
+    t.LogFont = TVectLayer::DefaultLogFont();
+    t.Text = "Hello";
+    const int ts = f.v.Layer().AddObject(t);
+    ASSERT_TRUE(f.v.BeginTextEdit(ts));
+    TPxEdit *le = f.v.LineEditor();
+    le->setSelection(4, -3); // "ell", cursor at 1
+    f.v.SetZoom(100);
+    ASSERT_TRUE(f.v.IsEditingText());
+    EXPECT_EQ(le->selectedText(), "ell");
+    EXPECT_EQ(le->cursorPosition(), 1);
+}
+
+#include <QPainter>
+
+// Selected text shows on a grey band in the inverse of its colour; a character format's own
+// back colour never shows, selected or not, in the editor or in the drawn memo.
+TEST(PicVect, AFormatsBackColourNeverShowsAndSelectionIsAGreyBand)
+{
+    Fixture f;
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 290; m.Y2 = 120;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.LogFont->Height = -48;
+    m.Text = "HH";
+    m.BrushStyle = 1;
+    TCharFmt fmt = CharFormatOf(m);
+    fmt.Height = -48;
+    fmt.Style = 1;
+    fmt.Color = 0x0000FF; // red
+    fmt.BackColor = 0x00FFFF; // yellow
+    fmt.BackStyle = 0; // a solid yellow back colour
+    m.CharFormats = {WriteCharFormat(fmt)};
+    m.CharFormatIndex = {0, 0};
+    m.UniformFormat = false;
+    const int s = f.v.Layer().AddObject(m);
+
+    const auto count = [](const QImage &img, auto pred) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += pred(QColor(img.pixel(x, y))) ? 1 : 0;
+        return n;
+    };
+    const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 60; };
+    const auto grey = [](QColor c) { return c.rgb() == qRgb(80, 80, 80); };
+    const auto cyan = [](QColor c) { return c.red() < 40 && c.green() > 200 && c.blue() > 200; };
+    const auto red = [](QColor c) { return c.red() > 200 && c.green() < 40 && c.blue() < 40; };
+
+    // Drawn on the picture.
+    f.v.Repaint();
+    QApplication::processEvents();
+    EXPECT_GT(count(f.v.BackBuffer(), red), 20);
+    EXPECT_EQ(count(f.v.BackBuffer(), yellow), 0);
+
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    ed->SetCaretPos(0);
+    const QImage plain = ed->grab().toImage();
+    EXPECT_GT(count(plain, red), 20);
+    EXPECT_EQ(count(plain, yellow), 0);
+    EXPECT_EQ(count(plain, grey), 0);
+
+    ed->Select(1, 2); // the second H
+    const QImage sel = ed->grab().toImage();
+    EXPECT_EQ(count(sel, yellow), 0);
+    EXPECT_GT(count(sel, cyan), 20);
+    EXPECT_GT(count(sel, red), 20); // the first H as it was
+    // The band covers the second character's cell only: left of its edge nothing is grey.
+    int bandLeft = sel.width(), bandRight = -1;
+    for (int y = 0; y < sel.height(); ++y)
+        for (int x = 0; x < sel.width(); ++x)
+            if (grey(QColor(sel.pixel(x, y)))) {
+                bandLeft = std::min(bandLeft, x);
+                bandRight = std::max(bandRight, x);
+            }
+    ASSERT_GE(bandRight, 0);
+    int redRight = -1;
+    for (int y = 0; y < sel.height(); ++y)
+        for (int x = 0; x < sel.width(); ++x)
+            if (red(QColor(sel.pixel(x, y))))
+                redRight = std::max(redRight, x);
+    EXPECT_GT(bandLeft, redRight);
+    EXPECT_GT(bandRight - bandLeft, 20);
+}
