@@ -250,6 +250,9 @@ TTextLayout LayoutText(const TTextLayoutParams &p, TTextMetrics &m)
         out.CaretX = out.CharX[s] + cw[s];
         out.CaretY = out.CharY[s];
         out.CaretHeight = ch[s];
+        // The caret's position counts as laid out: line moves from the text's end use it.
+        out.CharX[c] = out.CaretX;
+        out.CharY[c] = out.CaretY;
     }
     return out;
 }

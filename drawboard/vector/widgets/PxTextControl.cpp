@@ -340,7 +340,9 @@ void TPxTextControl::keyPressEvent(QKeyEvent *e)
     auto lineEnd = [&](size_t pos) {
         const TTextLayout l = Layout();
         size_t s = pos;
-        while (s < Buf_.Length() && Buf_.Text()[s] != '\n' && l.CharY[s + 1] == l.CharY[pos])
+        // The text's end is on its last line whether or not the caret stands there.
+        while (s < Buf_.Length() && Buf_.Text()[s] != '\n' &&
+               (s + 1 == Buf_.Length() || l.CharY[s + 1] == l.CharY[pos]))
             ++s;
         return s;
     };

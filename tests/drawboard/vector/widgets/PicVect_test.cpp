@@ -311,6 +311,18 @@ TEST(PicVect, EditorWordAndLineMovesAndEvents)
     EXPECT_LE(ed->CaretPos(), 12u);
     Key(ed, Qt::Key_Up);
     EXPECT_EQ(ed->CaretPos(), 3u);
+    // Home and End: to the ends of the caret's line, the last line's end being the text's.
+    const struct {
+        size_t from;
+        int key;
+        size_t to;
+    } lineKeys[] = {{3, Qt::Key_End, 7}, {5, Qt::Key_Home, 0}, {9, Qt::Key_End, 13}, {10, Qt::Key_Home, 8},
+                    {13, Qt::Key_Home, 8}, {8, Qt::Key_End, 13}};
+    for (const auto &c : lineKeys) {
+        ed->SetCaretPos(c.from);
+        Key(ed, c.key);
+        EXPECT_EQ(ed->CaretPos(), c.to) << c.from;
+    }
     Key(ed, Qt::Key_End, Qt::ControlModifier);
     Key(ed, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(ed->CaretPos(), 12u); // the last word: stops before the last byte
