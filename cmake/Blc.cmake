@@ -41,8 +41,9 @@ endfunction()
 # One GoogleTest executable per test folder, every *_test.cpp in it.
 # QTAPP: a QApplication exists for the run. WIDGETS: QTAPP on Qt's offscreen platform.
 # X11: QTAPP on the test display; X11 tests never run at the same time.
+# SERIAL: nothing else runs beside them either (tests that wait on another program's repaints).
 function(blc_test name)
-  cmake_parse_arguments(ARG "QTAPP;X11;WIDGETS" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QTAPP;X11;WIDGETS;SERIAL" "" "LIBS;ENV" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT _src)
     return()
@@ -75,6 +76,9 @@ function(blc_test name)
   endif()
   if(ARG_X11)
     list(APPEND _props RESOURCE_LOCK x11display)
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND _props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
