@@ -111,6 +111,16 @@ bool BurnObjects(TPicVect &board, TBurnt &out)
 
 } // namespace
 
+bool BurnObjectsInto(TPicVect &layer, TPxBitmap &target)
+{
+    TBurnt burnt;
+    if (!BurnObjects(layer, burnt))
+        return false;
+    if (burnt.Any)
+        CopyRectInto(target, burnt.Crop, burnt.CopyW, burnt.CopyH, burnt.Left, burnt.Top);
+    return true;
+}
+
 bool CanOpenDrawingBoard(const TPicView &v)
 {
     const TPxBitmap &b = v.Bitmap();

@@ -61,3 +61,9 @@ struct TDrawingMergeResult {
 };
 
 TDrawingMergeResult MergeDrawing(const TDrawingMergeArgs &args);
+
+// Burns every object of `layer` into the box of them in its picture and copies that box
+// back into `target` (a picture of the same size) at the same place, keeping the
+// target's own last column and row as the merge of OK does. False when an object could
+// not be drawn (then `target` is unchanged).
+bool BurnObjectsInto(TPicVect &layer, TPxBitmap &target);

@@ -303,6 +303,7 @@ void TTextBoard::FormCreate()
         L.RubberBandSelect = false;
         L.GripSize = 3;
         ConnectLayer();
+        ConnectInput();
         // 6.
         TextOptions = new TTextOptionsWin(this);
         TextOptions->PlaceAtMonitorTopRight(editor ? editor : static_cast<QWidget *>(MainPanel));
@@ -315,7 +316,8 @@ void TTextBoard::FormCreate()
         CurrentPage = -1;
         Drawing = nullptr;
         ShowPage(0);
-        DownPoint = DownViewPos = QPoint(-1, -1);
+        DownPoint.reset();
+        DownViewPos = QPoint(-1, -1);
         // 9.
         if (MainPanel && MainPanel->Settings()) {
             const TProgramSettings &s = *MainPanel->Settings();
@@ -357,15 +359,10 @@ void TTextBoard::BuildWindow()
         connect(b, &QToolButton::clicked, this, [this, i] { ChooseTool(i); });
     }
     BntSelectObject->setChecked(true);
-    // The fill and the watermark are commands of the board's canvas work, not built yet.
-    BntFloodFill->setEnabled(false);
-    BntWatermark->setEnabled(false);
 
     BntExpandCanvas = SmallButton(this, QStringLiteral("BntExpandCanvas"), QStringLiteral("⤢"),
                                   QStringLiteral("扩展画布 <Ctrl+Q>"));
-    BntExpandCanvas->setEnabled(false);
     BntDelete = SmallButton(this, QStringLiteral("BntDelete"), QStringLiteral("✕"), QStringLiteral("删除对象 <Del>"));
-    BntDelete->setEnabled(false);
     BntUndo = SmallButton(this, QStringLiteral("BntUndo"), QStringLiteral("↶"), QStringLiteral("撤消 <Ctrl+Z>"));
     BntRedo = SmallButton(this, QStringLiteral("BntRedo"), QStringLiteral("↷"), QStringLiteral("重做 <Ctrl+Y>"));
     BntUndo->setEnabled(false);
@@ -380,7 +377,6 @@ void TTextBoard::BuildWindow()
     for (QToolButton *b : {BntZoomIn, BntOriginalSize, BntFit}) {
         b->setCheckable(true);
         ZoomGroup->addButton(b);
-        b->setEnabled(false); // the board's zoom commands come with its keys and menus
     }
     BntOriginalSize->setChecked(true);
 

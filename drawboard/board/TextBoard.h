@@ -15,10 +15,15 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
+class QAction;
+class QKeyEvent;
 class QLabel;
+class QMenu;
+class QMouseEvent;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -98,7 +103,10 @@ public:
     // The shadow of each tool page 1..10 (0 unused).
     std::array<TShadowParams, 11> Shadows{};
     int PasteCount = 1;
-    QPoint DownPoint{-1, -1}, DownViewPos{-1, -1};
+    // The screen point of the last press (none between a release and the next press)
+    // and the layer's scroll position then.
+    std::optional<QPoint> DownPoint;
+    QPoint DownViewPos{-1, -1};
     QString CaptionText;
     bool FirstActivationDone = false;
 
@@ -258,6 +266,71 @@ public:
     // The stand-alone save (tests answer it): true when the picture was saved.
     static std::function<bool(TTextBoard &board)> StandAloneSaveHook;
 
+    // ---- Keys, mouse, zoom and menus (BoardKeys.cpp)
+    // The window's own keys, whichever control has the focus; true when taken.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // The layer's keys (it has the focus); true when taken.
+    bool PicVKeyDown(QKeyEvent *e);
+    void ArrowKey(int key, Qt::KeyboardModifiers shift);
+    // Tab's tool cycle; true when Tab was taken.
+    bool TabKey(bool shift);
+    void PicVMouseDown(QMouseEvent *e);
+    void PicVMouseMove(QMouseEvent *e);
+    void PicVMouseUp(QMouseEvent *e);
+    void PicVDblClick(QMouseEvent *e);
+    void PicVMouseWheel(bool up, Qt::KeyboardModifiers shift, QPoint client);
+    // True in canvas mode: the select-canvas tool with a rectangle selection.
+    bool CanvasMode() const;
+    void SelectToolUnlessMatching(int object);
+    bool IsShapeTool() const;
+    int ToolPage() const;
+    // Zoom commands; `atMouse` for keys and the wheel, else about the centre.
+    void BntOriginalSizeClick(bool atMouse = false);
+    void BntZoomInClick(bool atMouse = false);
+    void BntFitClick();
+    double FitZoom() const;
+    void SetZoomAt(bool atMouse, double z);
+    // Where the view scrolls to put the object's centre in its middle at `zoom`.
+    QPoint ObjectCentreScroll(int object, double zoom) const;
+    // The two context menus, updated for the pointer's place (tests read them).
+    QMenu *ObjectMenu = nullptr, *ObjectMenu2 = nullptr;
+    QAction *EditText1 = nullptr, *ActualSize1 = nullptr, *BringFront1 = nullptr, *SendBack1 = nullptr,
+            *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *Delete1 = nullptr, *Flatten2 = nullptr;
+    QAction *Crop1 = nullptr, *Blur1 = nullptr, *N3 = nullptr, *Cut2 = nullptr, *Copy2 = nullptr,
+            *Paste2 = nullptr, *Delete2 = nullptr, *Flatten1 = nullptr, *Flatten3 = nullptr;
+    // Sets the items' visible and enabled states; returns the menu to pop up at a right
+    // click (null when none).
+    QMenu *PrepareContextMenu();
+    // Pops a menu up (tests take it instead).
+    static std::function<void(QMenu *menu, QPoint screen)> PopupHook;
+
+    // ---- Canvas, clipboard and object commands (BoardCommands.cpp)
+    void BntDeleteClick();
+    void CopySelection();
+    void CutSelection();
+    void PasteFromClipboard();
+    // A left click with the fill tool at the layer's client point.
+    void FloodFillAtPoint(int x, int y);
+    void Crop1Click();
+    void Blur1Click();
+    void BntExpandCanvasClick();
+    void BntWatermarkClick();
+    enum TMergeWhich { mwAll, mwSelected, mwOne };
+    void MergeObjects(TMergeWhich which);
+    void Flatten1Click();
+    void Flatten2Click();
+    void Flatten3Click();
+    void BringFront1Click();
+    void SendBack1Click();
+    void ActualSize1Click();
+    void EditText1Click();
+    // The watermark's file dialog (tests answer it): the chosen file, empty when cancelled.
+    static std::function<QString(TTextBoard &board, const QString &start)> WatermarkDialogHook;
+    // The canvas dialog (tests run it): called with the dialog set up, returns accepted.
+    static std::function<bool(QDialog &dialog)> ExpandCanvasHook;
+
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -269,6 +342,11 @@ private:
     void BuildWindow();
     void BuildPages();
     void ConnectLayer();
+    // Keys, mouse and menus joined to the layer (BoardKeys.cpp).
+    void ConnectInput();
+    void BuildMenus();
+    // The watermark page's shadow, opacity and background onto the template.
+    void WatermarkTemplate(int width, int height, const QString &styleText);
     void ApplyShadow(int page, QCheckBox *box);
     // The one selected object with a page, else -1 (changes go to it).
     int ChangeTarget() const;

@@ -416,6 +416,7 @@ void TPicVect::mouseMoveEvent(QMouseEvent *e)
     Tools_->MouseMove({HeldOf(e->buttons()), ShiftOf(e->modifiers()), pos.x(), pos.y()});
     if (Tools_->GetVectorTool() != 0)
         SetCursor(Tools_->Cursor());
+    emit OnLayerMouseMove(e);
     viewport()->update();
 }
 

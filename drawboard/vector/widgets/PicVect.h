@@ -53,6 +53,10 @@ public:
     // A view interaction of its own ends every tool but the measuring ones.
     void SetMouseInteract(unsigned modes) override;
 
+signals:
+    // A mouse move after the layer's tools saw it (their cursor is set by then).
+    void OnLayerMouseMove(QMouseEvent *e);
+
 protected:
     void PaintBackBuffer(QImage &buffer) override;
     void DoViewChange() override;

@@ -124,9 +124,8 @@ TEST_F(TextBoardWindow, ChoosingAToolSetsTheLayerCursorTemplateAndPage)
     EXPECT_EQ(b.PicV->MouseInteract(), unsigned(miNone));
     EXPECT_EQ(L.SelectionCount(), 1);
     EXPECT_EQ(b.CurrentPage, 7);
-    // Fill and watermark wait for the canvas commands.
-    EXPECT_FALSE(b.BntFloodFill->isEnabled());
-    EXPECT_FALSE(b.BntWatermark->isEnabled());
+    EXPECT_TRUE(b.BntFloodFill->isEnabled());
+    EXPECT_TRUE(b.BntWatermark->isEnabled());
 }
 
 TEST_F(TextBoardWindow, LayoutPlacesButtonsAndHidesZoomWhenTooLow)
