@@ -61,6 +61,13 @@ QAction *MenuItem(QMenu *menu, const char *name, const char *caption, const QKey
 
 void TTextBoard::ConnectInput()
 {
+    // The board pans by itself (left drag on empty ground, right drag): the view's own
+    // drag scrolling would move the picture twice.
+    PicV->SetRightClickToDrag(false);
+    if (PicV->MouseInteract() != miNone) {
+        PicV->SetMouseInteract(miNone);
+        PicV->SetVectorTool(128);
+    }
     connect(PicV, &TPicView::OnKeyDown, this, [this](QKeyEvent *e) { PicVKeyDown(e); });
     connect(PicV, &TPicView::OnMouseDown, this, [this](QMouseEvent *e) { PicVMouseDown(e); });
     connect(PicV, &TPicVect::OnLayerMouseMove, this, [this](QMouseEvent *e) { PicVMouseMove(e); });
@@ -354,7 +361,7 @@ void TTextBoard::ArrowKey(int key, Qt::KeyboardModifiers shift)
         else
             changed = false;
         if (changed) {
-            PicV->Select(x1, y1, x2, y2);
+            PicV->Select(x1, y1, x2 + 1, y2 + 1); // the view's end is exclusive
             return;
         }
     }
@@ -362,7 +369,7 @@ void TTextBoard::ArrowKey(int key, Qt::KeyboardModifiers shift)
         const bool can = (key == Qt::Key_Up && y1 > 0) || (key == Qt::Key_Down && y2 < h - 1) ||
                          (key == Qt::Key_Right && x2 < w - 1) || (key == Qt::Key_Left && x1 > 0);
         if (can)
-            PicV->Select(x1 + dx, y1 + dy, x2 + dx, y2 + dy);
+            PicV->Select(x1 + dx, y1 + dy, x2 + dx + 1, y2 + dy + 1);
     }
 }
 
