@@ -67,6 +67,23 @@ TEST_F(BoardCommands, ObjectPastesStepTenPixelsAndStartAgain)
     EXPECT_EQ(b.PasteCount, 1);
 }
 
+TEST_F(BoardCommands, PastedBitmapObjectsShareTheirBitmap)
+{
+    TTextBoard &b = MakeBoard();
+    TVectLayer &L = b.PicV->Layer();
+    const int i = AddObject(vokBITMAP);
+    TPxBitmap pic = Picture(40, 30, 90);
+    L.SetObjectBitmap(i, &pic);
+    AddObject(vokBOX);
+    L.AddToSelection(i);
+    b.CopySelection();
+    for (int k = 0; k < 3; ++k)
+        b.PasteFromClipboard();
+    EXPECT_EQ(L.ObjectCount(), 8);
+    // The original and its three copies hold one bitmap.
+    EXPECT_EQ(L.BitmapRefCount(L.Obj(i)->BitmapIndex), 4);
+}
+
 TEST_F(BoardCommands, ImagePasteBecomesABitmapObject)
 {
     const struct {
