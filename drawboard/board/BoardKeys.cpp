@@ -3,6 +3,8 @@
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/board/TextBoard.h"
 #include "drawboard/vector/widgets/PicVect.h"
+#include "editor/ImgFrame.h"
+#include "editor/MainWin.h"
 #include "shell/MainPanel.h"
 
 #include <QAction>
@@ -296,8 +298,16 @@ bool TTextBoard::PicVKeyDown(QKeyEvent *e)
             ArrowKey(key, shift);
             return true;
         case Qt::Key_P:
-            // The screen colour picker of the editor is not built yet: the key does nothing.
-            return Mods(shift) == (Qt::ControlModifier | Qt::ShiftModifier);
+            if (Mods(shift) != (Qt::ControlModifier | Qt::ShiftModifier))
+                return false;
+            // The editor's screen colour picker (its result window tells the colour).
+            if (auto *win = MainPanel ? qobject_cast<TMainWin *>(MainPanel->EditorWin.data()) : nullptr;
+                win && win->EditorFrame) {
+                BeginChildDialog();
+                win->EditorFrame->TbItem14Click();
+                EndChildDialog();
+            }
+            return true;
         default:
             (void)keypad;
             return false;

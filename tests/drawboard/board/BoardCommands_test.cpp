@@ -3,6 +3,7 @@
 #include "BoardFixture.h"
 
 #include "drawboard/board/ColorPanel.h"
+#include "editor/ExpandCanvas.h"
 #include "shell/KorvexTrackBar.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@ protected:
     void TearDown() override
     {
         TTextBoard::WatermarkDialogHook = nullptr;
+        TTextBoard::ExpandCanvasHook = nullptr;
         BoardFixture::TearDown();
     }
     static QClipboard *Clip() { return QGuiApplication::clipboard(); }
@@ -354,6 +356,45 @@ TEST_F(BoardCommands, CropMovesTheObjectsAndBlurChangesOnlyTheSelection)
     EXPECT_EQ(now.GetPixel(49, 40), Grey(0));
     EXPECT_EQ(now.GetPixel(39, 10), Grey(0));
     EXPECT_FALSE(b.PicV->Selected());
+}
+
+TEST_F(BoardCommands, ExpandingTheCanvasKeepsObjectsOverTheirPicture)
+{
+    TTextBoard &b = MakeBoard(); // 400 x 300
+    TVectLayer &L = b.PicV->Layer();
+    TPxBitmap pic = Picture(400, 300);
+    pic.SetPixel(20, 30, TRGB{1, 2, 3}); // under the object's corner
+    b.PicV->SetBitmap(pic);
+    const int i = AddObject(vokBOX); // 20, 30
+    bool ran = false;
+    TTextBoard::ExpandCanvasHook = [&](QDialog &d) {
+        auto &c = static_cast<TExpandCanvas &>(d);
+        c.PixelWidth->setText(QStringLiteral("40"));
+        c.PixelHeight->setText(QStringLiteral("40"));
+        c.SpeedButtons[4]->setChecked(true); // centred: 20 on each side
+        c.Button1Click();
+        ran = true;
+        return true;
+    };
+    // Without an editor window the button is hidden and the command does nothing.
+    b.BntExpandCanvas->hide();
+    b.BntExpandCanvasClick();
+    EXPECT_FALSE(ran);
+    b.BntExpandCanvas->show();
+    const int steps = b.Undo->Count();
+    b.BntExpandCanvasClick();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(b.PicV->ImageWidth(), 440);
+    EXPECT_EQ(b.PicV->ImageHeight(), 340);
+    EXPECT_EQ(L.GetObjectLeft(i), 40);
+    EXPECT_EQ(L.GetObjectTop(i), 50);
+    EXPECT_EQ(b.PicV->Bitmap().GetPixel(40, 50), (TRGB{1, 2, 3}));
+    EXPECT_TRUE(b.BitmapChanged && b.ObjectsChanged);
+    EXPECT_GT(b.Undo->Count(), steps);
+    EXPECT_EQ(b.PicV->Proc().UndoCount(), 0); // the board's own history only
+    b.BntUndoClick();
+    EXPECT_EQ(b.PicV->ImageWidth(), 400);
+    EXPECT_EQ(L.GetObjectLeft(i), 20);
 }
 
 } // namespace
