@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -95,41 +97,85 @@ void BM_QualityEstimate(benchmark::State &state)
 }
 BENCHMARK(BM_QualityEstimate)->Unit(benchmark::kMicrosecond);
 
-int MakeInputs(const std::string &dir)
+// A photo-like picture: smooth shading with fine grain, which leaves no flat blocks.
+TPxBitmap Photo(int w, int h)
 {
-    const TPxBitmap &b = Shot();
-    std::ofstream ppm(dir + "/shot.ppm", std::ios::binary);
+    TPxBitmap b(w, h);
+    std::mt19937 rng(11);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double fx = double(x) / w, fy = double(y) / h;
+            const int grain = int(rng() % 17) - 8;
+            auto ch = [&](double v) { return uint8_t(std::clamp(int(v) + grain, 0, 255)); };
+            b.Row24(y)[x] = PxRGB(ch(128 + 100 * std::sin(fx * 9 + fy * 4)),
+                                  ch(128 + 90 * std::cos(fx * 5 - fy * 11)),
+                                  ch(110 + 80 * std::sin((fx + fy) * 17)));
+        }
+    return b;
+}
+
+bool WritePpm(const std::string &path, const TPxBitmap &b)
+{
+    std::ofstream ppm(path, std::ios::binary);
     ppm << "P6\n" << b.Width() << " " << b.Height() << "\n255\n";
-    for (int y = 0; y < b.Height(); ++y)
+    std::vector<char> row(size_t(b.Width()) * 3);
+    for (int y = 0; y < b.Height(); ++y) {
         for (int x = 0; x < b.Width(); ++x) {
             const TRGB c = b.Row24(y)[x];
-            const char px[3] = {char(c.r), char(c.g), char(c.b)};
-            ppm.write(px, 3);
+            row[size_t(x) * 3] = char(c.r);
+            row[size_t(x) * 3 + 1] = char(c.g);
+            row[size_t(x) * 3 + 2] = char(c.b);
         }
-    std::ofstream jpg(dir + "/shot.jpg", std::ios::binary);
-    jpg.write(reinterpret_cast<const char *>(ShotJpeg().data()), std::streamsize(ShotJpeg().size()));
-    return ppm && jpg ? 0 : 1;
+        ppm.write(row.data(), std::streamsize(row.size()));
+    }
+    return bool(ppm);
+}
+
+bool WriteFile(const std::string &path, const std::vector<uint8_t> &d)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char *>(d.data()), std::streamsize(d.size()));
+    return bool(f);
+}
+
+// shot.* is the 2560 x 1440 screenshot, shot1080.* a 1920 x 1080 one, photo.* a 3840 x 2160
+// photo; each as PPM (the encoders' input) and as our JPEG (the decoders' input).
+int MakeInputs(const std::string &dir)
+{
+    TIOParams p;
+    const TPxBitmap shot1080 = Screenshot(1920, 1080), photo = Photo(3840, 2160);
+    const bool ok = WritePpm(dir + "/shot.ppm", Shot()) && WriteFile(dir + "/shot.jpg", ShotJpeg()) &&
+                    WritePpm(dir + "/shot1080.ppm", shot1080) &&
+                    WriteFile(dir + "/shot1080.jpg", Encode(shot1080, p)) &&
+                    WritePpm(dir + "/photo.ppm", photo) && WriteFile(dir + "/photo.jpg", Encode(photo, p));
+    return ok ? 0 : 1;
 }
 
 // One file-level run as the reference tools do it: read a PPM and write a JPEG, or
-// decode a JPEG (at 1/scale).
+// decode a JPEG (at 1/scale). The PPM is read a row at a time into the bitmap, as cjpeg
+// reads it, so that the reading costs no more than theirs.
 int Encode(const char *in, const char *out)
 {
-    std::ifstream f(in, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxv = 0;
-    f >> magic >> w >> h >> maxv;
-    f.get();
-    if (magic != "P6" || w <= 0 || h <= 0)
+    std::FILE *f = std::fopen(in, "rb");
+    if (!f)
         return 1;
-    TPxBitmap b(w, h);
-    std::vector<char> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        f.read(row.data(), std::streamsize(row.size()));
-        for (int x = 0; x < w; ++x)
-            b.Row24(y)[x] = PxRGB(uint8_t(row[size_t(x) * 3]), uint8_t(row[size_t(x) * 3 + 1]),
-                                  uint8_t(row[size_t(x) * 3 + 2]));
+    int w = 0, h = 0, maxv = 0;
+    const bool header = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxv) == 3 && std::fgetc(f) != EOF;
+    TPxBitmap b;
+    if (!header || w <= 0 || h <= 0 || maxv != 255 || !b.AllocateForWriting(w, h)) {
+        std::fclose(f);
+        return 1;
     }
+    for (int y = 0; y < h; ++y) {
+        uint8_t *row = b.Scanline(y);
+        if (std::fread(row, 3, size_t(w), f) != size_t(w)) {
+            std::fclose(f);
+            return 1;
+        }
+        for (int x = 0; x < w; ++x) // RGB in the file, BGR in the bitmap
+            std::swap(row[x * 3], row[x * 3 + 2]);
+    }
+    std::fclose(f);
     TPxFileStream s(out, TPxFileMode::Create);
     TIOParams p;
     p.JPEGQuality = 80;
