@@ -4,6 +4,7 @@
 #include "formats/IOParams.h"
 #include "formats/JpegCodec.h"
 #include "formats/PicIO.h"
+#include "formats/PixelHelpers.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/bitmap/PxStream.h"
 
@@ -172,8 +173,7 @@ int Encode(const char *in, const char *out)
             std::fclose(f);
             return 1;
         }
-        for (int x = 0; x < w; ++x) // RGB in the file, BGR in the bitmap
-            std::swap(row[x * 3], row[x * 3 + 2]);
+        SwapRedBlue(row, size_t(w)); // RGB in the file, BGR in the bitmap
     }
     std::fclose(f);
     TPxFileStream s(out, TPxFileMode::Create);
