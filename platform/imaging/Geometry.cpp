@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BLC_ROTATE_SSSE3 1
+#endif
+
 namespace {
 
 // Copies a w x h block between bitmaps of one pixel format (any bit depth).
@@ -70,6 +75,55 @@ void CubicWeights(float t, float w[4])
     w[3] = far(t4);
 }
 
+// The 4 x 4 bicubic taps of an inside pixel: rows `r` (each at the first of its four
+// pixels), weights wx across and wy down. Sums in the order of the plain loop below, so
+// the vector form gives the same bytes.
+inline void CubicTapsPlain(const uint8_t *const r[4], const float wx[4], const float wy[4], float acc[3])
+{
+    for (int j = 0; j < 4; ++j) {
+        float h0 = 0, h1 = 0, h2 = 0;
+        for (int i = 0; i < 4; ++i) {
+            h0 += wx[i] * r[j][i * 3];
+            h1 += wx[i] * r[j][i * 3 + 1];
+            h2 += wx[i] * r[j][i * 3 + 2];
+        }
+        acc[0] += wy[j] * h0;
+        acc[1] += wy[j] * h1;
+        acc[2] += wy[j] * h2;
+    }
+}
+
+#ifdef BLC_ROTATE_SSSE3
+// One pixel's three channels a vector: each row's four pixels (12 bytes, read as 8 + 4 so
+// nothing past them is touched) are spread to four lanes by one shuffle each.
+__attribute__((target("ssse3"))) inline void CubicTapsSsse3(const uint8_t *const r[4], const float wx[4],
+                                                             const float wy[4], float acc[3])
+{
+    const __m128i spread[4] = {
+        _mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(3, -1, -1, -1, 4, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(6, -1, -1, -1, 7, -1, -1, -1, 8, -1, -1, -1, -1, -1, -1, -1),
+        _mm_setr_epi8(9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1, -1, -1, -1, -1)};
+    __m128 sum = _mm_setzero_ps();
+    for (int j = 0; j < 4; ++j) {
+        uint64_t lo;
+        uint32_t hi;
+        std::memcpy(&lo, r[j], 8);
+        std::memcpy(&hi, r[j] + 8, 4);
+        const __m128i px = _mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(lo)), _mm_cvtsi32_si128(int(hi)));
+        __m128 h = _mm_setzero_ps();
+        for (int i = 0; i < 4; ++i)
+            h = _mm_add_ps(h, _mm_mul_ps(_mm_set1_ps(wx[i]), _mm_cvtepi32_ps(_mm_shuffle_epi8(px, spread[i]))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(wy[j]), h));
+    }
+    alignas(16) float out[4];
+    _mm_store_ps(out, sum);
+    acc[0] += out[0];
+    acc[1] += out[1];
+    acc[2] += out[2];
+}
+#endif
+
 TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality quality, const TPxProgress &progress)
 {
     const int W = src.Width(), H = src.Height();
@@ -77,10 +131,14 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
     const double c = std::cos(rad), s = std::sin(rad);
     const int nw = std::max(1, int(std::floor(std::fabs(W * c) + std::fabs(H * s) + 0.5 - 1e-7)));
     const int nh = std::max(1, int(std::floor(std::fabs(W * s) + std::fabs(H * c) + 0.5 - 1e-7)));
-    TPxBitmap out(nw, nh, px24bit);
-    if (out.Empty())
+    // Every pixel is written below.
+    TPxBitmap out;
+    if (!out.AllocateForWriting(nw, nh, px24bit))
         return {}; // too large to allocate
     const TPxMask *sa = src.AlphaChannelPtr();
+#ifdef BLC_ROTATE_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+#endif
     TPxMask *oa = sa ? &out.AlphaChannel(255) : nullptr;
     const uint8_t bgc[4] = {bg.b, bg.g, bg.r, 255};
     int lastPercent = -1;
@@ -91,6 +149,11 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
             uint8_t *oal = oa ? oa->Row(Y) : nullptr;
             const double v = Y + 0.5 - nh / 2.0;
             const double u0 = 0.5 - nw / 2.0;
+            auto background = [&](int X) {
+                o[X] = bg;
+                if (oal)
+                    oal[X] = 255;
+            };
             for (int X = 0; X < nw; ++X) {
                 const double u = u0 + X;
                 // Inverse of a counter-clockwise turn in y-down coordinates.
@@ -113,6 +176,10 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
                     fetch(int(std::floor(px + 0.5)), int(std::floor(py + 0.5)), 1.f);
                 } else if (quality == rqBilinear) {
                     const int ix = int(std::floor(px)), iy = int(std::floor(py));
+                    if (ix + 1 < 0 || iy + 1 < 0 || ix >= W || iy >= H) {
+                        background(X); // as the bicubic case below
+                        continue;
+                    }
                     const float fx = float(px - ix), fy = float(py - iy);
                     if (ix >= 0 && iy >= 0 && ix + 1 < W && iy + 1 < H) {
                         // Inside: no edge tests.
@@ -133,26 +200,31 @@ TPxBitmap Rotate24(const TPxBitmap &src, double angle, TRGB bg, TRotateQuality q
                     }
                 } else {
                     const int ix = int(std::floor(px)), iy = int(std::floor(py));
+                    if (ix + 2 < 0 || iy + 2 < 0 || ix - 1 >= W || iy - 1 >= H) {
+                        // Every tap is background (half of a turned picture's canvas). The
+                        // weights sum to 1 within far less than half a level, so the taps
+                        // would round to the background exactly.
+                        background(X);
+                        continue;
+                    }
                     float wx[4], wy[4];
                     CubicWeights(float(px - ix), wx);
                     CubicWeights(float(py - iy), wy);
                     if (ix >= 1 && iy >= 1 && ix + 2 < W && iy + 2 < H) {
-                        for (int j = 0; j < 4; ++j) {
-                            const uint8_t *r = src.Scanline(iy - 1 + j) + size_t(ix - 1) * 3;
-                            float h0 = 0, h1 = 0, h2 = 0;
-                            for (int i = 0; i < 4; ++i) {
-                                h0 += wx[i] * r[i * 3];
-                                h1 += wx[i] * r[i * 3 + 1];
-                                h2 += wx[i] * r[i * 3 + 2];
-                            }
-                            acc[0] += wy[j] * h0;
-                            acc[1] += wy[j] * h1;
-                            acc[2] += wy[j] * h2;
-                            if (sa) {
+                        const uint8_t *r[4];
+                        for (int j = 0; j < 4; ++j)
+                            r[j] = src.Scanline(iy - 1 + j) + size_t(ix - 1) * 3;
+#ifdef BLC_ROTATE_SSSE3
+                        if (ssse3)
+                            CubicTapsSsse3(r, wx, wy, acc);
+                        else
+#endif
+                            CubicTapsPlain(r, wx, wy, acc);
+                        if (sa)
+                            for (int j = 0; j < 4; ++j) {
                                 const uint8_t *a = sa->Row(iy - 1 + j) + ix - 1;
                                 acc[3] += wy[j] * (wx[0] * a[0] + wx[1] * a[1] + wx[2] * a[2] + wx[3] * a[3]);
                             }
-                        }
                     } else {
                         for (int j = 0; j < 4; ++j)
                             for (int i = 0; i < 4; ++i)
