@@ -14,7 +14,7 @@ export DISPLAY=${DISPLAY:-$(bash "$root/scripts/test-desktop.sh")}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DBLC_BUILD_BENCH=ON -DBLC_BUILD_TESTS=OFF >/dev/null
-nice cmake --build "$build" --target capture_bench -j12 >/dev/null
+nice cmake --build "$build" --target capture_bench -j4 >/dev/null
 
 # The pointer on the monitor at 0,0, which is 1920 x 1080 on the test desktop.
 xdotool mousemove 200 200

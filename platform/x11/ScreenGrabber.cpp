@@ -10,6 +10,11 @@
 
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BLC_GRAB_SSSE3 1
+#endif
 #include <mutex>
 #include <vector>
 
@@ -74,20 +79,44 @@ inline uint8_t Channel(uint32_t v, uint32_t mask, int shift, int bits)
     return uint8_t((x * 255 + max / 2) / max);
 }
 
+// Blue, green, red, pad pixels to blue, green, red ones; returns the pixels done (the
+// caller finishes the row). Four pixels a step; each 16-byte store reaches 4 bytes into the
+// next pixel, which a later step or the caller writes, so one pixel more must follow.
+#ifdef BLC_GRAB_SSSE3
+__attribute__((target("ssse3"))) int BgrxToBgrSsse3(const uint8_t *s, uint8_t *d, int w)
+{
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 5 <= w; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + size_t(x) * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + size_t(x) * 3), _mm_shuffle_epi8(v, pack));
+    }
+    return x;
+}
+#endif
+
+void BgrxToBgr(const uint8_t *s, uint8_t *d, int w)
+{
+    int x = 0;
+#ifdef BLC_GRAB_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        x = BgrxToBgrSsse3(s, d, w);
+#endif
+    for (s += size_t(x) * 4, d += size_t(x) * 3; x < w; ++x, s += 4, d += 3) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
 // Server rows (width w, h rows, `stride` bytes each) into target at (dx, dy).
 void ConvertRows(const TPixelLayout &l, const uint8_t *data, size_t stride, int w, int h,
                  TPxBitmap &target, int dx, int dy)
 {
     if (l.IsBgrx() && std::endian::native == std::endian::little) {
-        for (int y = 0; y < h; ++y) {
-            const uint8_t *s = data + size_t(y) * stride;
-            uint8_t *d = reinterpret_cast<uint8_t *>(target.Row24(dy + y) + dx);
-            for (int x = 0; x < w; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
-        }
+        for (int y = 0; y < h; ++y)
+            BgrxToBgr(data + size_t(y) * stride, reinterpret_cast<uint8_t *>(target.Row24(dy + y) + dx), w);
         return;
     }
     int shift[3], bits[3];
@@ -287,11 +316,20 @@ bool TScreenGrabber::GrabInto(const TRect &source, TPxBitmap &target, int dx, in
 
 bool TScreenGrabber::Grab(const TRect &source, TPxBitmap &out)
 {
-    if (source.IsEmpty() || !out.Allocate(source.Width(), source.Height(), px24bit)) {
+    // A rectangle wholly on the screen has every pixel written by the grab, so it is not
+    // cleared first (a failed grab frees it); one reaching off the screen keeps black there.
+    xcb_screen_t *s = Conn() ? Screen() : nullptr;
+    const bool whole = s && RectFromSize(0, 0, s->width_in_pixels, s->height_in_pixels).Intersected(source) == source;
+    if (source.IsEmpty() || !(whole ? out.AllocateForWriting(source.Width(), source.Height(), px24bit)
+                                    : out.Allocate(source.Width(), source.Height(), px24bit))) {
         Impl_->Error = "empty or oversized rectangle";
         return false;
     }
-    return GrabInto(source, out, 0, 0);
+    if (GrabInto(source, out, 0, 0))
+        return true;
+    if (whole)
+        out.Free();
+    return false;
 }
 
 namespace {

@@ -157,6 +157,31 @@ TEST_F(DesktopCover, RectanglesAcrossEdgesAndIntoOffsets)
     });
 }
 
+TEST_F(DesktopCover, NarrowRowsAndRectanglesOffTheScreen)
+{
+    // Widths around the converter's four-pixel steps, and a rectangle hanging off the
+    // screen's right edge: the part off the screen is black, never left-over memory.
+    Retry([&](bool report) {
+        TScreenGrabber g(TScreenGrabber::gmPlain);
+        long bad = 0;
+        for (int w = 1; w <= 13; ++w) {
+            TPxBitmap b;
+            bad += g.Grab(RectFromSize(101 + w, 7, w, 3), b)
+                       ? x11test::CountPatternMismatches(b, 0, 0, w, 3, 1, 101 + w, 7)
+                       : 1000;
+        }
+        TPxBitmap off;
+        const bool ok = g.Grab(RectFromSize(3190, 100, 20, 4), off);
+        long offBad = ok ? x11test::CountPatternMismatches(off, 0, 0, 10, 4, 2, 1270, 100) : -1;
+        for (int y = 0; ok && y < 4; ++y)
+            for (int x = 10; x < 20; ++x)
+                offBad += !(off.Row24(y)[x] == PxRGB(0, 0, 0));
+        if (report && (bad || offBad))
+            ADD_FAILURE() << "narrow " << bad << ", off the screen " << offBad;
+        return !bad && !offBad;
+    });
+}
+
 TEST(ScreenGrab, FailuresAreReported)
 {
     TScreenGrabber g;
