@@ -2,6 +2,9 @@
 
 #include "ImagingTestUtil.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace imgtest;
 
 namespace {
@@ -102,6 +105,31 @@ TEST(Rotate, CanvasHoldsTheTurnedPictureOnBackground)
         for (int x = cx; x < turned.Width(); ++x)
             foundUp |= turned.Row24(y)[x] == PxRGB(0, 0, 0);
     EXPECT_TRUE(foundUp);
+}
+
+TEST(Rotate, CanvasCornersAreTheBackgroundExactlyAndOpaque)
+{
+    // The canvas outside the picture is the background byte for byte, in every quality and
+    // on a picture with transparency, and the picture's own pixels stay inside it.
+    TPxBitmap src(64, 40, px24bit);
+    src.Fill(PxRGB(10, 200, 30));
+    src.AlphaChannel(255);
+    for (int y = 0; y < 40; ++y)
+        std::fill_n(src.AlphaChannelPtr()->Row(y), 64, uint8_t(77));
+    const TRGB bg = PxRGB(201, 3, 129);
+    for (TRotateQuality q : {rqNearest, rqBilinear, rqBicubic})
+        for (double angle : {12.5, -33.0, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "quality " << int(q) << ", angle " << angle);
+            const TPxBitmap out = PxRotate(src, angle, bg, q);
+            ASSERT_NE(out.AlphaChannelPtr(), nullptr);
+            const int w = out.Width(), h = out.Height();
+            for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {1, 1}, {w - 2, h - 2}}) {
+                EXPECT_EQ(out.Row24(y)[x], bg) << x << "," << y;
+                EXPECT_EQ(out.AlphaChannelPtr()->Row(y)[x], 255) << x << "," << y;
+            }
+            EXPECT_EQ(out.Row24(h / 2)[w / 2], PxRGB(10, 200, 30));
+            EXPECT_EQ(out.AlphaChannelPtr()->Row(h / 2)[w / 2], 77);
+        }
 }
 
 TEST(Rotate, ReportsProgressUpToAHundred)
