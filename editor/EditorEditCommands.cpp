@@ -9,6 +9,7 @@
 #include "editor/ResizeImage.h"
 #include "editor/RotateAnyDegree.h"
 #include "editor/SelectionSize.h"
+#include "formats/PicIO.h"
 #include "formats/PixelHelpers.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/Geometry.h"
@@ -221,6 +222,11 @@ void TimgFrame::BntPasteClick()
                 return;
             }
             const QSize size = svg.defaultSize();
+            if (int64_t(size.width()) * size.height() > kPxMaxReadPixels) {
+                // Its size comes from another program: no larger than a picture file may be.
+                ShowMessageDialog(QString::fromUtf8(kNothingToPaste), QMessageBox::Information, QMessageBox::Ok);
+                return;
+            }
             if (size.width() <= 0 || size.height() <= 0) {
                 Pic->Deselect();
                 Pic->Clear();

@@ -6,6 +6,7 @@
 #include "drawboard/board/TextBoard.h"
 #include "drawboard/vector/widgets/PicVect.h"
 #include "editor/ExpandCanvas.h"
+#include "formats/PicIO.h"
 #include "formats/PixelHelpers.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
@@ -50,7 +51,7 @@ struct TBusyCursor {
     }
 };
 
-bool TooManyPixels(int64_t w, int64_t h) { return w <= 0 || h <= 0 || w * h > kPxMaxPixels; }
+bool TooManyPixels(int64_t w, int64_t h) { return w <= 0 || h <= 0 || w * h > kPxMaxReadPixels; }
 
 // The clipboard's image as a 24-bit bitmap: a picture, else a drawing (image/svg+xml)
 // drawn at its own size on white. Empty when there is none, or when another program

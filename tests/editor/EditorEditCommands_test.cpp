@@ -314,6 +314,17 @@ TEST_F(EditCommands, PastedDrawingsTakeTheirOwnSizeAndAnEmptyOneClearsTheView)
     EXPECT_EQ(Frame->Pic->Bitmap().Row24(10)[5], PxRGB(255, 0, 0));
     EXPECT_EQ(Frame->Pic->Bitmap().Row24(10)[35], PxRGB(255, 255, 255));
 
+    // One larger than a picture file may be is refused, and the picture stays.
+    auto *huge = new QMimeData;
+    huge->setData(QStringLiteral("image/svg+xml"),
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='20000' height='15000'></svg>");
+    QGuiApplication::clipboard()->setMimeData(huge);
+    Frame->BntPasteClick();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Frame->Pic->ImageWidth(), 40);
+    EXPECT_EQ(Frame->Pic->Proc().UndoCount(), 1);
+    Asked.clear();
+
     auto *empty = new QMimeData;
     empty->setData(QStringLiteral("image/svg+xml"),
                    "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='24'></svg>");

@@ -158,13 +158,15 @@ TEST_F(BoardCommands, ImagePasteTakesTheVisibleCornerAndDrawings)
     ASSERT_NE(bmp, nullptr);
     EXPECT_EQ(bmp->GetPixel(5, 5), (TRGB{0, 0, 255}));
     EXPECT_EQ(bmp->GetPixel(35, 5), (TRGB{255, 255, 255}));
-    // One larger than our pictures may be is ignored.
-    auto *huge = new QMimeData;
-    huge->setData(QStringLiteral("image/svg+xml"),
-                  "<svg xmlns='http://www.w3.org/2000/svg' width='70000' height='70000'></svg>");
-    Clip()->setMimeData(huge);
-    b.PasteFromClipboard();
-    EXPECT_EQ(L.ObjectCount(), 2);
+    // One larger than the image I/O reads is ignored: its size comes from another program.
+    for (const char *size : {"width='70000' height='70000'", "width='20000' height='15000'"}) {
+        auto *huge = new QMimeData;
+        huge->setData(QStringLiteral("image/svg+xml"),
+                      QByteArray("<svg xmlns='http://www.w3.org/2000/svg' ") + size + "></svg>");
+        Clip()->setMimeData(huge);
+        b.PasteFromClipboard();
+        EXPECT_EQ(L.ObjectCount(), 2) << size;
+    }
 }
 
 TEST_F(BoardCommands, DeleteOnTheCanvasLeavesWhiteAndTheGreyBackground)
