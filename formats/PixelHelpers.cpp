@@ -265,6 +265,21 @@ __attribute__((target("ssse3"))) size_t SwapRedBlueSsse3(uint8_t *dst, const uin
 {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     size_t i = 0;
+    // Four steps loaded before any is stored: in place, a load that starts in the byte the
+    // step before just stored waits for that store (store forwarding fails), so only one step
+    // in four does. Each store still keeps its 16th byte, and the stores go in order.
+    for (; i + 21 <= count; i += 20) {
+        const uint8_t *s = src + i * 3;
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 15));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 30));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 45));
+        uint8_t *d = dst + i * 3;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_shuffle_epi8(v0, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 15), _mm_shuffle_epi8(v1, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 30), _mm_shuffle_epi8(v2, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 45), _mm_shuffle_epi8(v3, order));
+    }
     // The 16-byte load of the last step must stay inside the row: one pixel more must follow.
     for (; i + 6 <= count; i += 5) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i * 3));
@@ -321,11 +336,7 @@ void CopySwapRedBlue(uint8_t *dst, const uint8_t *src, size_t count)
     }
 }
 
-void SwapRedBlue(uint8_t *pixels, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        std::swap(pixels[i * 3], pixels[i * 3 + 2]);
-}
+void SwapRedBlue(uint8_t *pixels, size_t count) { CopySwapRedBlue(pixels, pixels, count); }
 
 void SwapPaletteRedBlue(TRGB *palette, size_t count)
 {

@@ -138,7 +138,7 @@ TEST(PixelHelpers, ShortWriteRaisesTheAbortFlag)
 // Counts around the four-pixel blocks, copied and in place; a byte past the end stays.
 TEST(PixelHelpers, CopySwapRedBlueSwapsEveryPixelAndNoMore)
 {
-    for (size_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 2560u}) {
+    for (size_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 20u, 21u, 22u, 26u, 41u, 2560u}) {
         SCOPED_TRACE(count);
         std::vector<uint8_t> src(count * 3 + 1), want(count * 3 + 1, 0xEE);
         for (size_t i = 0; i < src.size(); ++i)
@@ -152,6 +152,9 @@ TEST(PixelHelpers, CopySwapRedBlueSwapsEveryPixelAndNoMore)
         std::vector<uint8_t> inPlace = src;
         want.back() = src.back();
         CopySwapRedBlue(inPlace.data(), inPlace.data(), count);
+        EXPECT_EQ(inPlace, want);
+        inPlace = src;
+        SwapRedBlue(inPlace.data(), count);
         EXPECT_EQ(inPlace, want);
     }
 }
