@@ -95,8 +95,6 @@ TExpandCanvas::TExpandCanvas(QWidget *owner, TProgramSettings &settings) : QDial
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setToolTip(QStringLiteral("边缘效果选项"));
     Button3->setGeometry(160, 160, 26, 24);
-    // Applying the edge effects here waits for the editor's own edge routine.
-    UseDropShadow->setEnabled(false);
     Button1 = new QPushButton(QStringLiteral("确定"), this);
     Button1->setDefault(true);
     Button1->setGeometry(178, 161, 78, 25);
@@ -158,8 +156,7 @@ void TExpandCanvas::FormShow()
             UpDown1->SetPosition(OrigW_);
             UpDown2->SetPosition(OrigH_);
         }
-        // The edge effects are not there yet: the box shows what will happen.
-        UseDropShadow->setChecked(false);
+        UseDropShadow->setChecked(Settings_.ExpandCanvasUseEdgeEffects);
         PixelWidthChange();
         const int pos = Settings_.ExpandCanvasPos;
         if (pos >= 1 && pos <= 9)
@@ -264,10 +261,20 @@ void TExpandCanvas::Button1Click()
     TPxBitmap canvas;
     bool resize = false;
     bool failed = false;
+    int grownW = 0, grownH = 0;
     try {
-        if (ExpandMode && (w > 0 || h > 0)) {
+        if (edge && frame) {
+            // The edge effects first, on a copy; the canvas then grows around their result.
             canvas = TargetView->Bitmap();
-            resize = ::ImageResize(canvas, W + w, H + h, align, fill);
+            frame->ApplyShadowAndWatermark(canvas);
+            grownW = canvas.Width() - W;
+            grownH = canvas.Height() - H;
+            resize = true;
+        }
+        if (ExpandMode && (w > 0 || h > 0)) {
+            if (!edge || !frame)
+                canvas = TargetView->Bitmap();
+            resize = ::ImageResize(canvas, canvas.Width() + w, canvas.Height() + h, align, fill);
             failed = !resize;
         } else if (!ExpandMode && w > 0 && h > 0) {
             canvas = TargetView->Bitmap();
@@ -298,6 +305,11 @@ void TExpandCanvas::Button1Click()
         if (UseDropShadow->isEnabled())
             Settings_.ExpandCanvasUseEdgeEffects = UseDropShadow->isChecked();
         if (resize) {
+            if (edge && frame) {
+                // The effects grow the picture about equally on both sides.
+                OffsetX = (grownW - (grownW & 1)) / 2;
+                OffsetY = (grownH - (grownH & 1)) / 2;
+            }
             if (ExpandMode) {
                 OffsetX += align.Horz == 1 ? w / 2 : align.Horz == 2 ? w : 0;
                 OffsetY += align.Vert == 1 ? h / 2 : align.Vert == 2 ? h : 0;

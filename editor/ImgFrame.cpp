@@ -385,7 +385,7 @@ void TimgFrame::BuildMenus()
     Item(MenuEdit, QStringLiteral("扩展画布"), K(Qt::CTRL | Qt::Key_Q), [this] { ShowCanvasDialog(true); });
     MenuEdit->addSeparator();
     MenuDraw = Item(MenuEdit, QStringLiteral("绘制文本、线条..."), K(Qt::Key_D), [this] { MenuDrawClick(); });
-    Later(MenuEdit, QStringLiteral("标题"), K(Qt::Key_T));
+    Item(MenuEdit, QStringLiteral("标题"), K(Qt::Key_T), [this] { MenuCaptionClick(); });
     MenuTransparent = Item(MenuEdit, QStringLiteral("令背景透明"), K(Qt::CTRL | Qt::Key_T), [this] { MenuTBClick(); });
     connect(MenuEdit, &QMenu::aboutToShow, this, [this] { MenuEditPopup(); });
 
@@ -403,8 +403,8 @@ void TimgFrame::BuildMenus()
     Item(MenuColor, QStringLiteral("屏幕取色器"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { TbItem14Click(); });
 
     MenuEffects = MenuBar->addMenu(QStringLiteral("效果"));
-    Later(MenuEffects, QStringLiteral("边缘 / 水印"), K(Qt::Key_G));
-    Later(MenuEffects, QStringLiteral("倒影效果"), K(Qt::Key_F));
+    Item(MenuEffects, QStringLiteral("边缘 / 水印"), K(Qt::Key_G), [this] { MenuEdgeClick(); });
+    Item(MenuEffects, QStringLiteral("倒影效果"), K(Qt::Key_F), [this] { TbItem15Click(); });
     Item(MenuEffects, QStringLiteral("黑白效果"), K(), [this] { MenuGrayClick(); });
     Item(MenuEffects, QStringLiteral("旧照效果"), K(), [this] { MenuSpeiaClick(); });
     Item(MenuEffects, QStringLiteral("底片效果"), K(), [this] { MenuNegativeClick(); });
@@ -490,8 +490,8 @@ void TimgFrame::BuildMenus()
     Item(PopupMenu1, QStringLiteral("画布大小"), K(), [this] { ShowCanvasDialog(false); });
     Item(PopupMenu1, QStringLiteral("扩展画布"), K(), [this] { ShowCanvasDialog(true); });
     PopDraw = Item(PopupMenu1, QStringLiteral("绘制文本、线条..."), K(), [this] { PopDrawClick(); });
-    for (const char *t : {"标题", "边缘 / 水印"})
-        Later(PopupMenu1, QString::fromUtf8(t));
+    Item(PopupMenu1, QStringLiteral("标题"), K(), [this] { BntCaptionClick(); });
+    Item(PopupMenu1, QStringLiteral("边缘 / 水印"), K(), [this] { BntEdgeClick(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
 
     SelectionPopUpMenu = new QMenu(this);
@@ -672,8 +672,8 @@ void TimgFrame::BuildToolbar()
         f.setBold(true);
         BntDraw->setFont(f);
     }
-    BntCaption = BigButton(QStringLiteral("BntCaption"), QStringLiteral("标题"), {});
-    BntEdge = BigButton(QStringLiteral("BntEdge"), QStringLiteral("边缘"), {});
+    BntCaption = BigButton(QStringLiteral("BntCaption"), QStringLiteral("标题"), [this] { BntCaptionClick(); });
+    BntEdge = BigButton(QStringLiteral("BntEdge"), QStringLiteral("边缘"), [this] { BntEdgeClick(); });
     BntResize = BigButton(QStringLiteral("BntResize"), QStringLiteral("调整大小"), [this] { BntResizeClick(); });
     BntEditWith = BigButton(QStringLiteral("BntEditWith"), QStringLiteral("编辑"), [this] { BntEditWithClick(); });
     BntEditWithMenu = new QMenu(BntEditWith);

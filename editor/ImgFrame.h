@@ -287,6 +287,18 @@ public:
     void MenuSketchClick() { ShowSharpBlurDialog(2); }
     // The colour dialog (0); the lighting mode (1) is not built and does nothing.
     void ShowColorsDialog(int mode);
+    // 标题: a caption band stamped under or over the picture, replacing the one stamped last.
+    void BntCaptionClick();
+    void MenuCaptionClick() { BntCaptionClick(); }
+    // 边缘 / 水印: the edge dialog, then its effects on the picture as one step.
+    void BntEdgeClick();
+    void MenuEdgeClick() { BntEdgeClick(); }
+    // The automatic effects on a view's picture, or on a picture (also used by the
+    // expand-canvas dialog).
+    void ApplyShadowAndWatermark(TPicView &view);
+    void ApplyShadowAndWatermark(TPxBitmap &img);
+    // 倒影效果.
+    void TbItem15Click();
     void MenuColorsClick() { ShowColorsDialog(0); }
 
     // ---- Output commands and preview mode (EditorOutputCommands.cpp) ---------------------

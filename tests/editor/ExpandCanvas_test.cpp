@@ -156,7 +156,7 @@ TEST_F(Canvas, TheBoardsUseKeepsNoStepAndCallsTheHooksAroundTheChange)
     EXPECT_EQ(d->OffsetY, 1);
 }
 
-TEST_F(Canvas, OpensFromTheSettingsWithTheEdgeEffectsNotYetOffered)
+TEST_F(Canvas, OpensFromTheSettingsWithTheEdgeChoiceKept)
 {
     Settings.ExpandCanvasW = -4;
     Settings.ExpandCanvasH = 9;
@@ -168,13 +168,13 @@ TEST_F(Canvas, OpensFromTheSettingsWithTheEdgeEffectsNotYetOffered)
     EXPECT_EQ(d->SizeLabel->text(), QStringLiteral("20 x 19"));
     EXPECT_EQ(d->PressedButton(), 7);
     EXPECT_EQ(d->CanvasColor(), QColor(0, 255, 0));
-    EXPECT_FALSE(d->UseDropShadow->isEnabled());
+    EXPECT_TRUE(d->UseDropShadow->isEnabled());
+    EXPECT_TRUE(d->UseDropShadow->isChecked());
     EXPECT_TRUE(d->Button3->isEnabled());
     EXPECT_TRUE(d->SpeedButton10->isEnabled()) << "picks from the screen";
     d->PixelWidth->setText(QStringLiteral("3"));
     EXPECT_EQ(d->SizeLabel->text(), QStringLiteral("23 x 19"));
     d->Button1Click();
-    // The user's edge choice is kept for when the effects come.
     EXPECT_TRUE(Settings.ExpandCanvasUseEdgeEffects);
 }
 
