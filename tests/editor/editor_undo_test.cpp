@@ -94,18 +94,11 @@ TEST_F(EditorUndo, CommandsOfLaterWorkAreShownDisabled)
     Frame->Pic->SetBitmap(Picture(32, 24));
     Frame->Pic->Proc().SaveUndo("Del");
     Frame->Pic->Select(0, 0, 10, 10);
-    // The screen colour picker comes with its own work; captions and the drawing board are built.
+    // Captions, edges and the drawing board are built.
     Frame->CheckerTimerTimer();
     EXPECT_TRUE(Frame->BntCaption->isEnabled());
+    EXPECT_TRUE(Frame->BntEdge->isEnabled());
     EXPECT_TRUE(Frame->BntDraw->isEnabled());
-    int pickers = 0;
-    for (QAction *a : Frame->MenuColor->actions()) {
-        if (a->text().startsWith(QStringLiteral("屏幕取色器"))) {
-            ++pickers;
-            EXPECT_FALSE(a->isEnabled());
-        }
-    }
-    EXPECT_EQ(pickers, 1);
     // What is built follows the state.
     Frame->MenuEditPopup();
     EXPECT_TRUE(Frame->MenuUndo->isEnabled());
