@@ -135,6 +135,17 @@ int main(int argc, char **argv)
         Board().WriteMvg(mvg);
         Board().picture.save(QString::fromLocal8Bit(mvg) + ".png");
     }
+    if (const char *out = std::getenv("BLC_VECTOR_OUT")) {
+        // The drawn pictures, to check that a speed-up leaves every pixel as it was.
+        for (int zoom : {100, 200}) {
+            QImage back = Board().picture.copy();
+            Board().Render(back, zoom / 100.0, false);
+            back.save(QString::fromLocal8Bit(out) + QStringLiteral("-repaint%1.png").arg(zoom));
+        }
+        QImage burnt = Board().picture.copy();
+        Board().Render(burnt, 1.0, true);
+        burnt.save(QString::fromLocal8Bit(out) + QStringLiteral("-burn.png"));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

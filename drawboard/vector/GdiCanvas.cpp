@@ -14,7 +14,22 @@ QColor PxColor(int color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-TGdiCanvas::TGdiCanvas(QImage &image) : P_(&image)
+namespace {
+
+// The pixels of a picture whose pixels take an opaque colour as it is (0xFFRRGGBB), else none.
+uchar *DirectBits(QImage &image)
+{
+    const QImage::Format f = image.format();
+    const bool rgb32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                       f == QImage::Format_ARGB32_Premultiplied;
+    // Taken before the painter starts, so the painter paints into the same (detached) pixels.
+    return rgb32 && !image.isNull() ? image.bits() : nullptr;
+}
+
+} // namespace
+
+TGdiCanvas::TGdiCanvas(QImage &image) : Bits_(DirectBits(image)), BytesPerLine_(image.bytesPerLine()),
+    Width_(image.width()), Height_(image.height()), P_(&image)
 {
     P_.setRenderHint(QPainter::Antialiasing, false);
     P_.setBackgroundMode(Qt::TransparentMode);
@@ -60,12 +75,33 @@ QPen MakePen(int color, int width, int style)
 
 } // namespace
 
+void TGdiCanvas::PlotPoints(const std::vector<QPoint> &pts)
+{
+    if (pts.empty())
+        return;
+    // Plain opaque drawing on a 32-bit picture puts the pen colour into each pixel: written
+    // straight, a point costs a store instead of a trip through the paint engine.
+    const bool direct = Bits_ && !P_.hasClipping() && P_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        P_.opacity() >= 1.0 && P_.worldTransform().isIdentity();
+    if (!direct) {
+        P_.setPen(QPen(PxColor(PenColor_), 1));
+        P_.drawPoints(pts.data(), int(pts.size()));
+        return;
+    }
+    const QRgb c = PxColor(PenColor_).rgb();
+    for (const QPoint &p : pts) {
+        if (unsigned(p.x()) < unsigned(Width_) && unsigned(p.y()) < unsigned(Height_))
+            reinterpret_cast<QRgb *>(Bits_ + p.y() * BytesPerLine_)[p.x()] = c;
+    }
+}
+
 void TGdiCanvas::PixelLine(int x0, int y0, int x1, int y1)
 {
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
-    std::vector<QPoint> pts;
+    std::vector<QPoint> &pts = Points_;
+    pts.clear();
     pts.reserve(size_t(std::max(dx, -dy)) + 1);
     while (x0 != x1 || y0 != y1) {
         pts.emplace_back(x0, y0);
@@ -81,27 +117,25 @@ void TGdiCanvas::PixelLine(int x0, int y0, int x1, int y1)
     }
     if (pts.empty())
         return;
-    P_.setPen(QPen(PxColor(PenColor_), 1));
     if (PenStyle_ == psSolid) {
-        P_.drawPoints(pts.data(), int(pts.size()));
+        PlotPoints(pts);
         return;
     }
     // Styled one-pixel lines: dashes of 18 on 6, dots of 3 on 3, as the cosmetic pens.
     static const std::vector<int> patterns[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
     const std::vector<int> &pat = patterns[std::clamp(PenStyle_, 1, 4) - 1];
-    std::vector<QPoint> on;
-    size_t k = 0;
+    size_t k = 0, kept = 0;
     int left = pat[0];
     for (const QPoint &p : pts) {
         if (k % 2 == 0)
-            on.push_back(p);
+            pts[kept++] = p;
         if (--left == 0) {
             k = (k + 1) % pat.size();
             left = pat[k];
         }
     }
-    if (!on.empty())
-        P_.drawPoints(on.data(), int(on.size()));
+    pts.resize(kept);
+    PlotPoints(pts);
 }
 
 void TGdiCanvas::MoveTo(int x, int y) { Pos_ = QPoint(x, y); }

@@ -59,7 +59,13 @@ public:
 
 private:
     void PixelLine(int x0, int y0, int x1, int y1); // Bresenham, last pixel left out
+    void PlotPoints(const std::vector<QPoint> &pts); // in the pen colour
+    // Declared before the painter: taken from the picture before it starts painting.
+    uchar *Bits_ = nullptr;
+    qsizetype BytesPerLine_ = 0;
+    int Width_ = 0, Height_ = 0;
     QPainter P_;
+    std::vector<QPoint> Points_;
     int PenColor_ = 0, PenWidth_ = 1, PenStyle_ = psSolid;
     int BrushColor_ = 0xFFFFFF, BrushStyle_ = 0;
     QFont Font_;
