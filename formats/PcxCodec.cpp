@@ -135,6 +135,17 @@ void ReadPCXImage(TPxStream &s, TPxBitmap &bitmap, TIOParams &p, bool paramsOnly
         progress.Abort();
         return;
     }
+    // A header may claim far more pixels than the data can hold (the reading below would stop
+    // short anyway): such a file fails before the picture's memory is taken. A run packet is
+    // two bytes for up to 63.
+    {
+        const double needed = double(bpl) * planes * ht;
+        const double most = h[2] == 1 ? (double(data.size()) / 2 + 1) * 63 : double(data.size());
+        if (needed > most) {
+            progress.Abort();
+            return;
+        }
+    }
     TPxBitmap out;
     if (!out.Allocate(w, ht, layout == kMono ? px1bit : px24bit)) {
         progress.Abort();

@@ -57,6 +57,26 @@ std::vector<uint8_t> TinyPng(uint32_t w, uint32_t h)
     return png;
 }
 
+// A PCX header of `w` x `h` (8 bits, `planes` planes, RLE or not) and `data` bytes of runs.
+std::vector<uint8_t> TinyPcx(int w, int h, int planes, bool rle, size_t data)
+{
+    std::vector<uint8_t> f(128, 0);
+    f[0] = 0x0A;
+    f[1] = 5;
+    f[2] = rle ? 1 : 0;
+    f[3] = 8;
+    f[8] = uint8_t((w - 1) & 0xFF);
+    f[9] = uint8_t((w - 1) >> 8);
+    f[10] = uint8_t((h - 1) & 0xFF);
+    f[11] = uint8_t((h - 1) >> 8);
+    f[65] = uint8_t(planes);
+    f[66] = uint8_t(w & 0xFF);
+    f[67] = uint8_t(w >> 8);
+    for (size_t i = 0; i < data; i += 2)
+        f.insert(f.end(), {0xFF, 0x93}); // runs of 63
+    return f;
+}
+
 // Reads in a child process; 0 when the read failed and the child grew by less than 150 MB,
 // 1 when the read succeeded, 2 when it took more memory than that.
 int ReadInChild(const std::vector<uint8_t> &file, TPxFileType type)
@@ -92,6 +112,8 @@ TEST(HugeClaims, TinyFilesFailBeforeTheBigAllocation)
         {"TIFF 20,000 x 10,000 PackBits, 4 bytes", TinyTiff(20'000, 10'000, 32773, {0x81, 0, 0x81, 0}), pxftTIFF},
         {"TIFF 20,000 x 10,000 deflate, 40 bytes", TinyTiff(20'000, 10'000, 8, std::vector<uint8_t>(40, 0)), pxftTIFF},
         {"interlaced 16-bit PNG 10,000 x 10,000", TinyPng(10'000, 10'000), pxftPNG},
+        {"PCX 24-bit RLE 12,000 x 12,000, 600 bytes", TinyPcx(12'000, 12'000, 3, true, 600), pxftPCX},
+        {"PCX 24-bit plain 12,000 x 12,000, 600 bytes", TinyPcx(12'000, 12'000, 3, false, 600), pxftPCX},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
