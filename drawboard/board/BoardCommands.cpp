@@ -497,22 +497,11 @@ void TTextBoard::Flatten3Click()
 
 // ---- One object --------------------------------------------------------------------------
 
-void TTextBoard::BringFront1Click()
-{
-    try {
-        if (SelectedObjectPage() <= 0)
-            return;
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        BeforeChange(L);
-        L.BringObjectForward(L.GetSelectedObject(0), -1);
-        ObjectsChanged = true;
-        L.Repaint();
-    } catch (...) {
-    }
-}
+void TTextBoard::BringFront1Click() { MoveSelectedToEnd(true); }
 
-void TTextBoard::SendBack1Click()
+void TTextBoard::SendBack1Click() { MoveSelectedToEnd(false); }
+
+void TTextBoard::MoveSelectedToEnd(bool front)
 {
     try {
         if (SelectedObjectPage() <= 0)
@@ -520,7 +509,10 @@ void TTextBoard::SendBack1Click()
         PicV->EndTextEdit();
         TVectLayer &L = PicV->Layer();
         BeforeChange(L);
-        L.SendObjectBackward(L.GetSelectedObject(0), -1);
+        if (front)
+            L.BringObjectForward(L.GetSelectedObject(0), -1);
+        else
+            L.SendObjectBackward(L.GetSelectedObject(0), -1);
         ObjectsChanged = true;
         L.Repaint();
     } catch (...) {

@@ -322,6 +322,8 @@ public:
     void Flatten3Click();
     void BringFront1Click();
     void SendBack1Click();
+    // The selected object to the top (front) or the bottom of the drawing order.
+    void MoveSelectedToEnd(bool front);
     void ActualSize1Click();
     void EditText1Click();
     // The watermark's file dialog (tests answer it): the chosen file, empty when cancelled.
