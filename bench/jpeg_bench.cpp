@@ -152,61 +152,12 @@ int MakeInputs(const std::string &dir)
     return ok ? 0 : 1;
 }
 
-// One file-level run as the reference tools do it: read a PPM and write a JPEG, or
-// decode a JPEG (at 1/scale). The PPM is read a row at a time into the bitmap, as cjpeg
-// reads it, so that the reading costs no more than theirs.
-int Encode(const char *in, const char *out)
-{
-    std::FILE *f = std::fopen(in, "rb");
-    if (!f)
-        return 1;
-    int w = 0, h = 0, maxv = 0;
-    const bool header = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxv) == 3 && std::fgetc(f) != EOF;
-    TPxBitmap b;
-    if (!header || w <= 0 || h <= 0 || maxv != 255 || !b.AllocateForWriting(w, h)) {
-        std::fclose(f);
-        return 1;
-    }
-    for (int y = 0; y < h; ++y) {
-        uint8_t *row = b.Scanline(y);
-        if (std::fread(row, 3, size_t(w), f) != size_t(w)) {
-            std::fclose(f);
-            return 1;
-        }
-        SwapRedBlue(row, size_t(w)); // RGB in the file, BGR in the bitmap
-    }
-    std::fclose(f);
-    TPxFileStream s(out, TPxFileMode::Create);
-    TIOParams p;
-    p.JPEGQuality = 80;
-    bool abort = false;
-    TPxProgressRec pr = PxSilentProgress(&abort);
-    WriteJPEGImage(s, b, p, pr);
-    return abort ? 1 : 0;
-}
-
-int Decode(const char *in, int scale)
-{
-    TPxFileStream s(in, TPxFileMode::OpenRead);
-    TIOParams p;
-    p.JPEGScale = uint8_t(scale == 8 ? 4 : scale == 4 ? 3 : scale == 2 ? 2 : 1);
-    TPxBitmap b;
-    bool abort = false;
-    TPxProgressRec pr = PxSilentProgress(&abort);
-    JPEGReadStream(s, b, p, false, pr);
-    return abort ? 1 : 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-inputs") == 0)
         return MakeInputs(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "--encode") == 0)
-        return Encode(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "--decode") == 0)
-        return Decode(argv[2], std::atoi(argv[3]));
     Shot(); // the inputs are made before any timing
     ShotJpeg();
     benchmark::Initialize(&argc, argv);

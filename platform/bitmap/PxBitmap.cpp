@@ -160,6 +160,22 @@ void AdviseHugePages(uint8_t *p, size_t bytes)
     if (to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE); // a hint: failure is harmless
 }
+// Every page of a new picture is written next (cleared, or filled by its reader): one call
+// maps them all in instead of a fault a page. A hint: an older kernel refuses it and the
+// pages fault in as before.
+void PopulatePages(uint8_t *p, size_t bytes)
+{
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    constexpr uintptr_t kPage = 4096;
+    if (bytes < (size_t(1) << 20))
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+}
 } // namespace
 
 bool TPxBitmap::Allocate(int width, int height, TPxPixelFormat format)
@@ -237,6 +253,7 @@ bool TPxBitmap::AllocateRows(int width, int height, TPxPixelFormat format, bool 
     if (!p)
         return false;
     AdviseHugePages(p, bytes);
+    PopulatePages(p, bytes);
     if (clear) {
         std::memset(p, 0, bytes);
     } else {
