@@ -590,10 +590,11 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         const int procs = threads > 0 ? threads : PxProcessorCount();
         // Four bands a worker at least, so that one slow band (a photo in a screenshot) does not
         // hold the others up, and bands of about 1 MiB at most, so that a huge picture's bands
-        // in flight stay small; each is primed, so the file barely grows.
+        // in flight stay small, but not under 128 KiB (a full-HD screenshot still gets its four
+        // a worker on 15 cores); each is primed, so the file barely grows (0.03 % there).
         const size_t parts = threads == 1 ? 1
                                           : std::clamp<size_t>(std::max(size_t(procs) * 4, total / (1024 * 1024)), 1,
-                                                               std::max<size_t>(1, std::min(total / (256 * 1024), size_t(H))));
+                                                               std::max<size_t>(1, std::min(total / (128 * 1024), size_t(H))));
         const size_t bpp = size_t(std::max(1, bitsPerPixel / 8));
         if (!writeHead())
             return;
