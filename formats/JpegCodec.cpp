@@ -541,18 +541,22 @@ void ReadJPEGImage(TPxStream &stream, TPxStream *tables, TPxBitmap &bitmap, TIOP
         stream.Seek(start, TPxSeekOrigin::Begin);
 
         auto st = std::make_unique<TReadState>();
-        std::vector<JOCTET> buffer(kBufferSize);
+        // Scratch that is always written before it is read: not cleared, so that a small
+        // picture touches only the pages it uses (clearing the row buffer for the widest
+        // picture cost every decode 64 page faults).
+        const auto buffer = std::make_unique_for_overwrite<JOCTET[]>(kBufferSize);
         InitError(st->err, aborting);
-        InitSource(st->src, tables && tables != &stream ? *tables : stream, aborting, buffer.data());
+        InitSource(st->src, tables && tables != &stream ? *tables : stream, aborting, buffer.get());
         st->err.eofSupplied = &st->src.eofSupplied;
         st->cinfo.err = &st->err.pub;
         // One row of up to JPEG_MAX_DIMENSION pixels in CMYK.
-        std::vector<uint8_t> rowBuf(size_t(JPEG_MAX_DIMENSION) * 4 + 64);
+        const size_t rowBufSize = size_t(JPEG_MAX_DIMENSION) * 4 + 64;
+        const auto rowBuf = std::make_unique_for_overwrite<uint8_t[]>(rowBufSize);
 
         bool ok = false;
         try {
             ok = DecodeCore(*st, stream, tables, bitmap, p, progress, paramsOnly, rawYCbCr,
-                            invertCMYK, rowBuf.data(), rowBuf.size());
+                            invertCMYK, rowBuf.get(), rowBufSize);
         } catch (...) {
             ok = false;
         }
@@ -709,14 +713,14 @@ void WriteJPEGImage(TPxStream &stream, const TPxBitmap &bitmap, TIOParams &p, TP
         throw EPxJpegException("Maximum supported image dimension is 65500 pixels");
     }
     auto st = std::make_unique<TWriteState>();
-    std::vector<JOCTET> outBuf(kBufferSize);
+    const auto outBuf = std::make_unique_for_overwrite<JOCTET[]>(kBufferSize); // written before it is flushed
     std::vector<uint8_t> rowBuf(size_t(src->Width()) * 4 + 16);
     InitError(st->err, aborting);
     st->cinfo.err = &st->err.pub;
     bool ok = false;
     std::exception_ptr other;
     try {
-        ok = EncodeCore(*st, stream, *src, p, progress, aborting, rowBuf.data(), outBuf.data());
+        ok = EncodeCore(*st, stream, *src, p, progress, aborting, rowBuf.data(), outBuf.get());
     } catch (...) {
         other = std::current_exception();
     }
