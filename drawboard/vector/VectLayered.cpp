@@ -3,14 +3,18 @@
 // given its soft shadow, and blended onto the target. Smoothing draws the layer at two or
 // three times the size and resamples it down.
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 #include "drawboard/vector/VectCallout.h"
 #include "drawboard/vector/VectGeometry.h"
+#include "drawboard/vector/VectParallel.h"
 #include "drawboard/vector/VectRender.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/Filters.h"
@@ -63,18 +67,26 @@ QRect ObjectArea(const TVectLayer &layer, const TPxVObject &o, const TVectDrawCo
     return QRect(QPoint(PxSat32(x1), PxSat32(y1)), QPoint(PxSat32(x2), PxSat32(y2)));
 }
 
-// Blends `layer` (with its alpha) over `target` at `at`.
-void BlendOnto(QImage &target, const TPxBitmap &layer, QPoint at)
+// The target's pixels, taken once on the calling thread (scanLine() on a shared image
+// would detach it), so that bands of rows can be blended from several threads.
+struct TTargetRows {
+    uchar *Bits;
+    qsizetype Stride;
+    int Width, Height;
+    explicit TTargetRows(QImage &t) : Bits(t.bits()), Stride(t.bytesPerLine()), Width(t.width()), Height(t.height()) {}
+    QRgb *Row(int y) const { return reinterpret_cast<QRgb *>(Bits + Stride * y); }
+};
+
+// Blends `layer` (with its alpha) over the target's rows [y0, y1) at `at`.
+void BlendOnto(const TTargetRows &target, const TPxBitmap &layer, QPoint at, int y0, int y1)
 {
     const TPxMask *a = layer.AlphaChannelPtr();
-    // The visible columns once, not per pixel (the sizes are out-of-line calls).
-    const int tw = target.width(), th = target.height();
+    const int tw = target.Width;
     const int x0 = std::max(0, -at.x()), x1 = std::min(layer.Width(), tw - at.x());
-    for (int y = 0, h = layer.Height(); y < h; ++y) {
-        const int ty = at.y() + y;
-        if (ty < 0 || ty >= th)
-            continue;
-        QRgb *row = reinterpret_cast<QRgb *>(target.scanLine(ty));
+    const int ly0 = std::max({0, y0 - at.y(), -at.y()});
+    const int ly1 = std::min({layer.Height(), y1 - at.y(), target.Height - at.y()});
+    for (int y = ly0; y < ly1; ++y) {
+        QRgb *row = target.Row(at.y() + y);
         const TRGB *src = layer.Row24(y);
         const uint8_t *ar = a ? a->Row(y) : nullptr;
         for (int x = x0; x < x1; ++x) {
@@ -90,20 +102,54 @@ void BlendOnto(QImage &target, const TPxBitmap &layer, QPoint at)
     }
 }
 
+void BlendOnto(QImage &target, const TPxBitmap &layer, QPoint at)
+{
+    BlendOnto(TTargetRows(target), layer, at, 0, target.height());
+}
+
+// A layer made and waiting to be blended.
+struct TMadeLayer {
+    bool Ok = true;      // false: the object failed, nothing of it is blended
+    TPxBitmap Pixels;    // empty: nothing of it shows
+    QPoint At;
+};
+
 struct TCompose {
     TVectLayer &Layer;
     QImage &Target;
     TVectDrawContext Base;
 
+    QRect TargetRect;
+
+    // The part of the target an object's layer covers.
+    QRect Area(const TPxVObject &o) const
+    {
+        TVectDrawContext ctx = Base;
+        ctx.Scale = 1;
+        return ObjectArea(Layer, o, ctx).intersected(TargetRect);
+    }
+
     // One object, one pass, through a layer; false when the drawing failed.
     bool Pass(int slot, int factor, int fillColor, int pass, int passCount, bool copyMode, bool partialMask)
+    {
+        TMadeLayer made = Make(slot, Area(*Layer.Obj(slot)), factor, fillColor, pass, passCount, copyMode, partialMask);
+        if (made.Ok && !made.Pixels.Empty())
+            BlendOnto(Target, made.Pixels, made.At);
+        return made.Ok;
+    }
+
+    // The object's layer over `area`. Reads the target only in copy mode and for a
+    // highlighter's background: otherwise it touches nothing but the object, and objects
+    // can be made side by side.
+    TMadeLayer Make(int slot, QRect area, int factor, int fillColor, int pass, int passCount, bool copyMode,
+                    bool partialMask)
     {
         TPxVObject &o = *Layer.Obj(slot);
         TVectDrawContext ctx = Base;
         ctx.Scale = 1;
-        const QRect area = ObjectArea(Layer, o, ctx).intersected(Target.rect());
+        TMadeLayer made;
         if (area.isEmpty())
-            return true; // nothing of it shows
+            return made; // nothing of it shows
         const int f = copyMode ? 1 : factor;
         QImage color(area.size() * f, QImage::Format_RGB32);
         QImage mask(area.size() * f, QImage::Format_RGB32);
@@ -141,8 +187,10 @@ struct TCompose {
             cc.Painter().translate(-ctx.OriginX, -ctx.OriginY);
             drawn = DrawVectObject(cc, Layer, slot, ctx);
         }
-        if (!drawn) // culled, hidden, or failed: nothing of it is composed
-            return Base.ViewMode || !(o.Options & pxvoVisible);
+        if (!drawn) { // culled, hidden, or failed: nothing of it is composed
+            made.Ok = Base.ViewMode || !(o.Options & pxvoVisible);
+            return made;
+        }
         if (!copyMode) {
             const int pen = o.PenColor, brush = o.BrushColor, label = o.LabelColor, border = o.TextBorderColor;
             o.PenColor = o.BrushColor = o.LabelColor = o.TextBorderColor = Grey(o.Alpha);
@@ -157,16 +205,32 @@ struct TCompose {
             o.BrushColor = brush;
             o.LabelColor = label;
             o.TextBorderColor = border;
-            if (!drawn)
-                return false;
+            if (!drawn) {
+                made.Ok = false;
+                return made;
+            }
         }
-        TPxBitmap lb = PxFromQImage(color);
-        if (lb.PixelFormat() != px24bit)
-            lb.ConvertTo24Bit();
+        // Colour and opacity into one 24-bit layer in a single sweep. A copy of a target in
+        // another format than RGB32 is read as the bitmap layer reads it.
+        const bool rgb32 = color.format() == QImage::Format_RGB32;
+        TPxBitmap lb;
+        if (!rgb32) {
+            lb = PxFromQImage(color);
+            if (lb.PixelFormat() != px24bit)
+                lb.ConvertTo24Bit();
+        } else if (!lb.AllocateForWriting(color.width(), color.height(), px24bit)) {
+            made.Ok = false;
+            return made;
+        }
         TPxMask &alpha = lb.AlphaChannel(0);
         for (int y = 0, mh = mask.height(), mw = mask.width(); y < mh; ++y) {
+            const QRgb *cr = reinterpret_cast<const QRgb *>(color.constScanLine(y));
             const QRgb *mr = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+            TRGB *dr = lb.Row24(y);
             uint8_t *ar = alpha.Row(y);
+            if (rgb32)
+                for (int x = 0; x < mw; ++x)
+                    dr[x] = PxRGB(uint8_t(qRed(cr[x])), uint8_t(qGreen(cr[x])), uint8_t(qBlue(cr[x])));
             for (int x = 0; x < mw; ++x)
                 ar[x] = uint8_t(qRed(mr[x]));
         }
@@ -186,8 +250,9 @@ struct TCompose {
         }
         if (f > 1)
             lb = PxResample(lb, area.width(), area.height(), rfLanczos2);
-        BlendOnto(Target, lb, area.topLeft());
-        return true;
+        made.Pixels = std::move(lb);
+        made.At = area.topLeft();
+        return made;
     }
 };
 
@@ -212,6 +277,40 @@ bool AnyPointerShows(const TPxVObject &o) { return PointerShows(o, 0) || Pointer
 
 } // namespace
 
+namespace {
+
+// The smoothing factor and the colour the layer is filled with, for an object that is not
+// a memo's box.
+void LayerParams(const TPxVObject &o, const TVectDrawContext &ctx, int &factor, int &fill)
+{
+    const bool memo = o.Kind == vokMEMO;
+    bool super = true;
+    if (ctx.Antialias && (memo || o.Kind == vokBITMAP || (o.Kind == vokPOLYLINE && o.HighlightLayer) ||
+                          (o.Kind == vokBOX && (o.HighlightLayer || o.StyleText != "Round"))))
+        super = false;
+    factor = ctx.Antialias && super ? 2 : 1;
+    fill = (super && (o.Kind == vokBOX || o.Kind == vokELLIPSE) && o.PenWidth == 0 && o.BrushStyle == 0) ? o.BrushColor
+                                                                                                        : o.PenColor;
+}
+
+// A plain shape (no text, no bitmap, no highlighter) drawn in one pass: its layer depends on
+// nothing but the object, so it can be made on another thread while others are made.
+bool LayerStandsAlone(const TPxVObject &o)
+{
+    const bool shape = o.Kind == vokLINE || o.Kind == vokBOX || o.Kind == vokELLIPSE || o.Kind == vokARC ||
+                       o.Kind == vokPOLYLINE;
+    return shape && !o.HighlightLayer;
+}
+
+// Bounds of the layers made side by side: per object (a bigger one is made alone with the
+// imaging routines' own bands, so that many huge layers are never held at once) and per
+// batch of layers waiting to be blended.
+constexpr long long kAloneArea = 512 * 512;
+constexpr int kBatchLayers = 128;
+constexpr long long kBatchArea = 4LL << 20;
+
+} // namespace
+
 bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext &ctx, QImage *target)
 {
     bool all = true;
@@ -225,15 +324,89 @@ bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext 
         }
         return all;
     }
-    TCompose comp{layer, *target, ctx};
-    for (int slot : order) {
-        TPxVObject &o = *layer.Obj(slot);
-        // An opaque, unshadowed, unsmoothed shape comes out of its layer exactly as drawn
-        // straight (its mask is 255 wherever it drew): it skips the layer.
+    TCompose comp{layer, *target, ctx, target->rect()};
+    const int threads = ctx.Threads > 0 ? ctx.Threads : std::max(1, QThread::idealThreadCount());
+    struct TBatchItem {
+        int Slot;
+        QRect Area;
+        int Factor, Fill;
+        TMadeLayer Made;
+        std::exception_ptr Error;
+    };
+    // An opaque, unshadowed, unsmoothed shape comes out of its layer exactly as drawn
+    // straight (its mask is 255 wherever it drew): it skips the layer.
+    auto straightOf = [&ctx](const TPxVObject &o) {
         const bool plainKind = o.Kind == vokLINE || o.Kind == vokBOX || o.Kind == vokELLIPSE || o.Kind == vokARC ||
                                o.Kind == vokRULER || o.Kind == vokANGLE || o.Kind == vokLINELABEL;
-        if ((plainKind || o.Kind == vokPOLYLINE) && !ctx.Antialias && o.Alpha >= 255 && !o.SoftShadow.Enabled &&
-            !o.HighlightLayer) {
+        return (plainKind || o.Kind == vokPOLYLINE) && !ctx.Antialias && o.Alpha >= 255 && !o.SoftShadow.Enabled &&
+               !o.HighlightLayer;
+    };
+    std::vector<TBatchItem> batch;
+    for (size_t next = 0; next < order.size();) {
+        const int slot = order[next];
+        TPxVObject &o = *layer.Obj(slot);
+        const bool straight = straightOf(o);
+        if (!straight && threads > 1 && LayerStandsAlone(o)) {
+            // A run of such objects: their layers made side by side, then blended in the
+            // drawing order, each thread taking a band of the target's rows.
+            batch.clear();
+            long long batchArea = 0;
+            for (; next < order.size() && int(batch.size()) < kBatchLayers && batchArea < kBatchArea; ++next) {
+                const TPxVObject &b = *layer.Obj(order[next]);
+                if (straightOf(b) || !LayerStandsAlone(b))
+                    break;
+                const QRect area = comp.Area(b);
+                const long long px = (long long)area.width() * area.height();
+                if (px > kAloneArea && !batch.empty())
+                    break;
+                TBatchItem item{order[next], area, 1, 0, {}, {}};
+                LayerParams(b, ctx, item.Factor, item.Fill);
+                batch.push_back(std::move(item));
+                batchArea += px;
+                if (px > kAloneArea) {
+                    ++next;
+                    break;
+                }
+            }
+            const bool alone = batch.size() == 1;
+            auto make = [&](int k) {
+                TBatchItem &it = batch[size_t(k)];
+                try {
+                    it.Made = comp.Make(it.Slot, it.Area, it.Factor, it.Fill, 1, 1, false, false);
+                } catch (...) {
+                    it.Error = std::current_exception();
+                }
+            };
+            if (alone)
+                make(0);
+            else
+                VectParallelFor(int(batch.size()), threads, make);
+            // Up to the first object that threw, as drawing them one after the other would.
+            size_t upto = 0;
+            while (upto < batch.size() && !batch[upto].Error)
+                ++upto;
+            const TTargetRows rows(*target);
+            auto blend = [&](int y0, int y1) {
+                for (size_t k = 0; k < upto; ++k)
+                    if (batch[k].Made.Ok && !batch[k].Made.Pixels.Empty())
+                        BlendOnto(rows, batch[k].Made.Pixels, batch[k].Made.At, y0, y1);
+            };
+            const int bands = alone ? 1 : int(std::clamp<long long>(batchArea / 65536, 1, threads));
+            if (bands == 1)
+                blend(0, rows.Height);
+            else
+                VectParallelFor(bands, threads, [&](int b) {
+                    blend(int((long long)rows.Height * b / bands), int((long long)rows.Height * (b + 1) / bands));
+                });
+            for (size_t k = 0; k < upto; ++k)
+                if (!batch[k].Made.Ok && (layer.Obj(batch[k].Slot)->Options & pxvoVisible))
+                    all = false;
+            if (upto < batch.size())
+                std::rethrow_exception(batch[upto].Error);
+            continue;
+        }
+        ++next;
+        if (straight) {
             TVectDrawContext direct = ctx;
             direct.CopyStrokes = true;
             if (!DrawVectObject(c, layer, slot, direct) && !ctx.ViewMode && (o.Options & pxvoVisible))
@@ -273,16 +446,10 @@ bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext 
              EndsWithUpper(o.StyleText, ".WMF") || EndsWithUpper(o.StyleText, ".EMF")))
             passes = 2;
         const bool partial = o.Kind == vokBITMAP && o.SoftShadow.Enabled && o.Alpha > 100 && o.Alpha < 255;
-        bool super = true;
-        if (ctx.Antialias && (memo || o.Kind == vokBITMAP || (o.Kind == vokPOLYLINE && o.HighlightLayer) ||
-                              (o.Kind == vokBOX && (o.HighlightLayer || o.StyleText != "Round"))))
-            super = false;
-        const int f = ctx.Antialias && super ? 2 : 1;
         for (int p = 1; p <= passes && ok; ++p) {
             const bool copy = (memo && passes == 1) || p == 2;
-            const int fill = (super && (o.Kind == vokBOX || o.Kind == vokELLIPSE) && o.PenWidth == 0 && o.BrushStyle == 0)
-                                 ? o.BrushColor
-                                 : o.PenColor;
+            int f, fill;
+            LayerParams(o, ctx, f, fill);
             ok = comp.Pass(slot, f, fill, p, passes, copy, partial);
         }
         o.BrushStyle = brushStyle;

@@ -20,6 +20,9 @@ struct TVectDrawContext {
     // with its painter moved by (-OriginX, -OriginY).
     int OriginX = 0;
     int OriginY = 0;
+    // Threads the layered drawing may use for objects whose layers stand alone: 0 as many
+    // as there are cores, 1 the calling thread only. The pixels are the same either way.
+    int Threads = 0;
     // Drawing scale: the zoom in view mode, 1 when burning, times the supersampling.
     double G() const;
     int LX(int x) const;

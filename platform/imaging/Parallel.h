@@ -24,6 +24,25 @@ private:
     std::unique_ptr<T[]> Data_;
 };
 
+// While one lives on a thread, ParallelBands called there runs every band on that thread:
+// for work already spread over the cores one item per thread, where more threads per item
+// would only compete for the same cores.
+class TOneThreadScope {
+public:
+    TOneThreadScope() { ++Depth(); }
+    ~TOneThreadScope() { --Depth(); }
+    TOneThreadScope(const TOneThreadScope &) = delete;
+    TOneThreadScope &operator=(const TOneThreadScope &) = delete;
+    static bool Active() { return Depth() > 0; }
+
+private:
+    static int &Depth()
+    {
+        static thread_local int depth = 0;
+        return depth;
+    }
+};
+
 // Calls fn(begin, end) on disjoint bands covering [0, count); bands of at least
 // `minBand` items, at most one band per core. The first band runs on the calling thread
 // (so a progress report from it reaches the caller's thread). Runs inline for small
@@ -35,7 +54,7 @@ void ParallelBands(int count, int minBand, F &&fn)
         return;
     // Asked once: the C library reads a file under /sys for it on every call.
     static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    int bands = std::clamp(count / std::max(1, minBand), 1, cores);
+    int bands = TOneThreadScope::Active() ? 1 : std::clamp(count / std::max(1, minBand), 1, cores);
     if (bands == 1) {
         fn(0, count);
         return;

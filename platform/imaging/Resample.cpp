@@ -59,6 +59,28 @@ double Kernel(TResampleFilter f, double x)
     }
 }
 
+// Kernel values by their exact argument, for the few that recur while a table is made.
+class TKernelMemo {
+public:
+    double Get(TResampleFilter f, double x)
+    {
+        for (int k = 0; k < Used_; ++k)
+            if (X_[k] == x)
+                return W_[k];
+        const double w = Kernel(f, x);
+        X_[Next_] = x;
+        W_[Next_] = w;
+        Next_ = (Next_ + 1) % kSize;
+        Used_ = std::max(Used_, Next_ == 0 ? kSize : Next_);
+        return w;
+    }
+
+private:
+    static constexpr int kSize = 24;
+    double X_[kSize] = {}, W_[kSize] = {};
+    int Used_ = 0, Next_ = 0;
+};
+
 bool IsNearest(TResampleFilter f) { return f == rfNone || f == rfNearest; }
 
 // Weights mapping dstLen samples onto srcLen samples (indices relative to the span).
@@ -88,6 +110,10 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
     double fscale = (scale < 1.0 && f != rfFastestLinear) ? scale : 1.0;
     double support = Support(f) / fscale;
     std::vector<double> tmp;
+    // The kernel is a pure function of its argument, and a whole-number ratio (a layer drawn
+    // at twice its size) gives every output sample the same few arguments: their values are
+    // kept, so the sines run once per distinct argument, with the very same results.
+    TKernelMemo memo;
     for (int k = 0; k < n; ++k) {
         const int i = from + k;
         double centre = (i + 0.5) / scale;
@@ -96,7 +122,7 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
         tmp.clear();
         double sum = 0.0;
         for (int j = lo; j <= hi; ++j) {
-            double w = Kernel(f, (j + 0.5 - centre) * fscale);
+            double w = memo.Get(f, (j + 0.5 - centre) * fscale);
             tmp.push_back(w);
             sum += w;
         }
@@ -211,6 +237,8 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int fullW, int fullH, TR
     std::vector<int> interFirst(static_cast<size_t>(rows)), interLast(static_cast<size_t>(rows));
     pximaging::ParallelBands(rows, pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
         std::vector<int32_t> row(size_t(r.Width()) * 4, 0);
+        // Visible pixels before each column: an output pixel whose taps see none is zero.
+        std::vector<int> seen(size_t(r.Width()) + 1, 0);
         int used0 = 0, used1 = -1; // what `row` holds from the last row, the rest is zero
         for (int y = y0; y < y1; ++y) {
             const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + rowLo + y) + r.Left);
@@ -230,18 +258,24 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int fullW, int fullH, TR
                 std::fill(row.begin() + ptrdiff_t(used0) * 4, row.begin() + ptrdiff_t(used1 + 1) * 4, 0);
             used0 = a0;
             used1 = a1;
+            std::fill(seen.begin(), seen.begin() + a0 + 1, 0);
             for (int x = a0; x <= a1; ++x) {
                 const int av = a[x];
                 for (int c = 0; c < 3; ++c)
                     row[size_t(x) * 4 + c] = (s[x * 3 + c] * av * 16 + 127) / 255;
                 row[size_t(x) * 4 + 3] = av * 16;
+                seen[size_t(x) + 1] = seen[size_t(x)] + (av != 0);
             }
+            for (int x = a1 + 1; x < r.Width(); ++x)
+                seen[size_t(x) + 1] = seen[size_t(x)];
             int first = w, last = -1;
             for (int x = 0; x < w; ++x) {
                 if (tx.First[x] > a1)
                     continue;
                 if (tx.First[x] + tx.Count[x] <= a0)
                     continue;
+                if (seen[size_t(tx.First[x] + tx.Count[x])] == seen[size_t(tx.First[x])])
+                    continue; // every tap transparent: the sums give zero
                 first = std::min(first, x);
                 last = x;
                 const int32_t *wt = tx.W.data() + tx.Offset[x];
