@@ -54,7 +54,7 @@ struct TBoard {
             layer.AddObject(o);
         }
     }
-    void Render(QImage &img, double zoom, bool burn)
+    void Render(QImage &img, double zoom, bool burn, int threads = 0)
     {
         view.Zoom = zoom;
         TGdiCanvas c(img);
@@ -62,6 +62,7 @@ struct TBoard {
         ctx.View = &view;
         ctx.ViewMode = !burn;
         ctx.Antialias = burn;
+        ctx.Threads = threads;
         RenderVectObjects(c, layer, ctx, &img);
     }
     void WriteMvg(const char *path) const
@@ -124,6 +125,18 @@ void BM_VectorBurn(benchmark::State &state)
     }
 }
 BENCHMARK(BM_VectorBurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same burn on the calling thread alone: the work it takes in all.
+void BM_VectorBurnOneThread(benchmark::State &state)
+{
+    TBoard &b = Board();
+    for (auto _ : state) {
+        QImage img = b.picture.copy();
+        b.Render(img, 1.0, true, 1);
+        benchmark::DoNotOptimize(img.bits());
+    }
+}
+BENCHMARK(BM_VectorBurnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

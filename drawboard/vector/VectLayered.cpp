@@ -19,6 +19,7 @@
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/Filters.h"
 #include "platform/imaging/Resample.h"
+#include "platform/imaging/RowKernels.h"
 
 namespace {
 
@@ -89,7 +90,10 @@ void BlendOnto(const TTargetRows &target, const TPxBitmap &layer, QPoint at, int
         QRgb *row = target.Row(at.y() + y);
         const TRGB *src = layer.Row24(y);
         const uint8_t *ar = a ? a->Row(y) : nullptr;
-        for (int x = x0; x < x1; ++x) {
+        // Only the part of the row between its first and last visible pixel.
+        const int xa = ar ? std::max(x0, pximaging::FirstNonZero(ar, layer.Width())) : x0;
+        const int xb = ar ? std::min(x1, pximaging::LastNonZero(ar, layer.Width()) + 1) : x1;
+        for (int x = xa; x < xb; ++x) {
             const int tx = at.x() + x;
             const int al = ar ? ar[x] : 255;
             if (al == 0)
@@ -105,6 +109,18 @@ void BlendOnto(const TTargetRows &target, const TPxBitmap &layer, QPoint at, int
 void BlendOnto(QImage &target, const TPxBitmap &layer, QPoint at)
 {
     BlendOnto(TTargetRows(target), layer, at, 0, target.height());
+}
+
+// Shapes whose every stroke and fill is opaque plain painting in the pen or brush colour
+// (a closed polyline's fill is ANDed onto its pen colour: not one of them).
+bool OnePassShape(const TPxVObject &o)
+{
+    switch (o.Kind) {
+    case vokLINE: case vokELLIPSE: case vokARC: return true;
+    case vokBOX: return o.BoxMarker != kMemoBoxMarker;
+    case vokPOLYLINE: return !o.PolylineClosed || o.BrushStyle != 0;
+    default: return false;
+    }
 }
 
 // A layer made and waiting to be blended.
@@ -151,9 +167,17 @@ struct TCompose {
         if (area.isEmpty())
             return made; // nothing of it shows
         const int f = copyMode ? 1 : factor;
-        QImage color(area.size() * f, QImage::Format_RGB32);
-        QImage mask(area.size() * f, QImage::Format_RGB32);
-        if (copyMode) {
+        // Opaque shapes drawn with nothing but plain painting cover the same pixels in the
+        // colour and the mask pass, the mask taking the object's grey wherever colour went:
+        // one pass onto a transparent layer gives both (drawn pixels are those with alpha).
+        const bool onePass = !copyMode && !o.HighlightLayer && !Base.SeparateMaskPass && OnePassShape(o);
+        QImage color(area.size() * f, onePass ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        QImage mask;
+        if (!onePass)
+            mask = QImage(area.size() * f, QImage::Format_RGB32);
+        if (onePass) {
+            color.fill(Qt::transparent);
+        } else if (copyMode) {
             color = Target.copy(area);
             mask.fill(qRgb(o.Alpha, o.Alpha, o.Alpha));
         } else {
@@ -181,6 +205,8 @@ struct TCompose {
         ctx.Scale = f;
         ctx.OriginX = area.left() * f;
         ctx.OriginY = area.top() * f;
+        // A polyline ANDs its colour onto the layer's fill, which is its own colour: a copy.
+        ctx.CopyStrokes = ctx.CopyStrokes || onePass;
         bool drawn;
         {
             TGdiCanvas cc(color);
@@ -191,7 +217,7 @@ struct TCompose {
             made.Ok = Base.ViewMode || !(o.Options & pxvoVisible);
             return made;
         }
-        if (!copyMode) {
+        if (!copyMode && !onePass) {
             const int pen = o.PenColor, brush = o.BrushColor, label = o.LabelColor, border = o.TextBorderColor;
             o.PenColor = o.BrushColor = o.LabelColor = o.TextBorderColor = Grey(o.Alpha);
             TVectDrawContext mctx = ctx;
@@ -210,9 +236,20 @@ struct TCompose {
                 return made;
             }
         }
+        const bool solidMemo = o.Kind == vokMEMO && o.BrushStyle == 0;
+        const bool shadow = pass == 1 && o.SoftShadow.Enabled && !solidMemo && !copyMode;
+        made.At = area.topLeft();
+        if (onePass && !shadow && f > 1) {
+            // Straight from the drawn layer to its size.
+            made.Pixels = PxResampleDrawnLayer(reinterpret_cast<const uint32_t *>(color.constBits()),
+                                               color.bytesPerLine() / 4, color.width(), color.height(),
+                                               uint8_t(std::clamp(o.Alpha, 0, 255)), area.width(), area.height(),
+                                               rfLanczos2);
+            return made;
+        }
         // Colour and opacity into one 24-bit layer in a single sweep. A copy of a target in
         // another format than RGB32 is read as the bitmap layer reads it.
-        const bool rgb32 = color.format() == QImage::Format_RGB32;
+        const bool rgb32 = color.format() == QImage::Format_RGB32 || onePass;
         TPxBitmap lb;
         if (!rgb32) {
             lb = PxFromQImage(color);
@@ -223,6 +260,21 @@ struct TCompose {
             return made;
         }
         TPxMask &alpha = lb.AlphaChannel(0);
+        if (onePass) {
+            const QColor fc = PxColor(fillColor); // what the two-pass layer is filled with
+            const TRGB back = PxRGB(uint8_t(fc.red()), uint8_t(fc.green()), uint8_t(fc.blue()));
+            const uint8_t grey = uint8_t(std::clamp(o.Alpha, 0, 255));
+            for (int y = 0, ch = color.height(), cw = color.width(); y < ch; ++y) {
+                const QRgb *cr = reinterpret_cast<const QRgb *>(color.constScanLine(y));
+                TRGB *dr = lb.Row24(y);
+                uint8_t *ar = alpha.Row(y);
+                for (int x = 0; x < cw; ++x) {
+                    const bool in = qAlpha(cr[x]) != 0;
+                    dr[x] = in ? PxRGB(uint8_t(qRed(cr[x])), uint8_t(qGreen(cr[x])), uint8_t(qBlue(cr[x]))) : back;
+                    ar[x] = in ? grey : 0;
+                }
+            }
+        }
         for (int y = 0, mh = mask.height(), mw = mask.width(); y < mh; ++y) {
             const QRgb *cr = reinterpret_cast<const QRgb *>(color.constScanLine(y));
             const QRgb *mr = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
@@ -235,8 +287,7 @@ struct TCompose {
                 ar[x] = uint8_t(qRed(mr[x]));
         }
         alpha.SyncFull();
-        const bool solidMemo = o.Kind == vokMEMO && o.BrushStyle == 0;
-        if (pass == 1 && o.SoftShadow.Enabled && !solidMemo && !copyMode) {
+        if (shadow) {
             TSoftShadow s;
             s.Radius = o.SoftShadow.Radius * f;
             s.OffsetX = o.SoftShadow.OffsetX * f;
@@ -251,7 +302,6 @@ struct TCompose {
         if (f > 1)
             lb = PxResample(lb, area.width(), area.height(), rfLanczos2);
         made.Pixels = std::move(lb);
-        made.At = area.topLeft();
         return made;
     }
 };
@@ -306,7 +356,7 @@ bool LayerStandsAlone(const TPxVObject &o)
 // imaging routines' own bands, so that many huge layers are never held at once) and per
 // batch of layers waiting to be blended.
 constexpr long long kAloneArea = 512 * 512;
-constexpr int kBatchLayers = 128;
+constexpr int kBatchLayers = 1024;
 constexpr long long kBatchArea = 4LL << 20;
 
 } // namespace
@@ -380,7 +430,7 @@ bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext 
             if (alone)
                 make(0);
             else
-                VectParallelFor(int(batch.size()), threads, make);
+                VectParallelFor(int(batch.size()), threads, make, false);
             // Up to the first object that threw, as drawing them one after the other would.
             size_t upto = 0;
             while (upto < batch.size() && !batch[upto].Error)
@@ -397,7 +447,7 @@ bool RenderVectObjects(TGdiCanvas &c, TVectLayer &layer, const TVectDrawContext 
             else
                 VectParallelFor(bands, threads, [&](int b) {
                     blend(int((long long)rows.Height * b / bands), int((long long)rows.Height * (b + 1) / bands));
-                });
+                }, true);
             for (size_t k = 0; k < upto; ++k)
                 if (!batch[k].Made.Ok && (layer.Obj(batch[k].Slot)->Options & pxvoVisible))
                     all = false;

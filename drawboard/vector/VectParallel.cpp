@@ -54,13 +54,13 @@ struct TItems {
 
 } // namespace
 
-void VectParallelFor(int count, int threads, const std::function<void(int)> &fn)
+void VectParallelFor(int count, int threads, const std::function<void(int)> &fn, bool callerJoins)
 {
     if (count <= 0)
         return;
     if (threads <= 0)
         threads = std::max(1, QThread::idealThreadCount());
-    const int helpers = std::min(threads, count) - 1;
+    const int helpers = std::min(threads, count) - (callerJoins ? 1 : 0);
     auto items = std::make_shared<TItems>();
     {
         std::lock_guard<std::mutex> lock(items->M);
@@ -69,12 +69,13 @@ void VectParallelFor(int count, int threads, const std::function<void(int)> &fn)
     }
     QThreadPool *pool = QThreadPool::globalInstance();
     // tryStart only takes a thread that is free now: a busy pool never holds the caller up.
-    for (int k = 0; k < helpers; ++k)
-        if (!pool->tryStart(std::function<void()>([items] { items->Work(); })))
-            break;
-    items->Work();
+    int started = 0;
+    while (started < helpers && pool->tryStart(std::function<void()>([items] { items->Work(); })))
+        ++started;
+    if (callerJoins || started == 0)
+        items->Work();
     std::unique_lock<std::mutex> lock(items->M);
-    items->Ended.wait(lock, [&] { return items->Running == 0; });
+    items->Ended.wait(lock, [&] { return items->Next >= items->Count && items->Running == 0; });
     items->Fn = nullptr;
     if (items->Error)
         std::rethrow_exception(items->Error);

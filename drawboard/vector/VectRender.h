@@ -23,6 +23,9 @@ struct TVectDrawContext {
     // Threads the layered drawing may use for objects whose layers stand alone: 0 as many
     // as there are cores, 1 the calling thread only. The pixels are the same either way.
     int Threads = 0;
+    // Draw every layer's opacity mask in a pass of its own, even where the colour pass
+    // gives it (to compare the two).
+    bool SeparateMaskPass = false;
     // Drawing scale: the zoom in view mode, 1 when burning, times the supersampling.
     double G() const;
     int LX(int x) const;

@@ -3,6 +3,7 @@
 #include "platform/imaging/Parallel.h"
 #include "platform/imaging/RowKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -114,17 +115,37 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
     // at twice its size) gives every output sample the same few arguments: their values are
     // kept, so the sines run once per distinct argument, with the very same results.
     TKernelMemo memo;
+    // The kernel arguments and values of the last sample and where its weights went: the
+    // same arguments or values give the same weights, which are then shared.
+    std::vector<double> last, args, lastArgs;
+    int lastA = 0, lastCount = 0, lastOffset = -1;
     for (int k = 0; k < n; ++k) {
         const int i = from + k;
         double centre = (i + 0.5) / scale;
         int lo = std::max(0, int(std::floor(centre - support)));
         int hi = std::min(srcLen - 1, int(std::ceil(centre + support)));
+        args.clear();
+        for (int j = lo; j <= hi; ++j)
+            args.push_back((j + 0.5 - centre) * fscale);
+        if (lastOffset >= 0 && args == lastArgs) {
+            t.First[k] = lo + lastA;
+            t.Count[k] = lastCount;
+            t.Offset[k] = lastOffset;
+            continue;
+        }
         tmp.clear();
         double sum = 0.0;
-        for (int j = lo; j <= hi; ++j) {
-            double w = memo.Get(f, (j + 0.5 - centre) * fscale);
+        for (double x : args) {
+            double w = memo.Get(f, x);
             tmp.push_back(w);
             sum += w;
+        }
+        if (lastOffset >= 0 && tmp == last) {
+            lastArgs.swap(args);
+            t.First[k] = lo + lastA;
+            t.Count[k] = lastCount;
+            t.Offset[k] = lastOffset;
+            continue;
         }
         // Trim zero weights at both ends.
         size_t a = 0, b = tmp.size();
@@ -135,6 +156,7 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
             t.Count[k] = 1;
             t.Offset[k] = int(t.W.size());
             t.W.push_back(kOne);
+            lastOffset = -1;
             continue;
         }
         t.First[k] = lo + int(a);
@@ -149,11 +171,154 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
                 big = int(j - a);
         }
         t.W[size_t(t.Offset[k] + big)] += kOne - total; // weights sum to exactly one
+        last.swap(tmp);
+        lastArgs.swap(args);
+        lastA = int(a);
+        lastCount = t.Count[k];
+        lastOffset = t.Offset[k];
     }
     return t;
 }
 
+// Both tables for the part `win` of a fullW x fullH result from a srcW x srcH source, the
+// vertical one relative to the first source row it takes (RowLo; Rows rows in all).
+struct TTables {
+    TTable X, Y;
+    int RowLo = 0, Rows = 0;
+    TTables(int srcW, int srcH, int fullW, int fullH, TResampleFilter f, TPxRect win)
+        : X(MakeTable(srcW, fullW, f, win.Left, win.Width())), Y(MakeTable(srcH, fullH, f, win.Top, win.Height()))
+    {
+        int lo = srcH, hi = 0;
+        for (int k = 0; k < win.Height(); ++k) {
+            lo = std::min(lo, Y.First[size_t(k)]);
+            hi = std::max(hi, Y.First[size_t(k)] + Y.Count[size_t(k)]);
+        }
+        for (int &first : Y.First)
+            first -= lo;
+        RowLo = lo;
+        Rows = hi - lo;
+    }
+};
+
 inline uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// The passes for a source with alpha, on colour premultiplied by alpha in 12 bits. `read(y,
+// row, a0, a1)` gives source row y (of the `rows` the table ty takes): the first and last
+// column with alpha in a0, a1 (a0 > a1 for none), and between them premultiplied colour
+// and alpha into row (4 ints a pixel; it leaves the rest as it found it, zero).
+template <class TRead>
+void ResampleAlpha(TRead &&read, int srcW, const TTable &tx, const TTable &ty, int rows, TPxBitmap &out)
+{
+    const int w = out.Width(), h = out.Height();
+    TPxMask *outA = &out.AlphaChannel();
+    constexpr int kA = 4080; // 255 x 16
+    const size_t interStride = size_t(w) * 4;
+    pximaging::TBuffer<uint16_t> inter(interStride * size_t(rows));
+    // The columns of each intermediate row that can be other than zero ([first, last], empty
+    // when first > last). A drawn layer is mostly transparent: what no weight of a visible
+    // pixel reaches comes out zero, exactly as the full sums would make it, so it is skipped.
+    std::vector<int> interFirst(static_cast<size_t>(rows)), interLast(static_cast<size_t>(rows));
+    // The outputs whose taps take each source column ([ReachLo, ReachHi], empty for none).
+    std::vector<int> reachLo(size_t(srcW), w), reachHi(size_t(srcW), -1);
+    for (int x = 0; x < w; ++x)
+        for (int j = tx.First[size_t(x)], e = j + tx.Count[size_t(x)]; j < e; ++j) {
+            reachLo[size_t(j)] = std::min(reachLo[size_t(j)], x);
+            reachHi[size_t(j)] = std::max(reachHi[size_t(j)], x);
+        }
+    pximaging::ParallelBands(rows, pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
+        std::vector<int32_t> row(size_t(srcW) * 4, 0);
+        int used0 = 0, used1 = -1; // what `row` holds from the last row, the rest is zero
+        for (int y = y0; y < y1; ++y) {
+            uint16_t *o = inter.data() + size_t(y) * interStride;
+            std::fill(o, o + interStride, uint16_t(0));
+            interFirst[size_t(y)] = w;
+            interLast[size_t(y)] = -1;
+            if (used0 <= used1)
+                std::fill(row.begin() + ptrdiff_t(used0) * 4, row.begin() + ptrdiff_t(used1 + 1) * 4, 0);
+            int a0, a1;
+            read(y, row.data(), a0, a1);
+            used0 = a0;
+            used1 = a1;
+            if (a0 > a1)
+                continue;
+            int first = w, last = -1;
+            // Only the outputs some visible pixel reaches: the others sum zeros to zero.
+            auto filter = [&](int x0, int x1) {
+                first = std::min(first, x0);
+                last = std::max(last, x1);
+                for (int x = x0; x <= x1; ++x) {
+                    const int32_t *wt = tx.W.data() + tx.Offset[x];
+                    const int32_t *q = row.data() + size_t(tx.First[x]) * 4;
+                    int c0 = kOne / 2, c1 = kOne / 2, c2 = kOne / 2, c3 = kOne / 2;
+                    for (int k = 0, n = tx.Count[x]; k < n; ++k, q += 4) {
+                        c0 += wt[k] * q[0];
+                        c1 += wt[k] * q[1];
+                        c2 += wt[k] * q[2];
+                        c3 += wt[k] * q[3];
+                    }
+                    uint16_t *ox = o + size_t(x) * 4;
+                    const int av = std::clamp(c3 >> kShift, 0, kA);
+                    ox[0] = uint16_t(std::clamp(c0 >> kShift, 0, av));
+                    ox[1] = uint16_t(std::clamp(c1 >> kShift, 0, av));
+                    ox[2] = uint16_t(std::clamp(c2 >> kShift, 0, av));
+                    ox[3] = uint16_t(av);
+                }
+            };
+            int r0 = 0, r1 = -1; // the outputs gathered so far
+            for (int j = a0; j <= a1; ++j) {
+                const int lo = reachLo[size_t(j)], hi = reachHi[size_t(j)];
+                if (row[size_t(j) * 4 + 3] == 0 || lo > hi)
+                    continue;
+                if (r0 > r1) {
+                    r0 = lo;
+                    r1 = hi;
+                } else if (lo <= r1 + 1) {
+                    r0 = std::min(r0, lo);
+                    r1 = std::max(r1, hi);
+                } else {
+                    filter(r0, r1);
+                    r0 = lo;
+                    r1 = hi;
+                }
+            }
+            if (r0 <= r1)
+                filter(r0, r1);
+            interFirst[size_t(y)] = first;
+            interLast[size_t(y)] = last;
+        }
+    });
+    pximaging::ParallelBands(h, pximaging::MinRowsPerBand(w, 8), [&](int y0, int y1) {
+        std::vector<int32_t> acc(interStride);
+        for (int y = y0; y < y1; ++y) {
+            const int32_t *wt = ty.W.data() + ty.Offset[y];
+            int first = w, last = -1;
+            for (int k = 0; k < ty.Count[y]; ++k) {
+                first = std::min(first, interFirst[size_t(ty.First[y] + k)]);
+                last = std::max(last, interLast[size_t(ty.First[y] + k)]);
+            }
+            uint8_t *o = out.Scanline(y);
+            uint8_t *oa = outA->Row(y);
+            std::fill(o, o + size_t(w) * 3, uint8_t(0));
+            std::fill(oa, oa + w, uint8_t(0));
+            if (first > last)
+                continue;
+            const size_t c0 = size_t(first) * 4, cn = size_t(last - first + 1) * 4;
+            std::fill(acc.begin(), acc.begin() + ptrdiff_t(cn), kOne / 2);
+            for (int k = 0; k < ty.Count[y]; ++k)
+                pximaging::MacRow(acc.data(), inter.data() + size_t(ty.First[y] + k) * interStride + c0, wt[k], cn);
+            for (int x = first; x <= last; ++x) {
+                const int32_t *a = acc.data() + size_t(x - first) * 4;
+                const int av = std::clamp(a[3] >> kShift, 0, kA);
+                oa[x] = uint8_t((av + 8) / 16);
+                for (int c = 0; c < 3; ++c) {
+                    const int v = std::clamp(a[c] >> kShift, 0, av);
+                    o[x * 3 + c] = av == 0 ? 0 : uint8_t(std::min(255, (v * 255 + av / 2) / av));
+                }
+            }
+        }
+    });
+    outA->SyncFull();
+}
 
 // Resamples `r` of a 24-bit source into a fresh w x h bitmap; alpha carried when present.
 // Without alpha the passes work on 8-bit channels; with alpha on colour premultiplied by
@@ -172,20 +337,11 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int fullW, int fullH, TR
     const TPxMask *srcA = src.IsAlphaFull() ? nullptr : src.AlphaChannelPtr();
     if (!srcA && src.HasAlphaChannel())
         out.AlphaChannel(255);
-    TTable tx = MakeTable(r.Width(), fullW, f, win.Left, w);
-    TTable ty = MakeTable(r.Height(), fullH, f, win.Top, h);
-    int rowLo = r.Height(), rowHi = 0;
-    for (int k = 0; k < h; ++k) {
-        rowLo = std::min(rowLo, ty.First[size_t(k)]);
-        rowHi = std::max(rowHi, ty.First[size_t(k)] + ty.Count[size_t(k)]);
-    }
-    for (int &first : ty.First)
-        first -= rowLo;
-    const int rows = rowHi - rowLo;
+    TTables tables(r.Width(), r.Height(), fullW, fullH, f, win);
+    const TTable &tx = tables.X, &ty = tables.Y;
+    const int rowLo = tables.RowLo, rows = tables.Rows;
     if (srcA)
         out.AlphaChannel();
-    TPxMask *outA = srcA ? out.AlphaChannelPtr() : nullptr;
-    constexpr int kA = 4080; // 255 x 16
 
     if (!srcA) {
         const size_t interStride = size_t(w) * 3;
@@ -229,106 +385,24 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int fullW, int fullH, TR
         return out;
     }
 
-    const size_t interStride = size_t(w) * 4;
-    pximaging::TBuffer<uint16_t> inter(interStride * size_t(rows));
-    // The columns of each intermediate row that can be other than zero ([first, last], empty
-    // when first > last). A drawn layer is mostly transparent: what no weight of a visible
-    // pixel reaches comes out zero, exactly as the full sums would make it, so it is skipped.
-    std::vector<int> interFirst(static_cast<size_t>(rows)), interLast(static_cast<size_t>(rows));
-    pximaging::ParallelBands(rows, pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
-        std::vector<int32_t> row(size_t(r.Width()) * 4, 0);
-        // Visible pixels before each column: an output pixel whose taps see none is zero.
-        std::vector<int> seen(size_t(r.Width()) + 1, 0);
-        int used0 = 0, used1 = -1; // what `row` holds from the last row, the rest is zero
-        for (int y = y0; y < y1; ++y) {
+    ResampleAlpha(
+        [&](int y, int32_t *row, int &a0, int &a1) {
             const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + rowLo + y) + r.Left);
             const uint8_t *a = srcA->Row(r.Top + rowLo + y) + r.Left;
-            int a0 = 0, a1 = r.Width() - 1;
-            while (a0 <= a1 && a[a0] == 0)
-                ++a0;
-            while (a1 >= a0 && a[a1] == 0)
-                --a1;
-            uint16_t *o = inter.data() + size_t(y) * interStride;
-            std::fill(o, o + interStride, uint16_t(0));
-            interFirst[size_t(y)] = w;
-            interLast[size_t(y)] = -1;
+            a0 = pximaging::FirstNonZero(a, r.Width());
+            a1 = a0 < r.Width() ? pximaging::LastNonZero(a, r.Width()) : -1;
             if (a0 > a1)
-                continue;
-            if (used0 <= used1)
-                std::fill(row.begin() + ptrdiff_t(used0) * 4, row.begin() + ptrdiff_t(used1 + 1) * 4, 0);
-            used0 = a0;
-            used1 = a1;
-            std::fill(seen.begin(), seen.begin() + a0 + 1, 0);
+                return;
             for (int x = a0; x <= a1; ++x) {
                 const int av = a[x];
+                if (av == 0)
+                    continue; // `row` is zero there already
                 for (int c = 0; c < 3; ++c)
                     row[size_t(x) * 4 + c] = (s[x * 3 + c] * av * 16 + 127) / 255;
                 row[size_t(x) * 4 + 3] = av * 16;
-                seen[size_t(x) + 1] = seen[size_t(x)] + (av != 0);
             }
-            for (int x = a1 + 1; x < r.Width(); ++x)
-                seen[size_t(x) + 1] = seen[size_t(x)];
-            int first = w, last = -1;
-            for (int x = 0; x < w; ++x) {
-                if (tx.First[x] > a1)
-                    continue;
-                if (tx.First[x] + tx.Count[x] <= a0)
-                    continue;
-                if (seen[size_t(tx.First[x] + tx.Count[x])] == seen[size_t(tx.First[x])])
-                    continue; // every tap transparent: the sums give zero
-                first = std::min(first, x);
-                last = x;
-                const int32_t *wt = tx.W.data() + tx.Offset[x];
-                const int32_t *q = row.data() + size_t(tx.First[x]) * 4;
-                int c0 = kOne / 2, c1 = kOne / 2, c2 = kOne / 2, c3 = kOne / 2;
-                for (int k = 0, n = tx.Count[x]; k < n; ++k, q += 4) {
-                    c0 += wt[k] * q[0];
-                    c1 += wt[k] * q[1];
-                    c2 += wt[k] * q[2];
-                    c3 += wt[k] * q[3];
-                }
-                uint16_t *ox = o + size_t(x) * 4;
-                const int av = std::clamp(c3 >> kShift, 0, kA);
-                ox[0] = uint16_t(std::clamp(c0 >> kShift, 0, av));
-                ox[1] = uint16_t(std::clamp(c1 >> kShift, 0, av));
-                ox[2] = uint16_t(std::clamp(c2 >> kShift, 0, av));
-                ox[3] = uint16_t(av);
-            }
-            interFirst[size_t(y)] = first;
-            interLast[size_t(y)] = last;
-        }
-    });
-    pximaging::ParallelBands(h, pximaging::MinRowsPerBand(w, 8), [&](int y0, int y1) {
-        std::vector<int32_t> acc(interStride);
-        for (int y = y0; y < y1; ++y) {
-            const int32_t *wt = ty.W.data() + ty.Offset[y];
-            int first = w, last = -1;
-            for (int k = 0; k < ty.Count[y]; ++k) {
-                first = std::min(first, interFirst[size_t(ty.First[y] + k)]);
-                last = std::max(last, interLast[size_t(ty.First[y] + k)]);
-            }
-            uint8_t *o = out.Scanline(y);
-            uint8_t *oa = outA->Row(y);
-            std::fill(o, o + size_t(w) * 3, uint8_t(0));
-            std::fill(oa, oa + w, uint8_t(0));
-            if (first > last)
-                continue;
-            const size_t c0 = size_t(first) * 4, cn = size_t(last - first + 1) * 4;
-            std::fill(acc.begin(), acc.begin() + ptrdiff_t(cn), kOne / 2);
-            for (int k = 0; k < ty.Count[y]; ++k)
-                pximaging::MacRow(acc.data(), inter.data() + size_t(ty.First[y] + k) * interStride + c0, wt[k], cn);
-            for (int x = first; x <= last; ++x) {
-                const int32_t *a = acc.data() + size_t(x - first) * 4;
-                const int av = std::clamp(a[3] >> kShift, 0, kA);
-                oa[x] = uint8_t((av + 8) / 16);
-                for (int c = 0; c < 3; ++c) {
-                    const int v = std::clamp(a[c] >> kShift, 0, av);
-                    o[x * 3 + c] = av == 0 ? 0 : uint8_t(std::min(255, (v * 255 + av / 2) / av));
-                }
-            }
-        }
-    });
-    outA->SyncFull();
+        },
+        r.Width(), tx, ty, rows, out);
     return out;
 }
 
@@ -363,6 +437,63 @@ TPxBitmap PxResample(const TPxBitmap &src, int width, int height, TResampleFilte
         return ResampleCore(c, PxRectOf(c.Width(), c.Height()), width, height, filter);
     }
     return ResampleCore(src, PxRectOf(src.Width(), src.Height()), width, height, filter);
+}
+
+TPxBitmap PxResampleDrawnLayer(const uint32_t *pixels, ptrdiff_t stride, int srcW, int srcH, uint8_t opacity,
+                               int width, int height, TResampleFilter filter)
+{
+    if (!pixels || srcW < 1 || srcH < 1 || width < 1 || height < 1)
+        return {};
+    auto drawn = [](uint32_t p) { return (p >> 24) != 0; };
+    bool full = opacity == 255;
+    for (int y = 0; y < srcH && full; ++y)
+        full = std::all_of(pixels + stride * y, pixels + stride * y + srcW, drawn);
+    if (full) {
+        // An opaque source: the colour-only passes, as for the layer made out.
+        TPxBitmap b(srcW, srcH, px24bit);
+        if (b.Empty())
+            return {};
+        for (int y = 0; y < srcH; ++y) {
+            const uint32_t *p = pixels + stride * y;
+            TRGB *d = b.Row24(y);
+            for (int x = 0; x < srcW; ++x)
+                d[x] = PxRGB(uint8_t(p[x] >> 16), uint8_t(p[x] >> 8), uint8_t(p[x]));
+        }
+        b.AlphaChannel(255);
+        return ResampleCore(b, PxRectOf(srcW, srcH), width, height, filter);
+    }
+    TPxBitmap out(width, height, px24bit);
+    if (out.Empty())
+        return {};
+    out.AlphaChannel();
+    const TTables tables(srcW, srcH, width, height, filter, PxRectOf(width, height));
+    const int av = opacity;
+    ResampleAlpha(
+        [&](int y, int32_t *row, int &a0, int &a1) {
+            const uint32_t *p = pixels + stride * (tables.RowLo + y);
+            a0 = srcW;
+            a1 = -1;
+            if (av == 0)
+                return; // nothing shows
+            a0 = int(std::find_if(p, p + srcW, drawn) - p);
+            if (a0 == srcW)
+                return;
+            a1 = srcW - 1;
+            while (!drawn(p[a1]))
+                --a1;
+            for (int x = a0; x <= a1; ++x) {
+                const uint32_t v = p[x];
+                if (!drawn(v))
+                    continue; // `row` is zero there already
+                int32_t *q = row + size_t(x) * 4;
+                q[0] = (int(v & 0xFF) * av * 16 + 127) / 255;
+                q[1] = (int((v >> 8) & 0xFF) * av * 16 + 127) / 255;
+                q[2] = (int((v >> 16) & 0xFF) * av * 16 + 127) / 255;
+                q[3] = av * 16;
+            }
+        },
+        srcW, tables.X, tables.Y, tables.Rows, out);
+    return out;
 }
 
 bool PxResampleInPlace(TPxBitmap &bmp, int width, int height, TResampleFilter filter)

@@ -15,6 +15,13 @@ TPxBitmap PxResample(const TPxBitmap &src, int width, int height, TResampleFilte
 TPxBitmap PxResampleWindow(const TPxBitmap &src, TPxRect srcRect, int fullW, int fullH, TPxRect window,
                            TResampleFilter filter);
 
+// What PxResample gives for a layer the paint engine drew with opaque colours onto a
+// transparent 32-bit image (0xAARRGGBB words, `stride` words a row), read as a 24-bit
+// layer whose alpha is `opacity` wherever a pixel has alpha and 0 elsewhere; without
+// making that layer. Empty when the source is missing or a size is < 1.
+TPxBitmap PxResampleDrawnLayer(const uint32_t *pixels, ptrdiff_t stride, int srcW, int srcH, uint8_t opacity,
+                               int width, int height, TResampleFilter filter);
+
 // Resamples in place; false (unchanged) when the bitmap is empty or a size is < 1.
 bool PxResampleInPlace(TPxBitmap &bmp, int width, int height, TResampleFilter filter);
 
