@@ -90,18 +90,21 @@ void BlendOnto(const TTargetRows &target, const TPxBitmap &layer, QPoint at, int
         QRgb *row = target.Row(at.y() + y);
         const TRGB *src = layer.Row24(y);
         const uint8_t *ar = a ? a->Row(y) : nullptr;
-        // Only the part of the row between its first and last visible pixel.
-        const int xa = ar ? std::max(x0, pximaging::FirstNonZero(ar, layer.Width())) : x0;
-        const int xb = ar ? std::min(x1, pximaging::LastNonZero(ar, layer.Width()) + 1) : x1;
-        for (int x = xa; x < xb; ++x) {
-            const int tx = at.x() + x;
-            const int al = ar ? ar[x] : 255;
-            if (al == 0)
-                continue;
-            const QRgb d = row[tx];
-            const int ia = 255 - al;
-            row[tx] = qRgb((src[x].r * al + qRed(d) * ia + 127) / 255, (src[x].g * al + qGreen(d) * ia + 127) / 255,
-                           (src[x].b * al + qBlue(d) * ia + 127) / 255);
+        // Only the runs of visible pixels, found eight alpha bytes at a time.
+        for (int x = x0; x < x1;) {
+            if (ar) {
+                x += pximaging::FirstNonZero(ar + x, x1 - x);
+                if (x >= x1)
+                    break;
+            }
+            for (; x < x1 && (!ar || ar[x] != 0); ++x) {
+                const int tx = at.x() + x;
+                const int al = ar ? ar[x] : 255;
+                const QRgb d = row[tx];
+                const int ia = 255 - al;
+                row[tx] = qRgb((src[x].r * al + qRed(d) * ia + 127) / 255,
+                               (src[x].g * al + qGreen(d) * ia + 127) / 255, (src[x].b * al + qBlue(d) * ia + 127) / 255);
+            }
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -203,8 +205,8 @@ struct TTables {
 inline uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // The passes for a source with alpha, on colour premultiplied by alpha in 12 bits. `read(y,
-// row, a0, a1)` gives source row y (of the `rows` the table ty takes): the first and last
-// column with alpha in a0, a1 (a0 > a1 for none), and between them premultiplied colour
+// row, runs)` gives source row y (of the `rows` the table ty takes): the runs of columns
+// with alpha, in order, as [first, last] pairs into runs, and their premultiplied colour
 // and alpha into row (4 ints a pixel; it leaves the rest as it found it, zero).
 template <class TRead>
 void ResampleAlpha(TRead &&read, int srcW, const TTable &tx, const TTable &ty, int rows, TPxBitmap &out)
@@ -225,25 +227,35 @@ void ResampleAlpha(TRead &&read, int srcW, const TTable &tx, const TTable &ty, i
             reachLo[size_t(j)] = std::min(reachLo[size_t(j)], x);
             reachHi[size_t(j)] = std::max(reachHi[size_t(j)], x);
         }
+    // Then a run's first and last column give the outputs it reaches (the usual case).
+    bool reachMonotone = true;
+    for (size_t j = 1; j < size_t(srcW) && reachMonotone; ++j)
+        reachMonotone = reachLo[j - 1] <= reachLo[j] && reachHi[j - 1] <= reachHi[j];
     pximaging::ParallelBands(rows, pximaging::MinRowsPerBand(w, 16), [&](int y0, int y1) {
         std::vector<int32_t> row(size_t(srcW) * 4, 0);
+        std::vector<std::pair<int, int>> runs;
         int used0 = 0, used1 = -1; // what `row` holds from the last row, the rest is zero
         for (int y = y0; y < y1; ++y) {
+            // Only [first, last] of the row is written (and read): the outputs made, zero between.
             uint16_t *o = inter.data() + size_t(y) * interStride;
-            std::fill(o, o + interStride, uint16_t(0));
             interFirst[size_t(y)] = w;
             interLast[size_t(y)] = -1;
             if (used0 <= used1)
                 std::fill(row.begin() + ptrdiff_t(used0) * 4, row.begin() + ptrdiff_t(used1 + 1) * 4, 0);
-            int a0, a1;
-            read(y, row.data(), a0, a1);
-            used0 = a0;
-            used1 = a1;
-            if (a0 > a1)
+            runs.clear();
+            read(y, row.data(), runs);
+            if (runs.empty()) {
+                used0 = 0;
+                used1 = -1;
                 continue;
+            }
+            used0 = runs.front().first;
+            used1 = runs.back().second;
             int first = w, last = -1;
             // Only the outputs some visible pixel reaches: the others sum zeros to zero.
             auto filter = [&](int x0, int x1) {
+                if (last >= 0 && x0 > last + 1)
+                    std::fill(o + size_t(last + 1) * 4, o + size_t(x0) * 4, uint16_t(0));
                 first = std::min(first, x0);
                 last = std::max(last, x1);
                 for (int x = x0; x <= x1; ++x) {
@@ -265,9 +277,13 @@ void ResampleAlpha(TRead &&read, int srcW, const TTable &tx, const TTable &ty, i
                 }
             };
             int r0 = 0, r1 = -1; // the outputs gathered so far
-            for (int j = a0; j <= a1; ++j) {
-                const int lo = reachLo[size_t(j)], hi = reachHi[size_t(j)];
-                if (row[size_t(j) * 4 + 3] == 0 || lo > hi)
+            for (const auto &[rs, re] : runs) {
+                int lo = reachLo[size_t(rs)], hi = reachHi[size_t(re)];
+                if (!reachMonotone) {
+                    lo = *std::min_element(reachLo.begin() + rs, reachLo.begin() + re + 1);
+                    hi = *std::max_element(reachHi.begin() + rs, reachHi.begin() + re + 1);
+                }
+                if (lo > hi)
                     continue;
                 if (r0 > r1) {
                     r0 = lo;
@@ -302,10 +318,16 @@ void ResampleAlpha(TRead &&read, int srcW, const TTable &tx, const TTable &ty, i
             std::fill(oa, oa + w, uint8_t(0));
             if (first > last)
                 continue;
-            const size_t c0 = size_t(first) * 4, cn = size_t(last - first + 1) * 4;
+            const size_t cn = size_t(last - first + 1) * 4;
             std::fill(acc.begin(), acc.begin() + ptrdiff_t(cn), kOne / 2);
-            for (int k = 0; k < ty.Count[y]; ++k)
-                pximaging::MacRow(acc.data(), inter.data() + size_t(ty.First[y] + k) * interStride + c0, wt[k], cn);
+            for (int k = 0; k < ty.Count[y]; ++k) {
+                // A row adds nothing outside what it holds.
+                const size_t ry = size_t(ty.First[y] + k);
+                const int f0 = interFirst[ry], f1 = interLast[ry];
+                if (f0 <= f1)
+                    pximaging::MacRow(acc.data() + size_t(f0 - first) * 4, inter.data() + ry * interStride + size_t(f0) * 4,
+                                      wt[k], size_t(f1 - f0 + 1) * 4);
+            }
             for (int x = first; x <= last; ++x) {
                 const int32_t *a = acc.data() + size_t(x - first) * 4;
                 const int av = std::clamp(a[3] >> kShift, 0, kA);
@@ -386,20 +408,19 @@ TPxBitmap ResampleCore(const TPxBitmap &src, TPxRect r, int fullW, int fullH, TR
     }
 
     ResampleAlpha(
-        [&](int y, int32_t *row, int &a0, int &a1) {
+        [&](int y, int32_t *row, std::vector<std::pair<int, int>> &runs) {
             const uint8_t *s = reinterpret_cast<const uint8_t *>(src.Row24(r.Top + rowLo + y) + r.Left);
             const uint8_t *a = srcA->Row(r.Top + rowLo + y) + r.Left;
-            a0 = pximaging::FirstNonZero(a, r.Width());
-            a1 = a0 < r.Width() ? pximaging::LastNonZero(a, r.Width()) : -1;
-            if (a0 > a1)
-                return;
-            for (int x = a0; x <= a1; ++x) {
-                const int av = a[x];
-                if (av == 0)
-                    continue; // `row` is zero there already
-                for (int c = 0; c < 3; ++c)
-                    row[size_t(x) * 4 + c] = (s[x * 3 + c] * av * 16 + 127) / 255;
-                row[size_t(x) * 4 + 3] = av * 16;
+            const int n = r.Width();
+            for (int x = pximaging::FirstNonZero(a, n); x < n; x += pximaging::FirstNonZero(a + x, n - x)) {
+                const int run = x;
+                for (; x < n && a[x] != 0; ++x) {
+                    const int av = a[x];
+                    for (int c = 0; c < 3; ++c)
+                        row[size_t(x) * 4 + c] = (s[x * 3 + c] * av * 16 + 127) / 255;
+                    row[size_t(x) * 4 + 3] = av * 16;
+                }
+                runs.emplace_back(run, x - 1);
             }
         },
         r.Width(), tx, ty, rows, out);
@@ -469,27 +490,33 @@ TPxBitmap PxResampleDrawnLayer(const uint32_t *pixels, ptrdiff_t stride, int src
     const TTables tables(srcW, srcH, width, height, filter, PxRectOf(width, height));
     const int av = opacity;
     ResampleAlpha(
-        [&](int y, int32_t *row, int &a0, int &a1) {
+        [&](int y, int32_t *row, std::vector<std::pair<int, int>> &runs) {
             const uint32_t *p = pixels + stride * (tables.RowLo + y);
-            a0 = srcW;
-            a1 = -1;
             if (av == 0)
                 return; // nothing shows
-            a0 = int(std::find_if(p, p + srcW, drawn) - p);
-            if (a0 == srcW)
-                return;
-            a1 = srcW - 1;
-            while (!drawn(p[a1]))
-                --a1;
-            for (int x = a0; x <= a1; ++x) {
-                const uint32_t v = p[x];
-                if (!drawn(v))
-                    continue; // `row` is zero there already
-                int32_t *q = row + size_t(x) * 4;
-                q[0] = (int(v & 0xFF) * av * 16 + 127) / 255;
-                q[1] = (int((v >> 8) & 0xFF) * av * 16 + 127) / 255;
-                q[2] = (int((v >> 16) & 0xFF) * av * 16 + 127) / 255;
-                q[3] = av * 16;
+            for (int x = 0; x < srcW;) {
+                // Four transparent pixels at a time.
+                for (uint64_t v[2]; x + 4 <= srcW; x += 4) {
+                    std::memcpy(v, p + x, 16);
+                    if ((v[0] | v[1]) & 0xFF000000FF000000ull)
+                        break;
+                }
+                if (x >= srcW)
+                    break;
+                if (!drawn(p[x])) {
+                    ++x;
+                    continue;
+                }
+                const int run = x;
+                for (; x < srcW && drawn(p[x]); ++x) {
+                    const uint32_t v = p[x];
+                    int32_t *q = row + size_t(x) * 4;
+                    q[0] = (int(v & 0xFF) * av * 16 + 127) / 255;
+                    q[1] = (int((v >> 8) & 0xFF) * av * 16 + 127) / 255;
+                    q[2] = (int((v >> 16) & 0xFF) * av * 16 + 127) / 255;
+                    q[3] = av * 16;
+                }
+                runs.emplace_back(run, x - 1);
             }
         },
         srcW, tables.X, tables.Y, tables.Rows, out);
