@@ -2,13 +2,14 @@
 # Builds the effect routines' and the effect dialogs' tests with ThreadSanitizer in a build
 # folder of their own (it cannot share one with AddressSanitizer) and runs the tests whose
 # work runs on worker threads: the banded pixel routines, the preview workers that a slider
-# change stops, the whole-picture runs of OK and of the full-screen preview.
+# change stops, the whole-picture runs of OK and of the full-screen preview, and the vector
+# burn's layers made side by side on Qt's pool.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BLC_TSAN_BUILD:-$root/build-tsan}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE_THREAD=ON \
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DBLC_BUILD_TESTS=ON -DBLC_WERROR=ON >/dev/null
-cmake --build "$build" -j"${BLC_TSAN_JOBS:-$(nproc)}" --target test_effects test_editor
+cmake --build "$build" -j"${BLC_TSAN_JOBS:-$(nproc)}" --target test_effects test_editor test_vector
 # CI's disk is small: the object files are not needed once the two programs have linked.
 if [ -n "${BLC_CI_LEAN:-}" ]; then
   find "$build" -name '*.o' -delete
@@ -25,4 +26,6 @@ mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 "$build/tests/editor/effects/test_effects" --gtest_brief=1
 "$build/tests/editor/test_editor" --gtest_brief=1 \
   --gtest_filter='Colors.AWorkerHeld*:Colors.LightingOk*:SharpBlur.ThePostedEvents*:SharpBlur.*FullScreen*:SharpBlur.OkReuses*'
+"$build/tests/drawboard/vector/test_vector" --gtest_brief=1 \
+  --gtest_filter='VectParallel.*:VectLayered.LayersMadeSideBySide*'
 echo "tsan: the worker tests ran clean"

@@ -178,3 +178,117 @@ TEST(VectLayered, OpaqueShapesLookTheSameWithOrWithoutTheirLayer)
         EXPECT_LE(qGreen(p), 2) << alpha;
     }
 }
+
+namespace {
+
+// A crowded picture: shapes of every kind whose layers are made side by side, translucent
+// and overlapping (so the order of blending shows), some crossing row bands, with objects
+// that read the picture (highlighters, a memo) in between.
+void Crowd(Scene &s, uint32_t seed)
+{
+    s.img = QImage(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            s.img.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    s.view.Width = 400;
+    s.view.Height = 300;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    const uint8_t kinds[] = {vokLINE, vokBOX, vokELLIPSE, vokARC, vokPOLYLINE};
+    for (int k = 0; k < 90; ++k) {
+        TPxVObject o;
+        o.Kind = kinds[k % 5];
+        o.X1 = next(360) - 20;
+        o.Y1 = next(280) - 10;
+        o.X2 = o.X1 + 10 + next(120);
+        o.Y2 = o.Y1 + 5 + next(90);
+        o.PenColor = next(0x1000000);
+        o.BrushColor = next(0x1000000);
+        o.BrushStyle = uint8_t(next(2));
+        o.PenWidth = next(5);
+        o.PenStyle = next(4) == 0 ? psDash : psSolid;
+        o.Alpha = k % 3 == 0 ? 255 : 60 + next(190);
+        o.LineEnds = next(4) == 0 ? 2 : 0;
+        o.StyleText = k % 4 == 0 ? "Round" : "";
+        o.ArcStart = 0.3;
+        o.ArcEnd = 4.0;
+        if (k % 11 == 0)
+            o.SoftShadow = {true, 2.0, 3, 3, 80};
+        if (o.Kind == vokPOLYLINE) {
+            for (int p = 0; p < 8; ++p)
+                o.Points.push_back({o.X1 + p * 9, o.Y1 + next(50)});
+            o.PointsBox = {o.X1, o.Y1, o.X1 + 63, o.Y1 + 49};
+            o.X2 = o.X1 + 63;
+            o.Y2 = o.Y1 + 49;
+            o.PolylineClosed = k % 7 == 0;
+            o.HighlightLayer = k % 13 == 0; // reads what is under it
+        }
+        s.layer.AddObject(o);
+        if (k == 40) {
+            TPxVObject m;
+            m.Kind = vokMEMO;
+            m.X1 = 150; m.Y1 = 100; m.X2 = 260; m.Y2 = 150;
+            m.BrushStyle = 1;
+            m.Alpha = 200;
+            m.Text = "x";
+            s.layer.AddObject(m);
+        }
+    }
+}
+
+} // namespace
+
+TEST(VectLayered, LayersMadeSideBySideBlendAsOneAfterTheOther)
+{
+    for (const bool antialias : {true, false}) {
+        for (const uint32_t seed : {1u, 7u, 42u}) {
+            Scene one, many;
+            Crowd(one, seed);
+            Crowd(many, seed);
+            TVectDrawContext ctx;
+            ctx.View = &one.view;
+            ctx.ViewMode = false;
+            ctx.Antialias = antialias;
+            ctx.Threads = 1;
+            TGdiCanvas c1(one.img);
+            const bool allOne = RenderVectObjects(c1, one.layer, ctx, &one.img);
+            ctx.View = &many.view;
+            ctx.Threads = 4;
+            TGdiCanvas c4(many.img);
+            const bool allMany = RenderVectObjects(c4, many.layer, ctx, &many.img);
+            EXPECT_EQ(allOne, allMany);
+            EXPECT_TRUE(one.img == many.img) << "antialias " << antialias << " seed " << seed;
+        }
+    }
+}
+
+TEST(VectLayered, OnePassLayersEqualColourAndMaskPasses)
+{
+    // Each shape alone, so that a difference points at it.
+    Scene crowd;
+    Crowd(crowd, 3);
+    for (const bool antialias : {true, false}) {
+        for (int slot : crowd.layer.DrawOrder()) {
+            Scene a, b;
+            a.img = b.img = crowd.img.copy();
+            a.view.Width = b.view.Width = 400;
+            a.view.Height = b.view.Height = 300;
+            a.layer.AddObject(*crowd.layer.Obj(slot));
+            b.layer.AddObject(*crowd.layer.Obj(slot));
+            TVectDrawContext ctx;
+            ctx.View = &a.view;
+            ctx.ViewMode = false;
+            ctx.Antialias = antialias;
+            TGdiCanvas ca(a.img);
+            RenderVectObjects(ca, a.layer, ctx, &a.img);
+            ctx.View = &b.view;
+            ctx.SeparateMaskPass = true;
+            TGdiCanvas cb(b.img);
+            RenderVectObjects(cb, b.layer, ctx, &b.img);
+            EXPECT_TRUE(a.img == b.img) << "object " << slot << " kind " << int(crowd.layer.Obj(slot)->Kind)
+                                        << " antialias " << antialias;
+        }
+    }
+}

@@ -2,6 +2,10 @@
 
 #include "ImagingTestUtil.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 using namespace imgtest;
 
 namespace {
@@ -272,4 +276,181 @@ TEST(Resample, WindowEqualsPartOfWhole)
     }
     EXPECT_TRUE(PxResampleWindow(src, {60, 0, 70, 10}, 20, 20, {0, 0, 5, 5}, rfNone).Empty()); // leaves the source
     EXPECT_TRUE(PxResampleWindow(src, part, 20, 20, {30, 30, 40, 40}, rfNone).Empty());         // misses the result
+}
+
+namespace {
+
+// A mostly transparent layer with rows of several runs: a box outline, a diagonal, dots,
+// an empty band; colour set under alpha 0 too.
+TPxBitmap RunsLayer(int w, int h, uint32_t seed)
+{
+    TPxBitmap b(w, h, px24bit);
+    TPxMask &a = b.AlphaChannel(0);
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.Row24(y)[x] = PxRGB(uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)));
+    auto put = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            a.At(x, y) = uint8_t(1 + next(255));
+    };
+    for (int x = 5; x < w - 5; ++x)
+        for (int t = 0; t < 2; ++t) {
+            put(x, 6 + t);
+            put(x, h - 8 + t);
+        }
+    for (int y = 6; y < h - 6; ++y)
+        for (int t = 0; t < 3; ++t) {
+            put(5 + t, y);
+            put(w - 8 + t, y);
+        }
+    for (int k = 0; k < std::min(w, h); ++k)
+        put(k, k);
+    for (int k = 0; k < 30; ++k)
+        put(next(w), next(h / 3) + h / 3);
+    for (int y = h / 2; y < h / 2 + 5; ++y) // an empty band
+        for (int x = 0; x < w; ++x)
+            a.At(x, y) = 0;
+    a.SyncFull();
+    return b;
+}
+
+double RefKernel(TResampleFilter f, double x)
+{
+    auto sinc = [](double v) { return v == 0 ? 1.0 : std::sin(v * M_PI) / (v * M_PI); };
+    x = std::fabs(x);
+    switch (f) {
+    case rfLanczos2: return x < 2 ? sinc(x) * sinc(x / 2) : 0;
+    case rfLanczos3: return x < 3 ? sinc(x) * sinc(x / 3) : 0;
+    default: return x < 1 ? 1 - x : 0;
+    }
+}
+
+// Normalised weights of output sample i, straight from the kernel.
+std::vector<std::pair<int, double>> RefWeights(TResampleFilter f, int srcLen, int dstLen, int i)
+{
+    const double scale = double(dstLen) / srcLen, fscale = std::min(1.0, scale);
+    const double support = (f == rfLanczos3 ? 3.0 : f == rfLanczos2 ? 2.0 : 1.0) / fscale;
+    const double centre = (i + 0.5) / scale;
+    std::vector<std::pair<int, double>> w;
+    double sum = 0;
+    for (int j = std::max(0, int(std::floor(centre - support))); j <= std::min(srcLen - 1, int(std::ceil(centre + support)));
+         ++j) {
+        w.emplace_back(j, RefKernel(f, (j + 0.5 - centre) * fscale));
+        sum += w.back().second;
+    }
+    for (auto &p : w)
+        p.second /= sum;
+    return w;
+}
+
+} // namespace
+
+TEST(Resample, LayerOfManyRunsMatchesTheDirectSums)
+{
+    // A skipped output, a gap left unwritten or a run cut short shows as a pixel far from
+    // what the kernel's sums give; rounding stays within a few levels.
+    for (TResampleFilter f : {rfLanczos2, rfLanczos3, rfTriangle})
+        for (const auto &[sw, sh, dw, dh] : {std::array{90, 70, 45, 35}, std::array{90, 70, 31, 29},
+                                             std::array{64, 40, 64, 40}, std::array{40, 30, 70, 50}}) {
+            SCOPED_TRACE(::testing::Message() << "filter " << f << " " << sw << "x" << sh << " to " << dw << "x" << dh);
+            const TPxBitmap src = RunsLayer(sw, sh, uint32_t(sw * 7 + dw));
+            const TPxBitmap got = PxResample(src, dw, dh, f);
+            ASSERT_EQ(got.Width(), dw);
+            const TPxMask &sa = *src.AlphaChannelPtr();
+            // Across first, then down, each pass clamped as the filter clamps (alpha to
+            // 0..255, premultiplied colour to 0..alpha); `seen` marks sums with a visible tap.
+            struct TSum {
+                double c[3] = {0, 0, 0}, a = 0;
+                bool seen = false;
+            };
+            auto clamped = [](TSum t) {
+                t.a = std::clamp(t.a, 0.0, 255.0);
+                for (double &c : t.c)
+                    c = std::clamp(c, 0.0, t.a);
+                return t;
+            };
+            std::vector<TSum> across(size_t(sh) * dw);
+            for (int sy = 0; sy < sh; ++sy)
+                for (int x = 0; x < dw; ++x) {
+                    TSum t;
+                    for (const auto &[sx, fx] : RefWeights(f, sw, dw, x)) {
+                        const int a = sa.At(sx, sy);
+                        const TRGB p = src.Row24(sy)[sx];
+                        t.seen = t.seen || (a != 0 && fx != 0);
+                        t.c[0] += fx * p.b * a / 255.0;
+                        t.c[1] += fx * p.g * a / 255.0;
+                        t.c[2] += fx * p.r * a / 255.0;
+                        t.a += fx * a;
+                    }
+                    across[size_t(sy) * dw + x] = clamped(t);
+                }
+            for (int y = 0; y < dh; ++y)
+                for (int x = 0; x < dw; ++x) {
+                    TSum t;
+                    for (const auto &[sy, fy] : RefWeights(f, sh, dh, y)) {
+                        const TSum &u = across[size_t(sy) * dw + x];
+                        t.seen = t.seen || (u.seen && fy != 0);
+                        for (int k = 0; k < 3; ++k)
+                            t.c[k] += fy * u.c[k];
+                        t.a += fy * u.a;
+                    }
+                    t = clamped(t);
+                    const int ga = got.AlphaChannelPtr()->At(x, y);
+                    if (!t.seen) {
+                        ASSERT_EQ(ga, 0) << x << "," << y;
+                        continue;
+                    }
+                    ASSERT_NEAR(ga, t.a, 2.0) << x << "," << y;
+                    if (t.a < 24)
+                        continue; // faint: the colour is rounded coarsely
+                    const TRGB g = got.Row24(y)[x];
+                    const int gc[3] = {g.b, g.g, g.r};
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_NEAR(gc[k], t.c[k] * 255.0 / t.a, 4.0) << x << "," << y << " channel " << k;
+                }
+        }
+}
+
+TEST(Resample, DrawnLayerEqualsTheLayerMadeOut)
+{
+    // A 32-bit layer as the paint engine leaves it, and the 24-bit layer with alpha it stands for.
+    for (const uint8_t opacity : {uint8_t(0), uint8_t(90), uint8_t(255)})
+        for (const bool everyPixel : {false, true})
+            for (const auto &[sw, sh, dw, dh] : {std::array{80, 60, 40, 30}, std::array{81, 61, 27, 20}}) {
+                SCOPED_TRACE(::testing::Message() << "opacity " << int(opacity) << " every pixel " << everyPixel << " "
+                                                  << sw << "x" << sh);
+                const TPxBitmap runs = RunsLayer(sw, sh, 5);
+                std::vector<uint32_t> drawn(size_t(sw + 3) * sh, 0); // rows 3 words longer than the layer
+                TPxBitmap made(sw, sh, px24bit);
+                TPxMask &ma = made.AlphaChannel(0);
+                for (int y = 0; y < sh; ++y)
+                    for (int x = 0; x < sw; ++x) {
+                        const TRGB p = runs.Row24(y)[x];
+                        const bool in = everyPixel || runs.AlphaChannelPtr()->At(x, y) != 0;
+                        if (in) {
+                            drawn[size_t(y) * (sw + 3) + x] = 0xFF000000u | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
+                            made.Row24(y)[x] = p;
+                            ma.At(x, y) = opacity;
+                        } else {
+                            made.Row24(y)[x] = PxRGB(1, 2, 3); // the fill under nothing
+                        }
+                    }
+                ma.SyncFull();
+                const TPxBitmap want = PxResample(made, dw, dh, rfLanczos2);
+                const TPxBitmap got = PxResampleDrawnLayer(drawn.data(), sw + 3, sw, sh, opacity, dw, dh, rfLanczos2);
+                ASSERT_EQ(got.Width(), dw);
+                ASSERT_EQ(got.HasAlphaChannel(), want.HasAlphaChannel());
+                for (int y = 0; y < dh; ++y)
+                    for (int x = 0; x < dw; ++x) {
+                        ASSERT_EQ(got.AlphaChannelPtr()->At(x, y), want.AlphaChannelPtr()->At(x, y)) << x << "," << y;
+                        if (want.AlphaChannelPtr()->At(x, y) != 0) {
+                            ASSERT_EQ(got.Row24(y)[x], want.Row24(y)[x]) << x << "," << y;
+                        }
+                    }
+            }
+    EXPECT_TRUE(PxResampleDrawnLayer(nullptr, 4, 4, 4, 255, 2, 2, rfLanczos2).Empty());
 }
