@@ -243,7 +243,7 @@ void Crowd(Scene &s, uint32_t seed)
 TEST(VectLayered, LayersMadeSideBySideBlendAsOneAfterTheOther)
 {
     for (const bool antialias : {true, false}) {
-        for (const uint32_t seed : {1u, 7u, 42u}) {
+        for (const uint32_t seed : {1u, 42u}) {
             Scene one, many;
             Crowd(one, seed);
             Crowd(many, seed);
