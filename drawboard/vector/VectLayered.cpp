@@ -355,7 +355,7 @@ bool LayerStandsAlone(const TPxVObject &o)
     return shape && !o.HighlightLayer;
 }
 
-// Bounds of the layers made side by side: per object (a bigger one is made alone with the
+// Bounds of the layers made side by side: per object (a bigger one is made alone, with the
 // imaging routines' own bands, so that many huge layers are never held at once) and per
 // batch of layers waiting to be blended.
 constexpr long long kAloneArea = 512 * 512;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,24 @@ struct TItems {
     }
 };
 
+// What a started pool task works on, handed over under a mutex of our own: the task
+// itself captures nothing (the thread checker does not see Qt's locking, and a capture
+// would be data our thread wrote and Qt's thread read). Each started task takes one entry;
+// an entry whose task could not start is taken back.
+std::mutex gHandMutex;
+std::deque<std::shared_ptr<TItems>> gHanded;
+
+void RunHanded()
+{
+    std::shared_ptr<TItems> items;
+    {
+        std::lock_guard<std::mutex> lock(gHandMutex);
+        items = std::move(gHanded.front());
+        gHanded.pop_front();
+    }
+    items->Work();
+}
+
 } // namespace
 
 void VectParallelFor(int count, int threads, const std::function<void(int)> &fn, bool callerJoins)
@@ -70,8 +89,19 @@ void VectParallelFor(int count, int threads, const std::function<void(int)> &fn,
     QThreadPool *pool = QThreadPool::globalInstance();
     // tryStart only takes a thread that is free now: a busy pool never holds the caller up.
     int started = 0;
-    while (started < helpers && pool->tryStart(std::function<void()>([items] { items->Work(); })))
-        ++started;
+    while (started < helpers) {
+        {
+            std::lock_guard<std::mutex> lock(gHandMutex);
+            gHanded.push_back(items);
+        }
+        if (pool->tryStart(std::function<void()>(RunHanded))) {
+            ++started;
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(gHandMutex);
+        gHanded.erase(std::find(gHanded.rbegin(), gHanded.rend(), items).base() - 1);
+        break;
+    }
     if (callerJoins || started == 0)
         items->Work();
     std::unique_lock<std::mutex> lock(items->M);
