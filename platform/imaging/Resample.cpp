@@ -4,6 +4,7 @@
 #include "platform/imaging/RowKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -182,13 +183,33 @@ TTable MakeTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
     return t;
 }
 
+// The same table as MakeTable, from the last few this thread made: the layers of a burn
+// come in a few sizes, and each needs two tables.
+TTable CachedTable(int srcLen, int dstLen, TResampleFilter f, int from, int n)
+{
+    struct TEntry {
+        int SrcLen = -1, DstLen = 0, From = 0, N = 0;
+        TResampleFilter Filter{};
+        TTable Table;
+    };
+    static thread_local std::array<TEntry, 16> cache;
+    static thread_local size_t next = 0;
+    for (const TEntry &e : cache)
+        if (e.SrcLen == srcLen && e.DstLen == dstLen && e.From == from && e.N == n && e.Filter == f)
+            return e.Table;
+    TEntry &e = cache[next];
+    next = (next + 1) % cache.size();
+    e = TEntry{srcLen, dstLen, from, n, f, MakeTable(srcLen, dstLen, f, from, n)};
+    return e.Table;
+}
+
 // Both tables for the part `win` of a fullW x fullH result from a srcW x srcH source, the
 // vertical one relative to the first source row it takes (RowLo; Rows rows in all).
 struct TTables {
     TTable X, Y;
     int RowLo = 0, Rows = 0;
     TTables(int srcW, int srcH, int fullW, int fullH, TResampleFilter f, TPxRect win)
-        : X(MakeTable(srcW, fullW, f, win.Left, win.Width())), Y(MakeTable(srcH, fullH, f, win.Top, win.Height()))
+        : X(CachedTable(srcW, fullW, f, win.Left, win.Width())), Y(CachedTable(srcH, fullH, f, win.Top, win.Height()))
     {
         int lo = srcH, hi = 0;
         for (int k = 0; k < win.Height(); ++k) {
