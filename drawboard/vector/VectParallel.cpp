@@ -55,8 +55,10 @@ struct TItems {
 
 // What a started pool task works on, handed over under a mutex of our own: the task
 // itself captures nothing (the thread checker does not see Qt's locking, and a capture
-// would be data our thread wrote and Qt's thread read). Each started task takes one entry;
-// an entry whose task could not start is taken back.
+// would be data our thread wrote and Qt's thread read). Each started task takes one entry
+// (not always the one pushed for it: any entry is work to do); an entry is pushed and its
+// task started under the mutex, so that an entry whose task could not start is still the
+// last one and is taken back, and every entry left has a task.
 std::mutex gHandMutex;
 std::deque<std::shared_ptr<TItems>> gHanded;
 
@@ -90,17 +92,13 @@ void VectParallelFor(int count, int threads, const std::function<void(int)> &fn,
     // tryStart only takes a thread that is free now: a busy pool never holds the caller up.
     int started = 0;
     while (started < helpers) {
-        {
-            std::lock_guard<std::mutex> lock(gHandMutex);
-            gHanded.push_back(items);
-        }
-        if (pool->tryStart(std::function<void()>(RunHanded))) {
-            ++started;
-            continue;
-        }
         std::lock_guard<std::mutex> lock(gHandMutex);
-        gHanded.erase(std::find(gHanded.rbegin(), gHanded.rend(), items).base() - 1);
-        break;
+        gHanded.push_back(items);
+        if (!pool->tryStart(std::function<void()>(RunHanded))) {
+            gHanded.pop_back();
+            break;
+        }
+        ++started;
     }
     if (callerJoins || started == 0)
         items->Work();

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "drawboard/vector/VectParallel.h"
@@ -35,4 +36,26 @@ TEST(VectParallel, AnExceptionStopsFurtherItemsAndComesBack)
                      std::runtime_error);
         EXPECT_LT(ran.load(), 10000); // the rest did not start
     }
+}
+
+// Calls from several threads at once, with the pool often too busy to take every helper:
+// every call still ends with each of its items run once (a helper handed another call's
+// work must not leave a call waiting for a helper that never comes).
+TEST(VectParallel, CallsFromSeveralThreadsAtOnceAllEnd)
+{
+    std::vector<std::thread> callers;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&, t] {
+            for (int round = 0; round < 150; ++round) {
+                std::vector<int> ran(12, 0);
+                VectParallelFor(int(ran.size()), 6, [&](int i) { ++ran[size_t(i)]; }, (round + t) % 2 == 0);
+                for (const int r : ran)
+                    if (r != 1)
+                        bad.fetch_add(1);
+            }
+        });
+    for (std::thread &c : callers)
+        c.join();
+    EXPECT_EQ(bad.load(), 0);
 }
