@@ -19,12 +19,29 @@ void Pump(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void Xdo(const QStringList &args)
+// Runs a tool while this program's events are served (it may be the one the tool talks
+// to); a tool still running after 10 s is killed and the test says which one hung.
+QByteArray RunTool(const QString &program, const QStringList &args)
 {
     QProcess p;
-    p.start("xdotool", args);
-    while (!p.waitForFinished(10))
+    p.start(program, args);
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
         QApplication::processEvents();
+        p.waitForFinished(10);
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(1000);
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " did not end in 10 s";
+    }
+    return p.readAllStandardOutput();
+}
+
+void Xdo(const QStringList &args)
+{
+    RunTool("xdotool", args);
     Pump(30);
 }
 
@@ -129,10 +146,6 @@ TEST(PicVectX11, MemoTypedOnTheDesktop)
     Pump(100);
     Xdo({"key", "ctrl+a"});
     Xdo({"key", "ctrl+c"});
-    QProcess x;
-    x.start("xclip", {"-selection", "clipboard", "-o"});
-    while (!x.waitForFinished(10))
-        QApplication::processEvents();
-    EXPECT_EQ(x.readAllStandardOutput().toStdString(), "中文 Test");
+    EXPECT_EQ(RunTool("xclip", {"-selection", "clipboard", "-o"}).toStdString(), "中文 Test");
     Xdo({"key", "Escape"});
 }
