@@ -480,7 +480,8 @@ bool DecodeEmbeddedImage(const uint8_t *p, size_t size, bool bmp, int64_t maxPix
         if (size < 8 + 8 + 13 || std::memcmp(p + 12, "IHDR", 4) != 0)
             return false;
         const int64_t w = pxbytes::BE32(p + 16), h = pxbytes::BE32(p + 20);
-        if (w <= 0 || h <= 0 || w * h > maxPixels)
+        // Divided, not multiplied: two 32-bit sides overflow a 64-bit product.
+        if (w <= 0 || h <= 0 || w > maxPixels / h)
             return false;
     } else {
         if (size < 26)

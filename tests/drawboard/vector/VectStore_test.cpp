@@ -549,3 +549,38 @@ TEST(VectStore, HugeCountsAreRefusedQuickly)
     s2.raw({'P', 'X', 'V', 'B'}).i32(0).f64(1).i32(0).raw(Zip(body.b));
     EXPECT_FALSE(l.LoadObjectsFromBytes(s2.b.data(), s2.b.size()));
 }
+
+// An embedded picture's header is checked against the cap before anything is decoded or
+// allocated, whatever sides it claims (two 32-bit sides once overflowed the product).
+TEST(VectRecord, EmbeddedPictureSidesBeyondTheCapAreRefused)
+{
+    struct TCase {
+        uint32_t W, H;
+        bool Bmp;
+    } cases[] = {
+        {0xFFFFFFFFu, 0xFFFFFF1Fu, false}, {0x7FFFFFFFu, 0x7FFFFFFFu, false}, {100001u, 100000u, false},
+        {0u, 10u, false}, {0x7FFFFFFFu, 0x7FFFFFFFu, true}, {0x80000000u, 0x80000000u, true},
+        {100001u, 100000u, true},
+    };
+    for (const TCase &c : cases) {
+        std::vector<uint8_t> d(64, 0);
+        if (c.Bmp) {
+            d[0] = 'B';
+            d[1] = 'M';
+            for (int k = 0; k < 4; ++k) {
+                d[size_t(18 + k)] = uint8_t(c.W >> (8 * k));
+                d[size_t(22 + k)] = uint8_t(c.H >> (8 * k));
+            }
+        } else {
+            const uint8_t head[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+            std::memcpy(d.data(), head, 16);
+            for (int k = 0; k < 4; ++k) {
+                d[size_t(16 + k)] = uint8_t(c.W >> (24 - 8 * k));
+                d[size_t(20 + k)] = uint8_t(c.H >> (24 - 8 * k));
+            }
+        }
+        TPxBitmap b;
+        EXPECT_FALSE(DecodeEmbeddedImage(d.data(), d.size(), c.Bmp, 10000000000LL, b)) << c.W << " x " << c.H;
+        EXPECT_TRUE(b.Empty());
+    }
+}
