@@ -5,6 +5,7 @@
 #include "capture/MultilineInput.h"
 #include "editor/EdgeSettings.h"
 #include "shell/MainPanel.h"
+#include "TestSettingsFolders.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,10 +19,7 @@ class DecorationCmds : public EditorFixture {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data"))));
-        QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-        QDir().mkpath(Dir.filePath(QStringLiteral("data")));
+        UseSettingsFoldersIn(Dir);
         Panel = std::make_unique<TMainPanel>();
         EditorFixture::SetUp();
         // The editor works on the panel's settings, as in the program.

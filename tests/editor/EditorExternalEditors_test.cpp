@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QThread>
+#include "TestSettingsFolders.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ class ExternalEditors : public EditorFixture {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data"))));
-        QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-        QDir().mkpath(Dir.filePath(QStringLiteral("data")));
+        UseSettingsFoldersIn(Dir);
         Panel = std::make_unique<TMainPanel>();
         Panel->Store.SupportBMP = false;
         // Records its arguments, then saves the file twice, a while apart.

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "TestSettingsFolders.h"
 
 namespace {
 
@@ -107,10 +108,7 @@ protected:
     TMainPanel &ThePanel()
     {
         if (!Panel) {
-            qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))));
-            qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data"))));
-            QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-            QDir().mkpath(Dir.filePath(QStringLiteral("data")));
+            UseSettingsFoldersIn(Dir);
             Panel = std::make_unique<TMainPanel>();
         }
         return *Panel;

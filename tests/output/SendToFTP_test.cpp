@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <memory>
+#include "TestSettingsFolders.h"
 
 namespace {
 
@@ -46,10 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server.Running());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data"))));
-        QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-        QDir().mkpath(Dir.filePath(QStringLiteral("data")));
+        UseSettingsFoldersIn(Dir);
         TMainWin::ScreensHook = [] {
             TEditorScreens s;
             s.Monitors = {QRect(0, 0, 1920, 1080)};

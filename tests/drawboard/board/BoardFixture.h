@@ -16,15 +16,13 @@
 
 #include <memory>
 #include <vector>
+#include "TestSettingsFolders.h"
 
 class BoardFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("config"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("data"))));
-        QDir().mkpath(Dir.filePath(QStringLiteral("config")));
-        QDir().mkpath(Dir.filePath(QStringLiteral("data")));
+        UseSettingsFoldersIn(Dir);
         Panel = std::make_unique<TMainPanel>();
         TTextBoard::QuestionHook = [this](const QString &text) {
             Questions.push_back(text);
