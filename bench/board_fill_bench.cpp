@@ -6,6 +6,8 @@
 #include "drawboard/vector/widgets/PicVect.h"
 #include "shell/WindowUtils.h"
 
+#include "FileMode.h"
+
 #include <QApplication>
 #include <QColor>
 
@@ -100,12 +102,24 @@ bool WritePpm(const char *path)
     return std::fclose(f) == 0;
 }
 
+// The board's fill from the same click as a whole process (`--file fill IN OUT`), for
+// board_fill_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    return {{"fill", [](TPxBitmap &b, const std::vector<std::string> &) {
+                 FloodFillAt(b, kClickX, kClickY, QColor(255, 0, 0));
+                 return true;
+             }}};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return WritePpm(argv[2]) ? 0 : 1;
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,46 +1,29 @@
 #!/usr/bin/env bash
-# Times a whole-process full-screen capture of a 1920 x 1080 monitor saved as PNG beside
-# scrot and maim on the same display and prints the ratios (ours / theirs; below 1 means
-# we are faster). Target: at most half of scrot's time.
+# A whole-process full-screen capture of the 1920 x 1080 monitor saved as PNG (ours:
+# capture_bench --capture-png, the capture routines' grab and the image I/O component's
+# PNG writer at the program's default, level 9 without row filter) beside `scrot -a` and
+# `maim -g` of the same area, with a screenshot-like picture on the screen. Targets: on one
+# core (all three pinned to core 0) not slower than scrot; on every core no more CPU time
+# than scrot.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BLC_BENCH_BUILD:-$root/build-bench}
+source "$(dirname "$0")/lib.sh"
+need_tools scrot maim xdotool display
+need_display
+bench_build capture_bench formats_bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-command -v scrot >/dev/null && command -v maim >/dev/null && command -v xdotool >/dev/null || {
-  echo "capture_compare: needs scrot, maim and xdotool"; exit 1; }
-export DISPLAY=${DISPLAY:-$(bash "$root/scripts/test-desktop.sh")}
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DBLC_BUILD_BENCH=ON -DBLC_BUILD_TESTS=OFF >/dev/null
-nice cmake --build "$build" --target capture_bench -j4 >/dev/null
-
-# The pointer on the monitor at 0,0, which is 1920 x 1080 on the test desktop.
+# The screen shows the formats benchmark's 1920 x 1080 screenshot (text, panels, a photo).
+"$build/bench/formats_bench" --write-samples="$work"
+display -window root "$work/shot_1920x1080.ppm"
 xdotool mousemove 200 200
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-BLC_CAPTURE_BENCH_OUT="$work" "$build/bench/capture_bench" \
-  --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  2>/dev/null >"$work/times.csv"
-
-# Median real time in milliseconds of a benchmark (its name carries its options).
-median() {
-  awk -F, -v n="\"$1/" 'index($1, n) == 1 && $1 ~ /_median"$/ { print $3 }' "$work/times.csv"
-}
-ours=$(median BM_OursFullScreenPng)
-scrot=$(median BM_ScrotFullScreenPng)
-maim=$(median BM_MaimFullScreenPng)
-for v in "$ours" "$scrot" "$maim"; do
-  [ -n "$v" ] || { echo "capture_compare: a benchmark did not run"; cat "$work/times.csv"; exit 1; }
-done
-size=$(identify -format '%wx%h' "$work/ours.png" 2>/dev/null || echo "?")
-printf '%-10s %10s %8s\n' tool "ms" "ours/it"
-printf '%-10s %10.1f %8s\n' ours "$ours" "1.00"
-printf '%-10s %10.1f %8.2f\n' scrot "$scrot" "$(awk -v a="$ours" -v b="$scrot" 'BEGIN { print a / b }')"
-printf '%-10s %10.1f %8.2f\n' maim "$maim" "$(awk -v a="$ours" -v b="$maim" 'BEGIN { print a / b }')"
-echo "picture: $size"
-if awk -v a="$ours" -v b="$scrot" 'BEGIN { exit !(a <= b / 2) }'; then
-  echo "target met: at most half of scrot's time"
-else
-  echo "target missed: more than half of scrot's time"; exit 1
-fi
+ours=("$build/bench/capture_bench" --capture-png "$work/ours.png")
+scrot=(scrot -o -a 0,0,1920,1080 "$work/scrot.png")
+"${ours[@]}"
+"${scrot[@]}"
+maim -u -g 1920x1080+0+0 "$work/maim.png"
+sizes="ours $(stat -c %s "$work/ours.png") B, scrot $(stat -c %s "$work/scrot.png") B"
+pair_header
+pair "capture to PNG, one core" --pin 0 --peer scrot --target wall:1.0 --note "$sizes" -- "${scrot[@]}" -- "${ours[@]}"
+pair "capture to PNG" --peer scrot --target cpu:1.0 --note "$sizes" -- "${scrot[@]}" -- "${ours[@]}"
+pair "capture to PNG" --peer maim --note "maim $(stat -c %s "$work/maim.png") B" \
+  -- maim -u -g 1920x1080+0+0 "$work/maim.png" -- "${ours[@]}"

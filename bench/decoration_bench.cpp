@@ -8,6 +8,8 @@
 #include "editor/effects/Reflection.h"
 #include "formats/PicIO.h"
 
+#include "FileMode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -114,10 +116,28 @@ void BM_ReflectionOk(benchmark::State &state)
     }
 }
 
+// Shadow, frame and watermark as a whole process (`--file shadow-frame-mark IN OUT`; the
+// watermark is $BLC_DECORATION_BENCH_MARK), for decoration_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    return {{"shadow-frame-mark", [](TPxBitmap &b, const std::vector<std::string> &) {
+                 b = EdgeEffectsApplied(b, ShadowFrameMark());
+                 return !b.Empty();
+             }}};
+}
+
 } // namespace
 
 BENCHMARK(BM_ShadowFrameMark)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReflectionOk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,6 +6,8 @@
 #include "output/ScanDeskew.h"
 #include "platform/imaging/Geometry.h"
 
+#include "FileMode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -46,6 +48,25 @@ void BM_DeskewPage(benchmark::State &state)
 }
 BENCHMARK(BM_DeskewPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same measure and turn as a whole process (`--file deskew IN OUT`), for deskew_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    return {{"deskew", [](TPxBitmap &b, const std::vector<std::string> &) {
+                 const double angle = DetectSkewAngle(b);
+                 if (SkewWorthStraightening(angle))
+                     RotatePageBitmap(b, angle);
+                 return !b.Empty();
+             }}};
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

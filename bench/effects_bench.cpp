@@ -9,6 +9,8 @@
 #include "formats/PicIO.h"
 #include "platform/imaging/Resample.h"
 
+#include "FileMode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -119,6 +121,48 @@ void BM_LightingOk(benchmark::State &state)
     }
 }
 
+// The same OK paths as whole processes (`--file OP IN OUT`), for effects_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    using A = const std::vector<std::string> &;
+    return {
+        {"Blur100", [](TPxBitmap &b, A) { GaussianBlurRect(b, 0, 0, b.Width() - 1, b.Height() - 1, BlurRadiusOfAmount(100)); return true; }},
+        {"Sharpen", [](TPxBitmap &b, A) { const TPxBitmap src = b; SharpenRect(src, b, 0, 0, b.Width() - 1, b.Height() - 1, 4, 50); return true; }},
+        {"OilOk", [](TPxBitmap &b, A) {
+             TPxBitmap w = Reduced(b);
+             OilPaint(w, 0, 0, w.Width() - 1, w.Height() - 1, 4, 50);
+             b = PxResample(w, b.Width(), b.Height(), rfLanczos2);
+             return !b.Empty();
+         }},
+        {"SketchOk", [](TPxBitmap &b, A) {
+             TPxBitmap w = Reduced(b);
+             MakeSketchBase(w);
+             ApplyGammaToChannels(w, 7, SketchGammaOfAmount(10));
+             b = PxResample(w, b.Width(), b.Height(), rfLanczos2);
+             return !b.Empty();
+         }},
+        {"ColorAll", [](TPxBitmap &b, A) {
+             TColorAdjustParams p;
+             p.Brightness = 10;
+             p.Contrast = 20;
+             p.Red = 5;
+             p.Hue = 30;
+             p.Saturation = 20;
+             p.Gamma = 1.2;
+             ApplyColorAdjustment(b, b, p, 0, 0, b.Width() - 1, b.Height() - 1);
+             return true;
+         }},
+        {"Sepia", [](TPxBitmap &b, A) { ApplySepia(b, PxRectOf(b.Width(), b.Height())); return true; }},
+        {"LightingOk", [](TPxBitmap &b, A) {
+             const TLightingParams p{60, -40, 20, 30};
+             TPxBitmap coarse, fine;
+             BuildLightingLayers(b, coarse, fine);
+             BlendShadowsHighlights(b, b, &coarse, &fine, p, 0, 0, b.Width() - 1, b.Height() - 1);
+             return true;
+         }},
+    };
+}
+
 } // namespace
 
 BENCHMARK(BM_Blur100)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -129,4 +173,12 @@ BENCHMARK(BM_ColorAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sepia)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LightingOk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -17,6 +17,8 @@
 #include "formats/PicIO.h"
 #include "formats/PngCodec.h"
 
+#include "FileMode.h"
+
 namespace {
 
 // Desktop-like content: flat panels, title bar gradients, lines of glyph-like marks, and a
@@ -159,7 +161,7 @@ void BM_BmpSave(benchmark::State &st)
     }
 }
 
-#define SIZES Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime()
+#define SIZES Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
 BENCHMARK(BM_PngSaveLevel9)->SIZES;
 BENCHMARK(BM_PngSaveLevel9SingleStream)->SIZES;
 BENCHMARK(BM_PngLoad)->SIZES;
@@ -216,6 +218,9 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--load-save") == 0 && i + 2 < argc)
             return LoadSave(argv[i + 1], argv[i + 2]);
     }
+    // `--file copy IN OUT`: a PNG or BMP save (IN a PPM) or load (OUT /dev/null) as a process.
+    if (const int rc = benchfile::RunFileMode(argc, argv, {}); rc >= 0)
+        return rc;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,8 @@
 #include "capture/PxRegion.h"
 #include "capture/ShapedCapture.h"
 
+#include "FileMode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -146,10 +148,31 @@ BENCHMARK(BM_OursPolygonCut)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 BENCHMARK(BM_ImageMagickPolygonCut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImageMagickReadWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The same cut as a whole process (`--file cut IN OUT`), for freehand_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    return {{"cut", [](TPxBitmap &b, const std::vector<std::string> &) {
+                 const TPxRegion region = TPxRegion::Polygon(WindingPath());
+                 TClipRegions clips;
+                 TRGB key = PxRGB(255, 255, 255);
+                 return ComposeShapedCapture(b, region.Bounds(), {region}, PxRGB(255, 255, 255), clips, &key);
+             }}};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    if (argc == 2 && std::string(argv[1]) == "--print-polygon") {
+        std::puts(DrawArgument().c_str());
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--write-input") {
+        gDir = argv[2];
+        return WriteInputs() ? 0 : 1;
+    }
     const char *out = std::getenv("BLC_FREEHAND_BENCH_OUT");
     gDir = out && *out ? out : "/tmp";
     benchmark::Initialize(&argc, argv);

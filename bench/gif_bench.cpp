@@ -6,6 +6,8 @@
 #include "formats/IOParams.h"
 #include "formats/PicIO.h"
 
+#include "FileMode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -123,4 +125,14 @@ BENCHMARK(BM_GifFileRecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// `--file copy|interlaced IN.gif OUT.gif`: a GIF opened and saved again as the editor does it
+// (through the image I/O component), as a whole process for gif_compare.sh.
+int main(int argc, char **argv)
+{
+    if (const int rc = benchfile::RunFileMode(argc, argv, {}); rc >= 0)
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

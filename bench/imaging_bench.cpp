@@ -5,6 +5,8 @@
 #include "platform/imaging/Geometry.h"
 #include "platform/imaging/Resample.h"
 
+#include "FileMode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,6 +91,20 @@ void BM_RotateAnyAngle(benchmark::State &st)
         benchmark::DoNotOptimize(PxRotate(p, 30.0, PxRGB(255, 255, 255), q));
 }
 
+// The same operations as whole processes (`--file OP IN OUT [ARG]`), for imaging_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    return {
+        {"resize-half", [](TPxBitmap &b, auto &) { b = PxResample(b, b.Width() / 2, b.Height() / 2, rfLanczos3); return !b.Empty(); }},
+        {"resize-double", [](TPxBitmap &b, auto &) { b = PxResample(b, b.Width() * 2, b.Height() * 2, rfLanczos3); return !b.Empty(); }},
+        {"blur", [](TPxBitmap &b, auto &a) { PxGaussianBlur(b, a.empty() ? 3.0 : std::stod(a[0])); return true; }},
+        {"rotate30", [](TPxBitmap &b, auto &a) {
+             b = PxRotate(b, 30.0, PxRGB(255, 255, 255), !a.empty() && a[0] == "bicubic" ? rqBicubic : rqBilinear);
+             return !b.Empty();
+         }},
+    };
+}
+
 } // namespace
 
 BENCHMARK(BM_ResampleLanczos3Half)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -97,4 +113,12 @@ BENCHMARK(BM_ResampleFastLinearPreview)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_GaussianBlur)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateAnyAngle)->Arg(rqBilinear)->Arg(rqBicubic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

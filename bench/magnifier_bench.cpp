@@ -4,6 +4,9 @@
 // monitor at 2x with smoothing; the lens moves a few pixels between runs, as it does.
 #include "capture/ScreenMagnifier.h"
 
+#include "FileMode.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -57,6 +60,35 @@ void BM_LensWholeMonitorAt2xSmooth(benchmark::State &state)
 }
 BENCHMARK(BM_LensWholeMonitorAt2xSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One lens as a whole process (`--file lens900|lens-whole DESKTOP OUT`): the desktop read
+// from a file, the lens at (900, 500) written out, for magnifier_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    auto lens = [](bool whole) {
+        return [whole](TPxBitmap &b, const std::vector<std::string> &) {
+            TLensOptions o;
+            o.Ratio = whole ? 2 : 4;
+            o.Size = whole ? 0 : 900;
+            o.Smooth = whole;
+            o.CrossHair = true;
+            QImage img;
+            BuildLensImage(img, b, x11::TRect{0, 0, 1920, 1080}, o, x11::TPoint{900, 500}, whole ? 1920 : 900,
+                           whole ? 1080 : 900);
+            b = PxFromQImage(img);
+            return !b.Empty();
+        };
+    };
+    return {{"lens900", lens(false)}, {"lens-whole", lens(true)}};
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

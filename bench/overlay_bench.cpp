@@ -235,6 +235,24 @@ BENCHMARK(BM_WindowOverlayFromDriver)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
+    // Whole-process sides for window_overlay_compare.sh: `--hold-windows` makes the 60
+    // windows of another client and keeps them until its standard input closes;
+    // `--tree-once` takes one window-tree snapshot, as `xwininfo -root -tree` reads it.
+    if (argc == 2 && std::string(argv[1]) == "--tree-once") {
+        x11::TWindowTree tree;
+        tree.Build();
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--hold-windows") {
+        TManyWindows w;
+        if (!w.Ok())
+            return 1;
+        std::puts("ready");
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,8 @@
 #include "output/PdfComposer.h"
 #include "platform/bitmap/PxStream.h"
 
+#include "FileMode.h"
+
 #include <QGuiApplication>
 
 namespace {
@@ -133,8 +135,29 @@ bool WriteSamples(const std::string &dir)
 
 } // namespace
 
+// `--pdf OUT IN.ppm...`: the pictures as the pages of one PDF file (Flate pages), as a whole
+// process that reads the files img2pdf reads, for pdf_compare.sh.
+int WritePdfFile(int argc, char **argv)
+{
+    TPxBitmap bmp;
+    TPicIO io(&bmp);
+    io.Params.PDFCompression = 0;
+    io.BeginPDFFile(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+        if (!benchfile::ReadPpm(argv[i], bmp))
+            return 1;
+        io.AddPageToPDF();
+        if (io.Aborting)
+            return 1;
+    }
+    io.EndPDFFile();
+    return io.Aborting ? 1 : 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 3 && std::strcmp(argv[1], "--pdf") == 0)
+        return WritePdfFile(argc, argv);
     // The footers are drawn with a font: a GUI application without a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

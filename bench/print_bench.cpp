@@ -13,6 +13,9 @@
 #include "platform/view/PicView.h"
 #include "shell/ProgramSettings.h"
 
+#include "FileMode.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPrinter>
@@ -128,7 +131,7 @@ bool WriteSamples(const std::string &dir)
         }
         return std::fclose(f) == 0;
     };
-    if (!writePpm(dir + "/preview.ppm", Big()))
+    if (!writePpm(dir + "/preview.ppm", Big()) || !writePpm(dir + "/capture.ppm", Long()))
         return false;
     const double s = PrintPreviewScale(kPage, kBoxW, kBoxH);
     const int bw = int(kPage.Width * s), bh = int(kPage.Height * s);
@@ -152,12 +155,47 @@ bool WriteSamples(const std::string &dir)
     return true;
 }
 
+// Whole-process sides for print_compare.sh: `--file preview IN OUT` draws the preview of
+// the picture read from IN; `--job OUT.pdf IN` prints the capture read from IN at 600 dpi
+// into a PDF file.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    return {{"preview", [](TPxBitmap &b, const std::vector<std::string> &) {
+                 b = PxFromQImage(DrawPrintPreview(kBoxW, kBoxH, kPage, b, 96, 96, Placement()));
+                 return !b.Empty();
+             }}};
+}
+
+int PrintJobFile(const char *out, const char *in)
+{
+    TPxBitmap capture;
+    if (!benchfile::ReadPpm(in, capture))
+        return 1;
+    auto printer = PdfPrinter(QString::fromLocal8Bit(out));
+    TPrintWindow::PrinterOverride = printer.get();
+    TallestMonitorHeightHook = [] { return 1080; };
+    TProgramSettings settings;
+    settings.Print_Orientation = 0;
+    TPrintWindow w(nullptr, settings);
+    w.TempPic->SetBitmap(capture);
+    w.TempPic->SetDpi(96);
+    w.FormShow();
+    w.FormActivate();
+    w.BntPrintClick();
+    TPrintWindow::PrinterOverride = nullptr;
+    return w.Printed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    if (argc == 4 && std::strcmp(argv[1], "--job") == 0)
+        return PrintJobFile(argv[2], argv[3]);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--write-samples=", 16) == 0)
             return WriteSamples(argv[i] + 16) ? 0 : 1;

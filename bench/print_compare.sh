@@ -1,30 +1,28 @@
 #!/usr/bin/env bash
-# Printing beside ImageMagick: a preview pass of a 3840 x 2160 picture beside
-# `convert -filter Lanczos -resize` to the same size, and a 600-dpi job of a 1920 x 20000
-# capture into a PDF file beside ImageMagick writing the same page crops into a PDF. Prints
-# ours / theirs (below 1 means we are faster).
+# Printing beside ImageMagick, each side a whole process on the same files: the preview of
+# a 3840 x 2160 picture (ours: print_bench --file preview, the print window's preview) beside
+# `convert -filter Lanczos -resize` to the size the preview draws it at; and a 600-dpi job
+# of a 1920 x 20000 capture into a PDF file (ours: print_bench --job) beside ImageMagick
+# writing the same page crops, scaled with Lanczos to the pixel size our job embeds them at,
+# into a 600-dpi PDF.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+need_tools convert pdfimages pdfinfo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-command -v convert >/dev/null || { echo "print_compare: needs ImageMagick"; exit 1; }
-
 bench_build print_bench
+export QT_QPA_PLATFORM=offscreen
 "$build/bench/print_bench" --write-samples="$work"
 size=$(cat "$work/preview_size.txt")
-
-ref_preview=$(best_ms convert "$work/preview.ppm" -filter Lanczos -resize "${size}!" "$work/ref.ppm")
+pair_header
+pair "print preview 4K" --peer ImageMagick -- convert "$work/preview.ppm" -filter Lanczos -resize "${size}!" "$work/ref.ppm" \
+  -- "$build/bench/print_bench" --file preview "$work/preview.ppm" "$work/ours.ppm"
+job=("$build/bench/print_bench" --job "$work/ours.pdf" "$work/capture.ppm")
+"${job[@]}"
+# The width our job's pages embed the picture at (the widest image of the file).
+width=$(pdfimages -list "$work/ours.pdf" | awk 'NR > 2 && $4 > w { w = $4 } END { print w }')
+[ -n "$width" ] || { echo "print_compare: our PDF holds no picture" >&2; exit 3; }
 # Debian's ImageMagick policy refuses its "PDF" coder; the same writer under "PDFA" is allowed.
-ref_job=$(best_ms convert -density 96 "$work"/tile_*.ppm "PDFA:$work/ref.pdf")
-[ -s "$work/ref.pdf" ] || { echo "print_compare: ImageMagick wrote no PDF"; exit 1; }
-
-csv=$("$build/bench/print_bench" --benchmark_format=csv 2>/dev/null)
-ours_preview=$(awk -F, '/BM_PrintPreview3840/ {print $4}' <<<"$csv")
-ours_job=$(awk -F, '/BM_PrintJob600/ {print $4}' <<<"$csv")
-python3 - "$ours_preview" "$ref_preview" "$ours_job" "$ref_job" "$size" <<'PY'
-import sys
-op, rp, oj, rj, size = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
-print('%-40s %10s %12s %8s' % ('', 'ours ms', 'ImageMagick', 'ratio'))
-print('%-40s %10.0f %12.0f %8.2f' % ('preview 3840x2160 -> ' + size, op, rp, op / max(rp, 1.0)))
-print('%-40s %10.0f %12.0f %8.2f' % ('600-dpi job of 1920x20000 to PDF', oj, rj, oj / max(rj, 1.0)))
-PY
+pair "print job 1920x20000, 600 dpi PDF" --runs "${BLC_BENCH_RUNS:-5}" --peer ImageMagick \
+  --note "ours $(pdfinfo "$work/ours.pdf" | awk '/^Pages:/ { print $2 }') pages at ${width} px" \
+  -- convert "$work"/tile_*.ppm -filter Lanczos -resize "${width}x" -density 600 "PDFA:$work/ref.pdf" -- "${job[@]}"

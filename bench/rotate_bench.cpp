@@ -6,6 +6,8 @@
 #include "editor/RotateAnyDegree.h"
 #include "formats/PicIO.h"
 
+#include "FileMode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -49,6 +51,16 @@ void BM_RotateOkAutoCrop(benchmark::State &state)
     }
 }
 
+// The same OK path as a whole process (`--file rotate IN OUT ANGLE`), for rotate_compare.sh.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    return {{"rotate", [](TPxBitmap &b, const std::vector<std::string> &a) {
+                 const TRotateOutcome o = RotatePicture(b, a.empty() ? 12.2 : std::stod(a[0]), true, PxRGB(255, 255, 255), true);
+                 (void)o;
+                 return !b.Empty();
+             }}};
+}
+
 } // namespace
 
 BENCHMARK(BM_RotateOkAutoCrop)
@@ -59,4 +71,12 @@ BENCHMARK(BM_RotateOkAutoCrop)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# Times one trial save of the save-options dialog (encode into memory and read back) of a
-# 1920 x 1080 screenshot beside ImageMagick doing the same encode and decode:
-# JPEG quality 75, PNG level 9, TIFF LZW, GIF 256 colours. Process start included on both
-# sides. Prints best-of milliseconds and the ratio ours / theirs (target: at most 0.5).
+# One trial save of the save-options dialog (encode and read back) of a 1920 x 1080
+# screenshot beside ImageMagick encoding and decoding the same in one process: JPEG quality
+# 75, TIFF LZW, GIF 256 colours. Ours: saveoptions_bench --trial (a whole process that reads
+# the same PPM). The PNG trial has no row here: ImageMagick ignores the row-filter setting
+# (PNG at our settings is compared beside vips in formats_compare.sh).
+# Target: at most half of ImageMagick's time.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+need_tools convert
 bench_build saveoptions_bench
 bench=$build/bench/saveoptions_bench
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$bench" --make-input "$tmp/shot.ppm"
-
-theirs() { # format, ImageMagick output options: encode to a file, then decode it
-  convert "$tmp/shot.ppm" "${@:2}" "$tmp/t.$1" && convert "$tmp/t.$1" ppm:/dev/null
+pair_header
+row() { # our format, file name extension, ImageMagick's encode options
+  local fmt=$1 ext=$2
+  shift 2
+  pair "save-options trial $fmt 1080" --peer ImageMagick --target wall:0.5 \
+    -- convert "$tmp/shot.ppm" "$@" -write "$tmp/t.$ext" +delete "$tmp/t.$ext" null: \
+    -- "$bench" --trial "$fmt" "$tmp/shot.ppm"
 }
-printf '%-10s %10s %10s %8s\n' case "theirs ms" "ours ms" ratio
-for spec in "jpeg jpg -quality 75" "png png -quality 95" "tiff tif -compress LZW" "gif gif -colors 256"; do
-  set -- $spec
-  t=$(best_ms theirs "$2" "${@:3}")
-  o=$(best_ms "$bench" --trial "$1" "$tmp/shot.ppm")
-  printf '%-10s %10d %10d %8s\n' "$1" "$t" "$o" "$(awk -v a="$o" -v b="$t" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
-done
+row jpeg jpg -quality 75
+row tiff tif -compress LZW
+row gif gif -colors 256

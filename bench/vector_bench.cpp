@@ -3,10 +3,14 @@
 // picture (any readable file); without it a generated one is used.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "drawboard/vector/VectLayer.h"
 #include "formats/PicIO.h"
+
+#include "FileMode.h"
 
 namespace {
 
@@ -88,6 +92,48 @@ void BM_VectorStoreLoad(benchmark::State &state)
 }
 BENCHMARK(BM_VectorStoreLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Whole-process sides for vector_compare.sh: `--save-store IN.ppm OUT` writes the undo step
+// of the picture read from IN (its bitmap object stored as a PNG at level 9, unfiltered) to
+// a file; `--load-store IN` reads such a file back.
+int SaveStoreFile(const char *in, const char *out)
+{
+    TPxBitmap big;
+    if (!benchfile::ReadPpm(in, big))
+        return 1;
+    TVectLayer l;
+    Fill(l, big);
+    const std::vector<uint8_t> s = l.SaveObjectsToBytes();
+    FILE *f = std::fopen(out, "wb");
+    if (!f)
+        return 1;
+    const bool ok = !s.empty() && std::fwrite(s.data(), 1, s.size(), f) == s.size();
+    return std::fclose(f) == 0 && ok ? 0 : 1;
+}
+
+int LoadStoreFile(const char *in)
+{
+    FILE *f = std::fopen(in, "rb");
+    if (!f)
+        return 1;
+    std::vector<uint8_t> s;
+    uint8_t buf[1 << 16];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        s.insert(s.end(), buf, buf + n);
+    std::fclose(f);
+    TVectLayer l;
+    return l.LoadObjectsFromBytes(s.data(), s.size()) && l.ObjectCount() > 1000 ? 0 : 1;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--save-store") == 0)
+        return SaveStoreFile(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--load-store") == 0)
+        return LoadStoreFile(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,6 +13,9 @@
 
 #include "drawboard/vector/VectRender.h"
 
+#include "FileMode.h"
+#include "platform/bitmap/qt/PxBitmapQt.h"
+
 namespace {
 
 struct TBoard {
@@ -138,12 +141,29 @@ void BM_VectorBurnOneThread(benchmark::State &state)
 }
 BENCHMARK(BM_VectorBurnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same drawing as a whole process (`--file repaint100|repaint200|burn IN OUT`): the
+// objects drawn onto the picture read from IN, as ImageMagick draws the MVG onto it.
+std::map<std::string, benchfile::TFileOp> FileOps()
+{
+    auto draw = [](double zoom, bool burn) {
+        return [zoom, burn](TPxBitmap &b, const std::vector<std::string> &) {
+            QImage img = PxToQImage(b).convertToFormat(QImage::Format_RGB32);
+            Board().Render(img, zoom, burn);
+            b = PxFromQImage(img);
+            return !b.Empty();
+        };
+    };
+    return {{"repaint100", draw(1.0, false)}, {"repaint200", draw(2.0, false)}, {"burn", draw(1.0, true)}};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
+        return rc;
     if (const char *mvg = std::getenv("BLC_VECTOR_MVG")) {
         Board().WriteMvg(mvg);
         Board().picture.save(QString::fromLocal8Bit(mvg) + ".png");

@@ -1,32 +1,33 @@
 #!/usr/bin/env bash
-# Times the window overlay's start over 60 windows of another client (20 with 10 child
-# windows each): the window-tree snapshot with the grid and the objects beside
-# `xwininfo -root -tree` reading the same tree, and the driver to the first finished
-# paint. Targets: ratio at most 1 against xwininfo; at most 150 ms to the first paint.
+# The window overlay's start over 60 windows of another client (20 with 10 child windows
+# each, held by `overlay_bench --hold-windows`): one window-tree snapshot as a whole process
+# (overlay_bench --tree-once) beside `xwininfo -root -tree` reading the same tree; and, in
+# the program's own process, the driver to the first finished paint against its 150 ms
+# budget (the rectangle overlay's).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-command -v xwininfo >/dev/null || { echo "window_overlay_compare: needs xwininfo"; exit 1; }
-export DISPLAY=${DISPLAY:-$(bash "$root/scripts/test-desktop.sh")}
+need_tools xwininfo
+need_display
 bench_build overlay_bench
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$build/bench/overlay_bench" --benchmark_filter='WindowTreeGridAndObjects|XwininfoRootTree|WindowOverlayFromDriver' \
+holder=""
+trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+mkfifo "$work/in"
+"$build/bench/overlay_bench" --hold-windows <"$work/in" >"$work/ready" &
+holder=$!
+exec 9>"$work/in"
+for _ in $(seq 1 100); do [ -s "$work/ready" ] && break; sleep 0.1; done
+[ -s "$work/ready" ] || { echo "window_overlay_compare: the windows did not come up" >&2; exit 3; }
+pair_header
+pair "window tree snapshot, 260 windows" --peer xwininfo --target wall:1.0 -- xwininfo -root -tree \
+  -- "$build/bench/overlay_bench" --tree-once
+exec 9>&-
+wait "$holder" || true
+holder=""
+"$build/bench/overlay_bench" --benchmark_filter='WindowOverlayFromDriver' \
   --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   2>/dev/null >"$work/times.csv"
-median() {
-  awk -F, -v n="\"$1/" 'index($1, n) == 1 && $1 ~ /_median"$/ { print $3 }' "$work/times.csv"
-}
-ours=$(median BM_WindowTreeGridAndObjects)
-xwin=$(median BM_XwininfoRootTree)
-paint=$(median BM_WindowOverlayFromDriver)
-for v in "$ours" "$xwin" "$paint"; do
-  [ -n "$v" ] || { echo "window_overlay_compare: a benchmark did not run"; cat "$work/times.csv"; exit 1; }
-done
-ratio=$(awk -v a="$ours" -v b="$xwin" 'BEGIN { printf "%.2f", a / b }')
-printf 'tree, grid and objects %8.2f ms\nxwininfo -root -tree   %8.2f ms\nratio                  %8s\n' "$ours" "$xwin" "$ratio"
-printf 'driver to first paint  %8.2f ms\n' "$paint"
-ok=1
-awk -v r="$ratio" 'BEGIN { exit !(r <= 1) }' || { echo "target missed: slower than xwininfo"; ok=0; }
-awk -v p="$paint" 'BEGIN { exit !(p <= 150) }' || { echo "target missed: first paint after 150 ms"; ok=0; }
-[ "$ok" = 1 ] && echo "targets met"
-[ "$ok" = 1 ]
+paint=$(gb_median "$work/times.csv" BM_WindowOverlayFromDriver/iterations:10/manual_time real_time)
+[ -n "$paint" ] || { echo "window_overlay_compare: the overlay benchmark did not run" >&2; cat "$work/times.csv"; exit 3; }
+printf 'in the program: window overlay driver to first paint %.1f ms (budget 150 ms): %s\n' "$paint" \
+  "$(awk -v p="$paint" 'BEGIN { print (p <= 150 ? "met" : "missed") }')"

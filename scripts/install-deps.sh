@@ -30,8 +30,8 @@ PACKAGES=(
   poppler-utils qpdf python3-pyftpdlib libvips-tools pngcheck img2pdf netpbm
   # the Office suite that Word and PowerPoint output opens (optional for users, its tests need it)
   libreoffice-writer libreoffice-impress
-  # capture benchmark references
-  scrot maim
+  # capture benchmark references (flameshot and ksnip: the hot-key overlay's peers)
+  scrot maim flameshot ksnip
 )
 
 if [ "${1:-}" = "--list" ]; then
