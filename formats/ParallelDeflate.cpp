@@ -36,11 +36,15 @@ struct TBand {
 // Raw deflate of data[0, len) primed with the `dict` bytes before it, ended on a byte
 // boundary (or finished when last).
 void DeflateBand(const uint8_t *dict, size_t dictLen, const uint8_t *data, size_t len, TBand &b, int level,
-                 bool last)
+                 bool last, const TDeflateTune &tune)
 {
     z_stream zs{};
     if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
+    if (tune.Chain > 0 && deflateTune(&zs, tune.Good, tune.Lazy, tune.Nice, tune.Chain) != Z_OK) {
+        deflateEnd(&zs);
+        return;
+    }
     if (dictLen > kWindow) {
         dict += dictLen - kWindow;
         dictLen = kWindow;
@@ -87,7 +91,7 @@ void ZlibHeader(int level, uint8_t out[2])
 }
 
 // Part i of a parts stream: laid out by fill and deflated into b.
-void DeflatePart(size_t i, size_t parts, int level, std::vector<uint8_t> &buf, TBand &b,
+void DeflatePart(size_t i, size_t parts, int level, const TDeflateTune &tune, std::vector<uint8_t> &buf, TBand &b,
                  const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill)
 {
     buf.clear();
@@ -95,7 +99,7 @@ void DeflatePart(size_t i, size_t parts, int level, std::vector<uint8_t> &buf, T
     pre = std::min(pre, buf.size());
     if (buf.size() - pre >= (size_t(1) << 30))
         throw std::runtime_error("part too large");
-    DeflateBand(buf.data(), pre, buf.data() + pre, buf.size() - pre, b, level, i + 1 == parts);
+    DeflateBand(buf.data(), pre, buf.data() + pre, buf.size() - pre, b, level, i + 1 == parts, tune);
 }
 
 // The zlib header, the bands in order and the combined checksum.
@@ -124,7 +128,8 @@ std::vector<uint8_t> Assemble(const std::vector<TBand> &b, int level)
 } // namespace
 
 std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
-                                         const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill)
+                                         const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill,
+                                         const TDeflateTune &tune)
 {
     level = std::clamp(level, 0, 9);
     parts = std::max<size_t>(parts, 1);
@@ -135,7 +140,7 @@ std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
         std::vector<uint8_t> buf;
         for (size_t i; (i = next.fetch_add(1)) < parts && !failed;) {
             try {
-                DeflatePart(i, parts, level, buf, b[i], fill);
+                DeflatePart(i, parts, level, tune, buf, b[i], fill);
             } catch (...) {
                 failed = true;
             }
@@ -146,7 +151,8 @@ std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
     return Assemble(b, level);
 }
 
-std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level, int threads)
+std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level, int threads,
+                                    const TDeflateTune &tune)
 {
     level = std::clamp(level, 0, 9);
     const int procs = threads > 0 ? threads : PxProcessorCount();
@@ -157,7 +163,7 @@ std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level,
     auto one = [&](size_t i) {
         const size_t begin = size * i / bands, end = size * (i + 1) / bands;
         const size_t from = begin > kWindow ? begin - kWindow : 0;
-        DeflateBand(data + from, begin - from, data + begin, end - begin, b[i], level, i + 1 == bands);
+        DeflateBand(data + from, begin - from, data + begin, end - begin, b[i], level, i + 1 == bands, tune);
     };
     if (bands == 1) {
         one(0);
@@ -173,7 +179,7 @@ std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level,
 
 bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
                            const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill,
-                           const std::function<bool(const uint8_t *, size_t)> &sink)
+                           const std::function<bool(const uint8_t *, size_t)> &sink, const TDeflateTune &tune)
 {
     level = std::clamp(level, 0, 9);
     parts = std::max<size_t>(parts, 1);
@@ -202,7 +208,7 @@ bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
         for (size_t i = 0; i < parts; ++i) {
             TBand b;
             try {
-                DeflatePart(i, parts, level, buf, b, fill);
+                DeflatePart(i, parts, level, tune, buf, b, fill);
             } catch (...) {
                 throw std::runtime_error("deflate failed");
             }
@@ -233,7 +239,7 @@ bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
             }
             bool ok = true;
             try {
-                DeflatePart(i, parts, level, buf, b[i], fill);
+                DeflatePart(i, parts, level, tune, buf, b[i], fill);
             } catch (...) {
                 ok = false;
             }

@@ -454,11 +454,14 @@ TEST(PngCodec, CorruptFilesAbortAndKeepThePicture)
 
 TEST(PngCodec, ParallelBandsMakeOneValidZlibStream)
 {
+    const TDeflateTune shortSearch{8, 258, 258, 512}, tiny{4, 4, 8, 4};
     struct {
         size_t Size;
         int Level, Threads;
-    } cases[] = {{0, 9, 0}, {1, 9, 0}, {1000, 6, 4}, {256 * 1024 * 3 + 17, 9, 4}, {256 * 1024 * 5, 1, 0},
-                 {256 * 1024 * 2 + 5, 0, 3}, {256 * 1024 * 4, 9, 1}};
+        TDeflateTune Tune;
+    } cases[] = {{0, 9, 0, {}},     {1, 9, 0, {}}, {1000, 6, 4, {}}, {256 * 1024 * 3 + 17, 9, 4, {}}, {256 * 1024 * 5, 1, 0, {}},
+                 {256 * 1024 * 2 + 5, 0, 3, {}}, {256 * 1024 * 4, 9, 1, {}}, {256 * 1024 * 3 + 17, 9, 4, shortSearch},
+                 {256 * 1024 * 4, 9, 1, shortSearch}, {256 * 1024 * 2 + 5, 9, 3, tiny}};
     for (const auto &c : cases) {
         std::vector<uint8_t> in(c.Size);
         uint32_t s = 7;
@@ -466,12 +469,77 @@ TEST(PngCodec, ParallelBandsMakeOneValidZlibStream)
             s = s * 1664525u + 1013904223u;
             in[i] = uint8_t((i / 300) % 7 == 0 ? (s >> 24) : (i % 251));
         }
-        std::vector<uint8_t> z = PxZlibCompress(in.data(), in.size(), c.Level, c.Threads);
+        std::vector<uint8_t> z = PxZlibCompress(in.data(), in.size(), c.Level, c.Threads, c.Tune);
         std::vector<uint8_t> out(in.size() + 1);
         uLongf outLen = uLongf(out.size());
         ASSERT_EQ(uncompress(out.data(), &outLen, z.data(), uLong(z.size())), Z_OK) << c.Size;
         ASSERT_EQ(outLen, in.size());
         EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin())) << c.Size;
+    }
+}
+
+// The bytes of every chunk of a type together.
+size_t ChunkBytes(const std::vector<uint8_t> &d, const char *type)
+{
+    size_t total = 0;
+    for (size_t i = 8; i + 8 <= d.size();) {
+        const uint32_t len = (uint32_t(d[i]) << 24) | (uint32_t(d[i + 1]) << 16) | (uint32_t(d[i + 2]) << 8) | d[i + 3];
+        if (std::memcmp(&d[i + 4], type, 4) == 0)
+            total += len;
+        i += 12 + size_t(len);
+    }
+    return total;
+}
+
+// The default save (level 9, no filter) of rendered text, panels and a noisy photo area:
+// the same pixels here and in ImageMagick, a clean file for pngcheck, and a file at most
+// 1 % larger than zlib's own level 9 (with its full match search) makes of the same rows.
+TEST(PngCodec, DefaultSaveOfRenderedTextStaysWithinOnePercentOfFullSearch)
+{
+    TTempDir dir("pngtune");
+    std::vector<std::string> argv = {"convert", "-size", "1200x700", "xc:#ececec", "-fill", "#202020",
+                                     "-pointsize", "13"};
+    for (int y = 20; y < 520; y += 16)
+        argv.insert(argv.end(), {"-draw", "text 10," + std::to_string(y) + " 'Line " + std::to_string(y) +
+                                              ": The quick brown fox jumps over the lazy dog - 0123456789'"});
+    argv.insert(argv.end(), {"(", "-size", "500x160", "plasma:fractal", ")", "-geometry", "+600+520",
+                             "-composite", "-depth", "8", dir / "text.png"});
+    ASSERT_EQ(RunTool(argv), 0);
+    TPxBitmap pic;
+    TPicIO in(&pic);
+    in.LoadFromFile(dir / "text.png");
+    ASSERT_FALSE(in.Aborting);
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        TIOParams p;
+        ASSERT_EQ(p.PNGCompression, 9);
+        ASSERT_EQ(p.PNGFilter, 0);
+        bool aborted = false;
+        TPxMemoryStream out;
+        TPxProgressRec pr = PxSilentProgress(&aborted);
+        WritePNGImage(out, pic, p, pr, threads);
+        ASSERT_FALSE(aborted);
+        const std::string file = dir / ("o" + std::to_string(threads) + ".png");
+        {
+            TPxFileStream f(file, TPxFileMode::Create);
+            f.Write(out.Data().data(), int64_t(out.Data().size()));
+        }
+        EXPECT_EQ(RunTool({"pngcheck", "-q", file}), 0);
+        TPxBitmap im;
+        ASSERT_TRUE(MagickPixels(file, im, dir));
+        EXPECT_EQ(MaxDiff(im, pic), 0);
+
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < pic.Height(); ++y) {
+            rows.push_back(0);
+            for (int x = 0; x < pic.Width(); ++x)
+                rows.insert(rows.end(), {pic.Row24(y)[x].r, pic.Row24(y)[x].g, pic.Row24(y)[x].b});
+        }
+        std::vector<uint8_t> full(compressBound(uLong(rows.size())));
+        uLongf fullLen = uLongf(full.size());
+        ASSERT_EQ(compress2(full.data(), &fullLen, rows.data(), uLong(rows.size()), 9), Z_OK);
+        const size_t ours = ChunkBytes(out.Data(), "IDAT");
+        EXPECT_LE(double(ours), double(fullLen) * 1.01) << ours << " against " << fullLen;
     }
 }
 
