@@ -335,6 +335,70 @@ int CountGIFFramesInFile(const std::string &fileName)
     }
 }
 
+namespace {
+
+// A picture whose every colour is in the colour map of the parameters (a GIF opened and saved
+// again unchanged: the map it was read with) keeps that map, in its order: the indices are
+// exact, so the pixels stay the same and no quantizing is needed. False, with nothing
+// changed, when the map has more than n entries or a pixel's colour is not in it.
+bool IndicesFromOwnColorMap(const TPxBitmap &src, const TIOParams &p, int n, std::vector<TRGB> &pal,
+                            std::vector<uint8_t> &idx)
+{
+    const int count = p.ColorMapCount;
+    if (!p.ColorMap || count < 1 || count > n || count > 256)
+        return false;
+    // Colour -> first index with that colour, open addressing over 1024 slots (key + 1; 0 free).
+    constexpr uint32_t kSlots = 1024;
+    std::vector<uint32_t> keys(kSlots, 0);
+    std::vector<uint8_t> values(kSlots, 0);
+    auto key = [](TRGB c) { return (uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b) + 1; };
+    auto slot = [](uint32_t k) { return (k * 2654435761u) >> 22; };
+    for (int i = 0; i < count; ++i) {
+        const uint32_t k = key(p.ColorMap[size_t(i)]);
+        uint32_t at = slot(k);
+        while (keys[at] != 0 && keys[at] != k)
+            at = (at + 1) & (kSlots - 1);
+        if (keys[at] == 0) {
+            keys[at] = k;
+            values[at] = uint8_t(i);
+        }
+    }
+    auto find = [&](TRGB c, uint8_t &out) {
+        const uint32_t k = key(c);
+        for (uint32_t at = slot(k);; at = (at + 1) & (kSlots - 1)) {
+            if (keys[at] == k) {
+                out = values[at];
+                return true;
+            }
+            if (keys[at] == 0)
+                return false;
+        }
+    };
+    // The index last found for each 15-bit colour, checked against the map before it is used:
+    // a picture of many neighbouring colours (a dithered one) mostly hits it.
+    std::vector<uint8_t> recent(size_t(1) << 15, 0);
+    const TRGB *map = p.ColorMap.get();
+    const int w = src.Width(), h = src.Height();
+    std::vector<uint8_t> out(idx.size());
+    for (int y = 0; y < h; ++y) {
+        const TRGB *row = src.Row24(y);
+        uint8_t *dst = &out[size_t(y) * size_t(w)];
+        for (int x = 0; x < w; ++x) {
+            const TRGB c = row[x];
+            uint8_t &r = recent[size_t(c.r >> 3) << 10 | size_t(c.g >> 3) << 5 | size_t(c.b >> 3)];
+            if (!(r < count && map[r] == c) && !find(c, r))
+                return false;
+            dst[x] = r;
+        }
+    }
+    idx.swap(out);
+    std::fill(pal.begin(), pal.end(), TRGB{});
+    std::copy(p.ColorMap.get(), p.ColorMap.get() + count, pal.begin());
+    return true;
+}
+
+} // namespace
+
 void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgressRec &progress)
 {
     progress.ReportPercent(0);
@@ -387,6 +451,9 @@ void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
             std::copy(src.Palette.begin(), src.Palette.end(), pal.begin());
             for (int y = 0; y < h; ++y)
                 std::memcpy(&idx[size_t(y) * size_t(w)], src.Scanline(y), size_t(w));
+            bgIndex = NearestPaletteIndex(pal.data(), n, p.GIFBackground);
+            transIndex = NearestPaletteIndex(pal.data(), n, p.GIFTransparentColor);
+        } else if (!alpha && src.PixelFormat() == px24bit && IndicesFromOwnColorMap(src, p, n, pal, idx)) {
             bgIndex = NearestPaletteIndex(pal.data(), n, p.GIFBackground);
             transIndex = NearestPaletteIndex(pal.data(), n, p.GIFTransparentColor);
         } else {

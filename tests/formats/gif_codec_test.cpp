@@ -535,6 +535,50 @@ TEST_F(GifTools, WrittenFilesReadInTheTools)
     }
 }
 
+// A GIF opened and saved again through the image I/O component keeps the colour table it was
+// read with, entry for entry, and its pixels; a picture that gained a colour the table lacks
+// is quantized again, and still shows that colour.
+TEST_F(GifTools, ReopenedGifSavesWithItsOwnColourTable)
+{
+    struct {
+        const char *Name;
+        int Colours;     // in the tool's file
+        bool Interlaced; // of the save
+        bool NewColour;  // one pixel painted a colour outside the table before the save
+    } cases[] = {{"256 colours", 256, false, false}, {"40 colours interlaced", 40, true, false},
+                 {"4 colours", 4, false, false}, {"a new colour", 40, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(RunTool({"convert", "-size", "300x200", "plasma:fractal", "-colors", std::to_string(c.Colours),
+                           "+dither", P("in.gif")}),
+                  0);
+        const std::vector<uint8_t> in = Slurp(P("in.gif"));
+        TPxBitmap pic;
+        TPicIO io(&pic);
+        io.LoadFromFile(P("in.gif"));
+        ASSERT_FALSE(io.Aborting);
+        ASSERT_EQ(pic.PixelFormat(), px24bit);
+        if (c.NewColour)
+            pic.Row24(7)[9] = PxRGB(1, 2, 3);
+        io.Params.GIFInterlaced = c.Interlaced;
+        io.SaveToFile(P("out.gif"));
+        ASSERT_FALSE(io.Aborting);
+        const std::vector<uint8_t> out = Slurp(P("out.gif"));
+        // The global table: 3 << (bits) bytes after the 13-byte header.
+        const size_t table = size_t(3) << ((in[10] & 7) + 1);
+        ASSERT_GE(out.size(), 13 + table);
+        const bool same = (out[10] & 7) == (in[10] & 7) &&
+                          std::equal(in.begin() + 13, in.begin() + 13 + long(table), out.begin() + 13);
+        EXPECT_EQ(same, !c.NewColour);
+        TPxBitmap magick;
+        ASSERT_TRUE(MagickPixels(P("out.gif"), magick, Dir));
+        EXPECT_EQ(MaxDiff(magick, pic), 0);
+        std::string info;
+        ASSERT_EQ(RunTool({"gifsicle", "--info", P("out.gif")}, &info), 0);
+        EXPECT_EQ(info.find("interlaced") != std::string::npos, c.Interlaced) << info;
+    }
+}
+
 TEST_F(GifTools, TransparencyAndLongCommentsReachTheTools)
 {
     TPxBitmap src = Picture(20, 10, 0, 9);
