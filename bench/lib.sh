@@ -9,6 +9,9 @@
 # table ($BLC_BENCH_TABLE).
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Work files on tmpfs where there is one: both sides then read and write memory, and the
+# fsync of our safe save costs no disk wait that a peer without it does not pay.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 build=${BLC_BENCH_BUILD:-$root/build-bench}
 
 # Builds the named benchmark programs in release mode (configuring the build folder the
