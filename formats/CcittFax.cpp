@@ -431,12 +431,17 @@ size_t ListColorChanges(const uint8_t *row, int width, int *out)
 }
 
 // The colour changes of the row a two-dimensional decode last wrote, so that the next
-// row need not scan its reference row again. Trusted only while that row is unchanged.
+// row need not scan its reference row again. Trusted only for the row that follows it: the
+// same reference buffer, unchanged, and the same data from the bit where that decode ended.
+// A buffer alone says too little: a new strip's white reference row may be given memory the
+// last strip's row had, with equal pixels but other coded changes.
 struct TChangeCache {
     std::vector<int> Ref, Cur;      // -1, then a change list of width + 4 entries
     std::vector<uint8_t> Copy;      // the row the Cur list describes
     const uint8_t *Row = nullptr;
     int Width = -1;
+    const uint8_t *Data = nullptr;  // the data that row was decoded from
+    int64_t EndBit = -1;            // and the bit after it
 
     void Prepare(int width)
     {
@@ -447,16 +452,19 @@ struct TChangeCache {
         }
         Ref[0] = Cur[0] = -1;
     }
-    bool Matches(const uint8_t *row, int width) const
+    bool Matches(const uint8_t *row, int width, const uint8_t *data, int64_t startBit) const
     {
-        return Row == row && Width == width && std::memcmp(row, Copy.data(), Copy.size()) == 0;
+        return Row == row && Width == width && Data == data && EndBit == startBit &&
+               std::memcmp(row, Copy.data(), Copy.size()) == 0;
     }
     void Invalidate() { Row = nullptr; }
-    void Keep(const uint8_t *row, int bytes, int width)
+    void Keep(const uint8_t *row, int bytes, int width, const uint8_t *data, int64_t endBit)
     {
         Copy.assign(row, row + bytes);
         Row = row;
         Width = width;
+        Data = data;
+        EndBit = endBit;
     }
 };
 
@@ -509,7 +517,7 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
     // taken from the previous call when it decoded this very reference row, else scanned.
     thread_local TChangeCache cache;
     cache.Prepare(width);
-    if (cache.Matches(refRow, width))
+    if (cache.Matches(refRow, width, data, startBit))
         std::swap(cache.Ref, cache.Cur);
     else
         ListColorChanges(refRow, width, cache.Ref.data() + 1);
@@ -644,13 +652,14 @@ int64_t DecodeCCITT2DRow(uint8_t *row, const uint8_t *data, int64_t length, bool
         }
     }
     std::memcpy(refRow, row, size_t(bytes));
+    const int64_t end = std::min(pos, endBit);
     if (inOrder && nCoded <= room) {
         while (nCoded && coded[nCoded - 1] == width)
             --nCoded;
         coded[nCoded] = coded[nCoded + 1] = coded[nCoded + 2] = width;
-        cache.Keep(refRow, bytes, width);
+        cache.Keep(refRow, bytes, width, data, end);
     }
-    return std::min(pos, endBit);
+    return end;
 }
 
 // ---- encoding ----

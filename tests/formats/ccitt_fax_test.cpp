@@ -383,3 +383,19 @@ TEST(CcittFax, RunsOfNoLengthCountInTheNextRowsReference)
         EXPECT_EQ(Blacks(row, 16), c.Want);
     }
 }
+
+TEST(CcittFax, NewStripInTheLastStripsReferenceBufferStartsFromWhite)
+{
+    // The last strip ends on a row that is white but codes an empty pair first (H 0 0, then
+    // H 16 0). A new strip (its own data, from bit 0) whose reference buffer is that row's,
+    // filled white again as a strip reader does, reads V0 V0 against white: a white row. The
+    // empty pair belongs to the other strip; taken as this row's reference it turns the row black.
+    const std::vector<uint8_t> last = PackBits("001 00110101 0000110111  001 101010 0000110111");
+    const std::vector<uint8_t> next = PackBits("1 1");
+    std::vector<uint8_t> ref(2, 0xFF), row(2);
+    DecodeCCITT2DRow(row.data(), last.data(), int64_t(last.size()), false, 1, 0, ref.data(), 16);
+    ASSERT_EQ(Blacks(row, 16), "................");
+    std::fill(ref.begin(), ref.end(), uint8_t(0xFF));
+    DecodeCCITT2DRow(row.data(), next.data(), int64_t(next.size()), false, 1, 0, ref.data(), 16);
+    EXPECT_EQ(Blacks(row, 16), "................");
+}
