@@ -96,7 +96,7 @@ bool ReadUnderJmp(png_structp png, png_infop info, TReadCtx &ctx, TPxBitmap &bmp
         if (ctype == PNG_COLOR_TYPE_PALETTE || (ctype == PNG_COLOR_TYPE_GRAY && depth < 8) || hasTrns)
             png_set_expand(png);
         if (depth == 16)
-            png_set_strip_16(png);
+            png_set_scale_16(png); // rounded to the nearest 8-bit value; stripping cuts
         if (depth < 8)
             png_set_packing(png);
         if (!(ctype & PNG_COLOR_MASK_COLOR))

@@ -79,7 +79,7 @@ bool Fits(TLayout ly, TPxPixelFormat f)
 bool IsCCITT(uint16_t c) { return c >= 2 && c <= 4; }
 
 // Software texts of programs known to store 12-bit grey in 16-bit samples; none is known
-// to be in use, so 16-bit grey always keeps its high byte.
+// to be in use, so 16-bit grey is always reduced as a full 16-bit range.
 bool TwelveBitGreyWriter(const std::string &)
 {
     return false;
@@ -127,14 +127,14 @@ void ConvertRow(const TTIFFVars &v, TLayout ly, const uint8_t *src, int width, T
             for (int x = 0; x < width; ++x, src += 2 * S) {
                 d[x] = TRGB48{U16(v, src), U16(v, src + 2), U16(v, src + 4)};
                 if (alpha && S >= 4)
-                    alpha[x] = uint8_t(U16(v, src + 6) >> 8);
+                    alpha[x] = Px16To8(U16(v, src + 6));
             }
         } else {
             TRGB *d = reinterpret_cast<TRGB *>(row) + x0;
             for (int x = 0; x < width; ++x, src += 2 * S) {
-                d[x] = PxRGB(uint8_t(U16(v, src) >> 8), uint8_t(U16(v, src + 2) >> 8), uint8_t(U16(v, src + 4) >> 8));
+                d[x] = PxRGB(Px16To8(U16(v, src)), Px16To8(U16(v, src + 2)), Px16To8(U16(v, src + 4)));
                 if (alpha && S >= 4)
-                    alpha[x] = uint8_t(U16(v, src + 6) >> 8);
+                    alpha[x] = Px16To8(U16(v, src + 6));
             }
         }
         break;
@@ -197,7 +197,7 @@ void ConvertRow(const TTIFFVars &v, TLayout ly, const uint8_t *src, int width, T
                 reinterpret_cast<uint16_t *>(row)[x0 + x] = s;
             } else {
                 // A 12-bit value moved down by 4 can exceed a byte: saturate, never wrap.
-                uint8_t g = uint8_t(std::min(s >> shift, 255));
+                const uint8_t g = shift == 8 ? Px16To8(s) : uint8_t(std::min(s >> shift, 255));
                 reinterpret_cast<TRGB *>(row)[x0 + x] = TRGB{g, g, g};
             }
         }
@@ -230,7 +230,7 @@ void ConvertRow(const TTIFFVars &v, TLayout ly, const uint8_t *src, int width, T
         uint8_t px[4];
         for (int x = 0; x < width; ++x, src += S * bytes) {
             for (int c = 0; c < 4; ++c)
-                px[c] = bytes == 2 ? uint8_t(U16(v, src + 2 * c) >> 8) : src[c];
+                px[c] = bytes == 2 ? Px16To8(U16(v, src + 2 * c)) : src[c];
             if (f == pxCMYK) {
                 std::memcpy(row + size_t(x0 + x) * 4, px, 4);
             } else {

@@ -279,7 +279,7 @@ void TPxBitmap::Free()
 
 namespace {
 
-uint8_t Grey16To8(uint16_t v) { return uint8_t(v >> 8); }
+uint8_t Grey16To8(uint16_t v) { return Px16To8(v); }
 
 TRGB Grey(uint8_t v) { return TRGB{v, v, v}; }
 

@@ -37,6 +37,10 @@ static_assert(sizeof(TRGB) == 3 && sizeof(TCMYK) == 4 && sizeof(TRGB48) == 6);
 
 inline constexpr TRGB PxRGB(uint8_t r, uint8_t g, uint8_t b) { return TRGB{b, g, r}; }
 
+// A 16-bit sample to 8 bits, rounded to the nearest (v * 255 / 65535), as other tools reduce it;
+// dropping the low byte makes a quarter of the values one too dark.
+inline constexpr uint8_t Px16To8(uint16_t v) { return uint8_t((uint32_t(v) * 255u + 32767u) / 65535u); }
+
 // The one device conversion between CMYK (0 = no ink) and RGB without a colour profile,
 // used by the bitmap and every reader and writer: r = (255 - c)(255 - k) / 255, rounded.
 inline constexpr TRGB PxCMYKToRGB(int c, int m, int y, int k)

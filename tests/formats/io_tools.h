@@ -17,6 +17,8 @@
 
 #include "formats/PicIO.h"
 
+#include <zlib.h>
+
 extern char **environ;
 
 namespace iotest {
@@ -165,6 +167,18 @@ inline int MaxDiff(const TPxBitmap &a, const TPxBitmap &b)
             m = std::max({m, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
         }
     return m;
+}
+
+// Appends a PNG chunk (length, type, data, CRC) to `png`.
+inline void PngChunk(std::vector<uint8_t> &png, const char *type, const std::vector<uint8_t> &data)
+{
+    const uint32_t n = uint32_t(data.size());
+    png.insert(png.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t c = uint32_t(crc32(0, body.data(), uInt(body.size())));
+    png.insert(png.end(), {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
 }
 
 // What ImageMagick decodes from a file, as 8-bit colour.

@@ -100,7 +100,8 @@ TEST_P(PngFromMagick, ReadsWithTheSamePixels)
                         worst = std::max(worst, std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b));
                     }
             }
-        // 16-bit samples are cut to their high byte, the tool rounds.
+        // 16-bit samples: we round to the nearest 8-bit value, the tool's 8-bit output rounds
+        // down (the exact reduction is checked against netpbm elsewhere).
         EXPECT_LE(worst, c.Depth == 16 ? 1 : 0);
     } else {
         EXPECT_FALSE(got.HasAlphaChannel());
