@@ -160,6 +160,25 @@ bool DecodeRLE(TReadState &st, const std::vector<uint8_t> &d, bool four, std::ve
     return y >= H;
 }
 
+// The alpha read from a mask becomes the bitmap's, unless every value is 255 (opaque) or
+// every value is 0 (writers that leave the alpha bits unused).
+void KeepAlphaUnlessUniform(TPxMask *alpha, TPxBitmap &bitmap)
+{
+    if (!alpha)
+        return;
+    bool all255 = true, all0 = true;
+    for (uint8_t v : alpha->Data) {
+        all255 = all255 && v == 255;
+        all0 = all0 && v == 0;
+        if (!all255 && !all0)
+            break;
+    }
+    if (!all255 && !all0) {
+        alpha->SyncFull();
+        bitmap.CopyAlphaFrom(*alpha);
+    }
+}
+
 void ReadImpl(TPxStream &s, TPxBitmap &bitmap, int64_t dataSize, TIOParams &params,
               TPxProgressRec &progress, bool paramsOnly, bool noFileHeader, bool ignoreAlpha)
 {
@@ -366,19 +385,27 @@ void ReadImpl(TPxStream &s, TPxBitmap &bitmap, int64_t dataSize, TIOParams &para
         break;
     case 16: {
         TMask r(haveMasks ? masks[0] : 0x7C00), g(haveMasks ? masks[1] : 0x3E0),
-            b(haveMasks ? masks[2] : 0x1F);
+            b(haveMasks ? masks[2] : 0x1F), a(haveMasks ? masks[3] & 0xFFFF : 0);
+        std::unique_ptr<TPxMask> alpha;
+        if (!ignoreAlpha && a.Width)
+            alpha = std::make_unique<TPxMask>(W, H, 255);
         std::vector<uint8_t> row(rowSize);
         for (int i = 0; i < H; ++i) {
             progress.Report(i, H);
             if (progress.Aborted())
                 return;
             s.ReadBuffer(row.data(), int64_t(rowSize));
-            TRGB *dst = bitmap.Row24(st.BitmapRow(i));
+            const int by = st.BitmapRow(i);
+            TRGB *dst = bitmap.Row24(by);
+            uint8_t *ar = alpha ? alpha->Row(by) : nullptr;
             for (int x = 0; x < W; ++x) {
                 uint32_t v = LE16(&row[size_t(x) * 2]);
                 dst[x] = TRGB{b.Get(v), g.Get(v), r.Get(v)};
+                if (ar)
+                    ar[x] = a.Get(v);
             }
         }
+        KeepAlphaUnlessUniform(alpha.get(), bitmap);
         break;
     }
     case 24:
@@ -418,19 +445,7 @@ void ReadImpl(TPxStream &s, TPxBitmap &bitmap, int64_t dataSize, TIOParams &para
                 }
             }
         }
-        if (alpha) {
-            bool all255 = true, all0 = true;
-            for (uint8_t v : alpha->Data) {
-                all255 = all255 && v == 255;
-                all0 = all0 && v == 0;
-                if (!all255 && !all0)
-                    break;
-            }
-            if (!all255 && !all0) {
-                alpha->SyncFull();
-                bitmap.CopyAlphaFrom(*alpha);
-            }
-        }
+        KeepAlphaUnlessUniform(alpha.get(), bitmap);
         break;
     }
     default:

@@ -566,6 +566,129 @@ INSTANTIATE_TEST_SUITE_P(
                       T16Case{"fields444", 3, {0xF00, 0xF0, 0xF}, 0x0F7F, PxRGB(255, 119, 255)}),
     [](const auto &i) { return std::string(i.param.Name); });
 
+// A hand-made 16-bit file of one row with a v4 (108) or v5 (124) header and bit fields
+// red, green, blue, alpha.
+std::vector<uint8_t> Bmp16AlphaFile(const std::vector<uint16_t> &pixels, uint32_t headerSize, const uint32_t masks[4])
+{
+    const uint32_t off = 14 + headerSize;
+    const uint32_t rowBytes = (uint32_t(pixels.size()) * 2 + 3) & ~3u;
+    std::vector<uint8_t> d(off + rowBytes, 0);
+    d[0] = 'B';
+    d[1] = 'M';
+    const uint32_t size = uint32_t(d.size()), comp = 3;
+    const int32_t w = int32_t(pixels.size()), h = 1;
+    std::memcpy(&d[2], &size, 4);
+    std::memcpy(&d[10], &off, 4);
+    std::memcpy(&d[14], &headerSize, 4);
+    std::memcpy(&d[18], &w, 4);
+    std::memcpy(&d[22], &h, 4);
+    d[26] = 1;
+    d[28] = 16;
+    std::memcpy(&d[30], &comp, 4);
+    std::memcpy(&d[54], masks, 16);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        d[off + i * 2] = uint8_t(pixels[i]);
+        d[off + i * 2 + 1] = uint8_t(pixels[i] >> 8);
+    }
+    return d;
+}
+
+TEST(BmpCodec, SixteenBitAlphaMaskIsHonoured)
+{
+    struct TCase {
+        const char *Name;
+        uint32_t HeaderSize;
+        uint32_t Masks[4]; // red, green, blue, alpha
+        std::vector<uint16_t> Pixels;
+        std::vector<TRGB> Colours;
+        std::vector<int> Alpha; // empty: the picture has no alpha channel
+    } cases[] = {
+        // 8 of 15 is 136.
+        {"4-4-4-4, v5", 124, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x8F00, 0x00F0, 0xF00F},
+         {PxRGB(255, 0, 0), PxRGB(0, 255, 0), PxRGB(0, 0, 255)}, {136, 0, 255}},
+        {"5-5-5-1, v4", 108, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0xFFFF, 0x7FFF, 0x801F},
+         {PxRGB(255, 255, 255), PxRGB(255, 255, 255), PxRGB(0, 0, 255)}, {255, 0, 255}},
+        // Green 256 of 511 keeps its top eight bits (128); two-bit blue 1 and four-bit alpha 5
+        // repeat their bits (85).
+        {"1-9-2-4, v5", 124, {0x8000, 0x7FC0, 0x0030, 0x000F}, {0xFFFF, 0x4015, 0x0000},
+         {PxRGB(255, 255, 255), PxRGB(0, 128, 85), PxRGB(0, 0, 0)}, {255, 85, 0}},
+        {"alpha all opaque: no mask", 124, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0xFF00, 0xF0F0},
+         {PxRGB(255, 0, 0), PxRGB(0, 255, 0)}, {}},
+        // Writers that leave the alpha bits at 0 mean an opaque picture, as in 32-bit files.
+        {"alpha bits all 0: opaque", 108, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x7C00, 0x001F},
+         {PxRGB(255, 0, 0), PxRGB(0, 0, 255)}, {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint8_t> f = Bmp16AlphaFile(c.Pixels, c.HeaderSize, c.Masks);
+        TPxMemoryStream s(f);
+        TPxBitmap got;
+        TPicIO io(&got);
+        io.LoadFromStream(s);
+        ASSERT_FALSE(io.Aborting);
+        ASSERT_EQ(got.Width(), int(c.Pixels.size()));
+        for (size_t x = 0; x < c.Pixels.size(); ++x)
+            EXPECT_EQ(got.GetPixel(int(x), 0), c.Colours[x]) << "pixel " << x;
+        ASSERT_EQ(got.HasAlphaChannel(), !c.Alpha.empty());
+        for (size_t x = 0; x < c.Alpha.size(); ++x)
+            EXPECT_EQ(int(got.AlphaChannelPtr()->At(int(x), 0)), c.Alpha[x]) << "pixel " << x;
+    }
+}
+
+// A field of `bits` bits read to eight with its bits repeated (15 of 15 is 255).
+int Expand(int field, int bits)
+{
+    int r = 0;
+    for (int at = 8 - bits; at > -bits; at -= bits)
+        r |= at >= 0 ? field << at : field >> -at;
+    return r & 255;
+}
+
+TEST(BmpCodec, SixteenBitAlphaFilesFromMagickKeepTheirAlpha)
+{
+    TTempDir dir("bmp16a");
+    TPxBitmap src = Picture(21, 13);
+    WritePPM(dir / "src.ppm", src);
+    struct TCase {
+        const char *Subtype;
+        int ColourBits, AlphaBits;
+    } cases[] = {{"ARGB4444", 4, 4}, {"ARGB1555", 5, 1}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Subtype);
+        // Alpha falls from left to right.
+        ASSERT_EQ(RunTool({"convert", dir / "src.ppm", "(", "-size", "13x21", "gradient:white-black", "-rotate", "-90",
+                           ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite", "-define",
+                           std::string("bmp:subtype=") + c.Subtype, "BMP:" + (dir / "a.bmp")}),
+                  0);
+        std::vector<uint8_t> file = Slurp(dir / "a.bmp");
+        ASSERT_EQ(LE16At(file, 28), 16);
+        ASSERT_GE(LE32At(file, 14), 108u);
+        TPxBitmap got;
+        TPicIO io(&got);
+        io.LoadFromFile(dir / "a.bmp");
+        ASSERT_FALSE(io.Aborting);
+        ASSERT_TRUE(got.HasAlphaChannel());
+        // The tool reads each field by its top bits (a 4-bit 15 as 240, a 1-bit 1 as 128):
+        // the fields must be its fields, read to the full range.
+        TPxBitmap im, alpha;
+        ASSERT_TRUE(MagickPixels(dir / "a.bmp", im, dir));
+        ASSERT_TRUE(MagickAlpha(dir / "a.bmp", alpha, dir));
+        int wrongColours = 0, wrongAlpha = 0;
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const TRGB g = got.GetPixel(x, y), m = im.GetPixel(x, y);
+                const auto field = [&](int v) { return Expand(v >> (8 - c.ColourBits), c.ColourBits); };
+                wrongColours += g.r != field(m.r) || g.g != field(m.g) || g.b != field(m.b);
+                const int a = alpha.GetPixel(x, y).r >> (8 - c.AlphaBits);
+                wrongAlpha += got.AlphaChannelPtr()->At(x, y) != Expand(a, c.AlphaBits);
+            }
+        EXPECT_EQ(wrongColours, 0);
+        EXPECT_EQ(wrongAlpha, 0);
+        EXPECT_EQ(got.AlphaChannelPtr()->At(0, 5), 255);
+        EXPECT_EQ(got.AlphaChannelPtr()->At(20, 5), 0);
+    }
+}
+
 TEST(BmpCodec, SixteenBitFilesFromMagickReadAsMagickReadsThem)
 {
     TTempDir dir("bmp16w");
