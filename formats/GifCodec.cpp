@@ -75,7 +75,24 @@ std::vector<int> InterlaceOrder(int h)
     return order;
 }
 
+// Whether what is left of the stream can decode to `pixels` indices: a tiny file claiming a
+// huge frame fails before its index buffer is allocated.
+bool DataCanFillFrame(TPxStream &s, size_t pixels)
+{
+    try {
+        const int64_t left = s.Size() - s.Position();
+        return left >= 0 && double(pixels) <= GIFMostPixelsOf(left);
+    } catch (const EPxStreamError &) {
+        return true; // a stream of unknown size: the decoder's own checks hold
+    }
+}
+
 } // namespace
+
+double GIFMostPixelsOf(int64_t bytes)
+{
+    return double(std::max<int64_t>(bytes, 0)) * 2731.0 + 65536.0;
+}
 
 void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p,
                   TPxProgressRec &progress, bool paramsOnly, bool ignoreAlpha)
@@ -219,6 +236,10 @@ void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p
             continue;
         }
         const size_t count = size_t(w) * size_t(hh);
+        if (!DataCanFillFrame(s, count)) {
+            progress.Abort();
+            return;
+        }
         std::vector<uint8_t> idx(count);
         const TPxGIFLZWDecoder &dec = p.GIFLZWDecoder ? p.GIFLZWDecoder : DefaultGIFLZWDecoder();
         const int64_t before = s.Position();

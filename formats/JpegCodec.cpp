@@ -27,8 +27,9 @@ namespace {
 constexpr size_t kBufferSize = 65536;
 // More scans than any encoder writes: a guard against files that loop the decoder.
 constexpr int kMaxScans = 1000;
-// Working memory libjpeg may take (progressive images keep all coefficients).
-constexpr long kMaxLibMemory = 1536L * 1024 * 1024;
+// Working memory libjpeg may take (progressive images keep all coefficients): no more than a
+// 24-bit picture at the readers' cap.
+constexpr long kMaxLibMemory = long(kPxMaxReadPixels * 3);
 
 struct TJpegError {
     jpeg_error_mgr pub;
@@ -305,6 +306,28 @@ int ScaleDenominator(const TIOParams &p, int width, int height, int wantW, int w
     }
 }
 
+// A progressive or multi-scan file keeps every coefficient of the picture (128 bytes a block)
+// until its last scan. Huffman coding spends at least one bit on each block's DC value, so
+// what is left of the stream can stand for at most 8 blocks a byte: a tiny file claiming a
+// huge picture fails here, before those arrays are allocated. Arithmetic coding may code a
+// block in less than a bit; libjpeg's memory cap bounds those files.
+bool DataCanFillCoefficients(TReadState &st)
+{
+    jpeg_decompress_struct &c = st.cinfo;
+    if (!jpeg_has_multiple_scans(&c) || c.arith_code)
+        return true;
+    double blocks = 0;
+    for (int i = 0; i < c.num_components; ++i)
+        blocks += double(c.comp_info[i].width_in_blocks) * double(c.comp_info[i].height_in_blocks);
+    double left = double(st.src.pub.bytes_in_buffer);
+    try {
+        left += double(std::max<int64_t>(0, st.src.stream->Size() - st.src.stream->Position()));
+    } catch (const EPxStreamError &) {
+        return true; // a stream of unknown size: the memory cap holds
+    }
+    return blocks * 128.0 <= left * 1024.0 + 65536.0;
+}
+
 // Header, parameters and (unless paramsOnly) the pixels. False when libjpeg raised.
 bool DecodeCore(TReadState &st, TPxStream &stream, TPxStream *tables, TPxBitmap &bitmap,
                 TIOParams &p, TPxProgressRec &progress, bool paramsOnly, bool rawYCbCr,
@@ -385,6 +408,8 @@ bool DecodeCore(TReadState &st, TPxStream &stream, TPxStream *tables, TPxBitmap 
         p.Height = int(c.output_height);
         return true;
     }
+    if (!DataCanFillCoefficients(st))
+        ERREXIT(&c, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(&c);
     const int w = int(c.output_width), h = int(c.output_height);
     p.Width = w;

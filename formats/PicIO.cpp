@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "formats/GifCodec.h"
 #include "formats/PixelHelpers.h"
 #include "formats/SafeFile.h"
 
@@ -563,6 +564,12 @@ int TPicIO::ComposeGIF(TPxStream &stream)
     }
     Params.ClearMetadata();
     const int64_t start = stream.Position();
+    int64_t fileBytes = 0;
+    try {
+        fileBytes = stream.Size() - start;
+    } catch (const EPxStreamError &) {
+        fileBytes = INT64_MAX / 4096; // unknown: every screen fits
+    }
     const int target = Params.GIFImageIndex;
     TPxProgressRec progress = target < 1 ? MakeProgress() : PxSilentProgress(&Aborting);
     std::unique_ptr<TPxBitmap> canvas;
@@ -585,10 +592,22 @@ int TPicIO::ComposeGIF(TPxStream &stream)
         }
         const TPxPixelFormat fmt = frame.PixelFormat();
         ApplyDefaultDpi();
-        const int W = std::max(Params.GIFWinWidth, frame.Width());
-        const int H = std::max(Params.GIFWinHeight, frame.Height());
+        // A screen that all the file's data could not paint is a claim: the frames then make
+        // the screen, each at its place (what lies outside every frame is only background).
+        const bool screenFits =
+            double(Params.GIFWinWidth) * double(Params.GIFWinHeight) <= GIFMostPixelsOf(fileBytes);
+        const int W = screenFits ? std::max(Params.GIFWinWidth, frame.Width()) : Params.GIFXPos + frame.Width();
+        const int H = screenFits ? std::max(Params.GIFWinHeight, frame.Height()) : Params.GIFYPos + frame.Height();
         TPxBitmap *result = &frame;
         if (frameCount > 1) {
+            // The canvas is a picture of its own: the reader's cap holds for it, and frames
+            // placed far out on a screen that is a claim are claims too.
+            const int64_t cw = canvas ? std::max(W, canvas->Width()) : W;
+            const int64_t ch = canvas ? std::max(H, canvas->Height()) : H;
+            if (cw * ch > kPxMaxReadPixels || (!screenFits && double(cw) * double(ch) > GIFMostPixelsOf(fileBytes))) {
+                Aborting = true;
+                break;
+            }
             if (!canvas) {
                 canvas = std::make_unique<TPxBitmap>();
                 if (!canvas->Allocate(W, H, px24bit)) {
