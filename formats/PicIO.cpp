@@ -975,11 +975,23 @@ bool TPicIO::ShowOptionsDialog(int pages)
     }
     if (!PrepareBitmap() || !PxOptionsDialogHook)
         return false;
-    if (!PxBitmap_->Empty() && PxBitmap_->PixelFormat() != px24bit &&
-        PxBitmap_->PixelFormat() != px1bit)
-        PxBitmap_->ConvertTo24Bit();
-    bool ok = PxOptionsDialogHook(*this, pages);
-    UpdateAttached();
+    // The dialog and its trial saves (on a thread of their own) read a copy of the picture,
+    // made 24-bit unless it is 1-bit: the picture itself (its format, its alpha) stays as it
+    // is whatever the user answers, and only the parameters take the options accepted.
+    TPxBitmap *const picture = PxBitmap_;
+    TPxBitmap copy(*picture);
+    if (!copy.Empty() && copy.PixelFormat() != px24bit && copy.PixelFormat() != px1bit && !copy.ConvertTo24Bit())
+        return false;
+    PxBitmap_ = &copy;
+    bool ok = false;
+    try {
+        ok = PxOptionsDialogHook(*this, pages);
+    } catch (...) {
+        ok = false;
+    }
+    // (The view may have handed over a new bitmap meanwhile; then that one stays.)
+    if (PxBitmap_ == &copy)
+        PxBitmap_ = picture;
     return ok;
 }
 
