@@ -293,7 +293,9 @@ void RememberSaveDefaults(TProgramSettings &s, int type, const TIOParams &p, int
             s.JPEGSubsampling = p.JPEGChromaSubsampling == 2 ? 2 : p.JPEGChromaSubsampling == 1 ? 1 : 0;
         break;
     case pxftPNG:
-        s.PNG16M = p.BitsPerSample == 8 && p.SamplesPerPixel == 3;
+        // Palette (or black and white) or not: what was written keeps a richer layout the
+        // picture had (16-bit samples, grey, alpha), which is true colour all the same.
+        s.PNG16M = !(p.SamplesPerPixel == 1 && p.BitsPerSample <= 8);
         s.PNGCompression = p.PNGCompression;
         s.PNGFilter = p.PNGFilter;
         break;

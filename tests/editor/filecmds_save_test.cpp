@@ -986,3 +986,91 @@ TEST_F(FileCmds, DepthChosenInTheOptionsIsKept)
     EXPECT_LE(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(), 256);
     EXPECT_FALSE(Settings.PNG16M) << "the choice is PNG's remembered depth from now on";
 }
+
+// The depth of an opened file is that file's: saving a 16-bit, transparent, grey, palette or
+// black-and-white PNG never makes the next picture's PNG a palette one. The remembered depth
+// is the user's (true colour in fresh settings).
+TEST_F(FileCmds, DepthOfAnOpenedPngNeverCarriesOverToTheNextPicture)
+{
+    auto convert = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("convert"), args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    // The IHDR's colour type and depth.
+    auto header = [](const QString &file) {
+        const QByteArray d = FileBytes(file);
+        return d.size() > 28 ? std::make_pair(int(uint8_t(d[25])), int(uint8_t(d[24]))) : std::make_pair(-1, -1);
+    };
+    const QString ppm = Dir.filePath(QStringLiteral("noise.ppm"));
+    {
+        const TPxBitmap n = Noise(48, 40);
+        QByteArray d = QByteArrayLiteral("P6\n48 40\n255\n");
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const TRGB c = n.GetPixel(x, y);
+                d.append(char(c.r)).append(char(c.g)).append(char(c.b));
+            }
+        WriteBytes(ppm, d);
+    }
+    const QStringList alpha = {QStringLiteral("("), QStringLiteral("-size"), QStringLiteral("48x40"),
+                               QStringLiteral("gradient:white-black"), QStringLiteral(")"), QStringLiteral("-alpha"),
+                               QStringLiteral("off"), QStringLiteral("-compose"), QStringLiteral("CopyOpacity"),
+                               QStringLiteral("-composite")};
+    const QStringList grey = {QStringLiteral("-colorspace"), QStringLiteral("Gray")};
+    struct TSource {
+        const char *Name;
+        QStringList Args; // between the noise and the target
+        const char *Prefix;
+        int ColourType, Depth;
+    };
+    const TSource sources[] = {
+        {"8-bit RGB", {}, "PNG24", 2, 8},
+        {"RGBA", alpha, "PNG32", 6, 8},
+        {"16-bit RGB", {QStringLiteral("-depth"), QStringLiteral("16")}, "PNG48", 2, 16},
+        {"16-bit RGBA", alpha + QStringList{QStringLiteral("-depth"), QStringLiteral("16")}, "PNG64", 6, 16},
+        {"grey", grey + QStringList{QStringLiteral("-define"), QStringLiteral("png:color-type=0")}, "PNG", 0, 8},
+        {"grey + alpha", grey + alpha + QStringList{QStringLiteral("-define"), QStringLiteral("png:color-type=4")},
+         "PNG", 4, 8},
+        {"palette", {}, "PNG8", 3, 8},
+        {"1-bit", {QStringLiteral("-type"), QStringLiteral("Bilevel"), QStringLiteral("-define"),
+                   QStringLiteral("png:color-type=0"), QStringLiteral("-define"), QStringLiteral("png:bit-depth=1")},
+         "PNG", 0, 1},
+    };
+    const QString rgb = Dir.filePath(QStringLiteral("rgb.png"));
+    ASSERT_TRUE(convert({ppm, QStringLiteral("PNG24:") + rgb}));
+    ASSERT_EQ(header(rgb), std::make_pair(2, 8));
+    const TPxBitmap want = ReadBack(rgb);
+    ASSERT_EQ(want.Width(), 48);
+    auto samePixels = [&want](const TPxBitmap &b) {
+        if (b.Width() != want.Width() || b.Height() != want.Height())
+            return false;
+        for (int y = 0; y < want.Height(); ++y)
+            for (int x = 0; x < want.Width(); ++x)
+                if (!(b.GetPixel(x, y) == want.GetPixel(x, y)))
+                    return false;
+        return true;
+    };
+    for (const TSource &src : sources) {
+        SCOPED_TRACE(src.Name);
+        Settings.PNG16M = TProgramSettings().PNG16M; // fresh settings
+        const QString source = Dir.filePath(QStringLiteral("source.png"));
+        ASSERT_TRUE(convert(QStringList{ppm} + src.Args + QStringList{QString::fromLatin1(src.Prefix) + ':' + source}));
+        ASSERT_EQ(header(source), std::make_pair(src.ColourType, src.Depth)) << "the tool wrote the kind asked for";
+        ASSERT_TRUE(Frame->ReplaceImageByFile(source, false));
+        SaveAnswer = Dir.filePath(QStringLiteral("saved.png"));
+        Frame->BntSaveClick(nullptr);
+        ASSERT_TRUE(Frame->SaveSucceeded);
+        EXPECT_TRUE(Settings.PNG16M) << "the file's own depth is not the user's choice";
+
+        // Then an ordinary 8-bit RGB picture, saved untouched.
+        ASSERT_TRUE(Frame->ReplaceImageByFile(rgb, false));
+        SaveAnswer = Dir.filePath(QStringLiteral("next.png"));
+        Frame->BntSaveClick(nullptr);
+        ASSERT_TRUE(Frame->SaveSucceeded);
+        EXPECT_EQ(header(SaveAnswer), std::make_pair(2, 8));
+        EXPECT_TRUE(samePixels(ReadBack(SaveAnswer))) << "the written file";
+        EXPECT_TRUE(samePixels(Frame->Pic->Bitmap())) << "the editor's picture";
+        EXPECT_TRUE(Settings.PNG16M);
+    }
+}
