@@ -34,25 +34,41 @@ TPxBitmap ApplyPrintGamma(const TPxBitmap &bmp, double gamma)
     return out;
 }
 
-QRect PrintImageOnCanvas(QPainter &p, int pageW, int pageH, int resX, int resY, const TPxBitmap &image, int dpiX,
-                         int dpiY, const TPrintPlacement &pl)
+TPreparedPrint PreparePrintImage(int pageW, int pageH, int resX, int resY, const TPxBitmap &image, int dpiX,
+                                 int dpiY, const TPrintPlacement &pl)
 {
-    const QRect r = PrintImageRect(pageW, pageH, resX, resY, pl.Margins, pl.VertPos, pl.HorzPos, pl.SizeCode,
-                                   pl.SpecWidth, pl.SpecHeight, image.Width(), image.Height(), dpiX, dpiY);
-    if (r.isEmpty())
-        return r;
+    TPreparedPrint out;
+    out.Rect = PrintImageRect(pageW, pageH, resX, resY, pl.Margins, pl.VertPos, pl.HorzPos, pl.SizeCode,
+                              pl.SpecWidth, pl.SpecHeight, image.Width(), image.Height(), dpiX, dpiY);
+    if (out.Rect.isEmpty())
+        return out;
     const bool gamma = pl.Gamma != 1 && pl.Gamma > 0;
     TPxBitmap corrected;
     if (gamma)
         corrected = ApplyPrintGamma(image, pl.Gamma);
     const TPxBitmap &px = gamma ? corrected : image;
-    if (r.width() < px.Width()) {
-        // Smaller than its pixels: our own filter, so the page gets exactly the rectangle.
-        p.drawImage(r.topLeft(), PxToQImage(PxResample(px, r.width(), r.height(), pl.Filter)));
-    } else {
-        p.drawImage(r, PxToQImage(px));
-    }
-    return r;
+    // Smaller than its pixels: our own filter, so the page gets exactly the rectangle.
+    out.Image = out.Rect.width() < px.Width() ? PxToQImage(PxResample(px, out.Rect.width(), out.Rect.height(), pl.Filter))
+                                              : PxToQImage(px);
+    return out;
+}
+
+void DrawPreparedPrint(QPainter &p, const TPreparedPrint &prepared)
+{
+    if (prepared.Rect.isEmpty())
+        return;
+    if (prepared.Image.size() == prepared.Rect.size())
+        p.drawImage(prepared.Rect.topLeft(), prepared.Image);
+    else
+        p.drawImage(prepared.Rect, prepared.Image);
+}
+
+QRect PrintImageOnCanvas(QPainter &p, int pageW, int pageH, int resX, int resY, const TPxBitmap &image, int dpiX,
+                         int dpiY, const TPrintPlacement &pl)
+{
+    const TPreparedPrint prepared = PreparePrintImage(pageW, pageH, resX, resY, image, dpiX, dpiY, pl);
+    DrawPreparedPrint(p, prepared);
+    return prepared.Rect;
 }
 
 void InvertDashedRect(QImage &img, const QRect &r)

@@ -27,9 +27,19 @@ struct TPrintPlacement {
     TResampleFilter Filter = rfLanczos3;
 };
 
-// Draws the picture on a canvas of pageW x pageH device pixels at resX x resY: resampled
-// with the filter only when printed narrower than its pixels, else handed to the painter
-// at the target rectangle. Returns the rectangle, empty when nothing could be placed.
+// The picture made ready for a canvas of pageW x pageH device pixels at resX x resY: the
+// rectangle it fills and its pixels, resampled with the filter when it prints narrower than
+// its pixels (else the painter scales them). An empty rectangle: nothing can be placed.
+struct TPreparedPrint {
+    QRect Rect;
+    QImage Image;
+};
+TPreparedPrint PreparePrintImage(int pageW, int pageH, int resX, int resY, const TPxBitmap &image, int dpiX,
+                                 int dpiY, const TPrintPlacement &place);
+void DrawPreparedPrint(QPainter &p, const TPreparedPrint &prepared);
+
+// Prepares and draws the picture in one go. Returns the rectangle, empty when nothing could
+// be placed.
 QRect PrintImageOnCanvas(QPainter &p, int pageW, int pageH, int resX, int resY, const TPxBitmap &image, int dpiX,
                          int dpiY, const TPrintPlacement &place);
 

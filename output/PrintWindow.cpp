@@ -35,6 +35,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 const QString TPrintWindow::kInvalidCopies = QStringLiteral("份数无效！");
 const QString TPrintWindow::kPrintFailed = QStringLiteral("打印失败！");
@@ -1093,16 +1095,50 @@ void TPrintWindow::PrintPages()
     QString error;
     bool ok = false;
     QPainter painter;
+    QPrinter *printer = CurrentPrinter();
     try {
-        QPrinter *printer = CurrentPrinter();
         if (!printer)
             throw QStringLiteral("没有选择打印机。");
+        // Everything that can fail is done before the job begins: a job once begun reaches
+        // the queue with what it holds (Qt's CUPS printing cannot take a job back).
         const TPrintSetup setup = ReadSetup(false);
         const TPrinterPage page = PrinterPage();
         const TPxBitmap &img = TempPic->Bitmap();
         const TPrintGeometry g =
             ComputePrintGeometry(img.Width(), img.Height(), TempPic->DpiX(), TempPic->DpiY(), page, setup.Margins);
+        const TPrintDecision d = DecidePrintLayout(img.Width(), img.Height(), g, setup, TallestMonitorHeight());
+        if (!d.Ok)
+            throw d.Error;
         const int shownPage = std::clamp(PageList->value() + 1, 1, std::max(1, Layout.PageCount));
+        const QPoint centre = mapToGlobal(rect().center());
+        const long long monitorPixels = MonitorPixelsAt(centre.x(), centre.y());
+        TPrintPlacement pl;
+        pl.Margins = setup.Margins;
+        pl.Gamma = setup.Gamma;
+        pl.VertPos = d.VertPos;
+        pl.HorzPos = d.HorzPos;
+        pl.SpecWidth = d.SpecWidth;
+        pl.SpecHeight = d.SpecHeight;
+        // The sheets of one copy: page number and the picture made ready for it. Every copy
+        // prints the same sheets.
+        std::vector<std::pair<int, TPreparedPrint>> sheets;
+        auto prepare = [&](int number, const TPxBitmap &pixels, int sizeCode) {
+            pl.SizeCode = sizeCode;
+            pl.Filter = ChoosePrintFilter(monitorPixels, pixels);
+            TPreparedPrint ready =
+                PreparePrintImage(page.Width, page.Height, page.DpiX, page.DpiY, pixels, g.DpiX, g.DpiY, pl);
+            if (ready.Rect.isEmpty())
+                throw QStringLiteral("页面上没有可打印的区域。");
+            sheets.emplace_back(number, std::move(ready));
+        };
+        if (!d.Split) {
+            prepare(1, img, d.SizeCode);
+        } else {
+            for (int i = 1; i <= d.PageCount; ++i)
+                if (!currentOnly || i == shownPage)
+                    prepare(i, ExtractPageTile(img, d, i), scFitToArea);
+        }
+
         printer->setDocName(kJobTitle);
         // Copies are made here, one sheet at a time; the queue must not multiply them again.
         printer->setCopyCount(1);
@@ -1111,51 +1147,15 @@ void TPrintWindow::PrintPages()
             throw QStringLiteral("无法开始打印作业（%1）。")
                 .arg(printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName());
         const QRect box(0, 0, page.Width, page.Height);
-        const QPoint centre = mapToGlobal(rect().center());
-        const long long monitorPixels = MonitorPixelsAt(centre.x(), centre.y());
         bool firstSheet = true;
-        auto newSheet = [&] {
-            if (!firstSheet && !printer->newPage())
-                throw QStringLiteral("无法开始新的一页。");
-            firstSheet = false;
-        };
-        auto step = [&] { PBar->setValue(std::min(PBar->value() + 1, PBar->maximum())); };
-        TPrintPlacement pl;
-        pl.Margins = setup.Margins;
-        pl.Gamma = setup.Gamma;
         for (int copy = 1; copy <= copies; ++copy) {
-            const TPrintDecision d = DecidePrintLayout(img.Width(), img.Height(), g, setup, TallestMonitorHeight());
-            if (!d.Ok)
-                throw d.Error;
-            pl.VertPos = d.VertPos;
-            pl.HorzPos = d.HorzPos;
-            pl.SpecWidth = d.SpecWidth;
-            pl.SpecHeight = d.SpecHeight;
-            if (!d.Split) {
-                newSheet();
-                pl.SizeCode = d.SizeCode;
-                pl.Filter = ChoosePrintFilter(monitorPixels, img);
-                if (PrintImageOnCanvas(painter, page.Width, page.Height, page.DpiX, page.DpiY, img, g.DpiX, g.DpiY,
-                                       pl)
-                        .isEmpty())
-                    throw QStringLiteral("页面上没有可打印的区域。");
-                DrawHeaderFooter(painter, box, page.DpiX, setup.Margins, 1);
-                step();
-            } else {
-                for (int i = 1; i <= d.PageCount; ++i) {
-                    if (currentOnly && i != shownPage)
-                        continue;
-                    newSheet();
-                    const TPxBitmap tile = ExtractPageTile(img, d, i);
-                    pl.SizeCode = scFitToArea;
-                    pl.Filter = ChoosePrintFilter(monitorPixels, tile);
-                    if (PrintImageOnCanvas(painter, page.Width, page.Height, page.DpiX, page.DpiY, tile, g.DpiX,
-                                           g.DpiY, pl)
-                            .isEmpty())
-                        throw QStringLiteral("页面上没有可打印的区域。");
-                    DrawHeaderFooter(painter, box, page.DpiX, setup.Margins, i);
-                    step();
-                }
+            for (const auto &[number, ready] : sheets) {
+                if (!firstSheet && !printer->newPage())
+                    throw QStringLiteral("无法开始新的一页。");
+                firstSheet = false;
+                DrawPreparedPrint(painter, ready);
+                DrawHeaderFooter(painter, box, page.DpiX, setup.Margins, number);
+                PBar->setValue(std::min(PBar->value() + 1, PBar->maximum()));
             }
         }
         if (!painter.end())
@@ -1172,8 +1172,11 @@ void TPrintWindow::PrintPages()
     } catch (...) {
         error = QStringLiteral("未知错误。");
     }
-    if (painter.isActive())
+    if (painter.isActive()) {
+        // A job that failed half-way is taken back where the printer can do that.
+        printer->abort();
         painter.end();
+    }
     if (ok) {
         Printed = true;
         accept();

@@ -581,3 +581,48 @@ TEST_F(PrintWindowTest, AJobThatCannotBeginReportsAndStays)
     EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("打印失败！\r\r")));
     EXPECT_FALSE(Win->Printed);
 }
+
+TEST_F(PrintWindowTest, AFailedLayoutBeginsNoJob)
+{
+    // Letter is 8.5 x 11 inches: each case leaves nothing to print, and no page may reach
+    // the printer, not even a blank one.
+    struct Case {
+        const char *name;
+        const char *top, *left, *right, *bottom;
+        bool specified;
+        const char *width, *height;
+    } cases[] = {
+        {"left and right with decimal commas", "0.30", "9,5", "9,5", "0.30", false, "", ""},
+        {"top and bottom", "6", "0.30", "0.30", "6", false, "", ""},
+        {"a specified size of nothing", "0.30", "0.30", "0.30", "0.30", true, "0", "0"},
+    };
+    Open(Flat(300, 200, 0));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages.clear();
+        Win->Edit1->setText(QString::fromUtf8(c.top));
+        Win->Edit2->setText(QString::fromUtf8(c.left));
+        Win->Edit3->setText(QString::fromUtf8(c.right));
+        Win->Edit4->setText(QString::fromUtf8(c.bottom));
+        (c.specified ? Win->ChkSpecifiedSize : Win->ChkAutoSize)->setChecked(true);
+        if (c.specified) {
+            Win->ChkAspectRatio->setChecked(false);
+            Win->Edit5->setText(QString::fromUtf8(c.width));
+            Win->Edit6->setText(QString::fromUtf8(c.height));
+        }
+        Print();
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("打印失败！\r\r"))) << Messages[0].toStdString();
+        EXPECT_FALSE(Win->Printed);
+        EXPECT_TRUE(Win->BntPrint->isEnabled());
+        EXPECT_FALSE(QFile::exists(Out())) << "a job was begun";
+    }
+    // The same window prints once the margins are sound again.
+    for (QLineEdit *e : {Win->Edit1, Win->Edit2, Win->Edit3, Win->Edit4})
+        e->setText(QStringLiteral("0.30"));
+    Win->ChkAutoSize->setChecked(true);
+    Messages.clear();
+    Print();
+    EXPECT_TRUE(Win->Printed) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PdfInfo(Out()).Pages, 1);
+}

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -119,10 +120,11 @@ protected:
         Win->Printer_ListChange();
     }
 
-    // The job file cups-pdf writes for queue `q`, once it is complete.
-    QString WaitForJob(const char *q)
+    // The job file cups-pdf writes for queue `q` under the job's title, once it is complete.
+    QString WaitForJob(const char *q, const QString &title = QStringLiteral("Brisklane_Capture"))
     {
-        const QString file = OutDir + QLatin1Char('/') + QLatin1String(q) + QStringLiteral("/Brisklane_Capture.pdf");
+        const QString file = OutDir + QLatin1Char('/') + QLatin1String(q) + QLatin1Char('/') + title +
+                             QStringLiteral(".pdf");
         QString pages;
         WaitFor(
             [&] {
@@ -276,4 +278,31 @@ TEST_F(PrintQueueTest, LongPictureOnTheDesktopPagesAndPrints)
     ASSERT_TRUE(WaitFor([&] { return !Win->isVisible(); }, 30000));
     EXPECT_TRUE(Win->Printed);
     EXPECT_EQ(PagesOf(WaitForJob("B")), n);
+}
+
+TEST_F(PrintQueueTest, AFailedPrintSendsNothingToTheQueue)
+{
+    Open(Bands(300, 200, 1000));
+    ChooseQueue(QStringLiteral("BLC_PDF_A"));
+    // Margins that leave nothing of the page, typed with decimal commas.
+    Win->Edit2->setText(QStringLiteral("9,5"));
+    Win->Edit3->setText(QStringLiteral("9,5"));
+    Win->BntPrintClick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(TPrintWindow::kPrintFailed)) << Messages[0].toStdString();
+    EXPECT_FALSE(Win->Printed);
+    Win.reset();
+
+    // A job sent after it comes out after anything sent before it on the same queue.
+    {
+        QPrinter marker(QPrinterInfo::printerInfo(QStringLiteral("BLC_PDF_A")), QPrinter::HighResolution);
+        marker.setDocName(QStringLiteral("marker"));
+        QPainter p;
+        ASSERT_TRUE(p.begin(&marker));
+        p.drawText(100, 100, QStringLiteral("marker"));
+        ASSERT_TRUE(p.end());
+    }
+    ASSERT_EQ(PagesOf(WaitForJob("A", QStringLiteral("marker"))), 1) << "the queue did not print the marker";
+    EXPECT_FALSE(QFileInfo::exists(OutDir + QStringLiteral("/A/Brisklane_Capture.pdf")))
+        << "the failed print reached the queue";
 }
