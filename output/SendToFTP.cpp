@@ -25,8 +25,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -162,7 +164,7 @@ void TSendToFTP::FormShow()
         MainWin->CenterFormOnMonitor(this);
     else if (MainPanel)
         MainPanel->CenterFormOnMonitor(this);
-    SMessage->setText(QStringLiteral("连接到 ") + Settings_->FTPServer);
+    SetMessage(QStringLiteral("连接到 ") + Settings_->FTPServer);
     FTPTimer->start(100);
 }
 
@@ -353,7 +355,7 @@ void TSendToFTP::ShowStatus(const QString &text)
 {
     if (Aborting && !Succeeded)
         return;
-    SMessage->setText(text);
+    SetMessage(text);
     SMessage->repaint();
 }
 
@@ -372,9 +374,50 @@ void TSendToFTP::ShowProgress(int value)
     PBar->repaint();
 }
 
+QStringList TSendToFTP::WrapLines(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+void TSendToFTP::SetMessage(const QString &text)
+{
+    constexpr int kLines = 8; // a longer text ends in "..." on its last line
+    Message_ = text;
+    QStringList lines = WrapLines(text, SMessage->font(), SMessage->width());
+    const QFontMetrics fm(SMessage->font());
+    if (lines.size() > kLines) {
+        const QString rest = QStringList(lines.mid(kLines - 1)).join(QLatin1Char(' '));
+        lines = lines.mid(0, kLines - 1);
+        lines << fm.elidedText(rest, Qt::ElideRight, SMessage->width());
+    }
+    SMessage->setText(lines.join(QLatin1Char('\n')));
+    // The layout as built holds one line; each further line moves the bar, the group's
+    // bottom, the button and the window's bottom down by a line.
+    const int extra = std::max(0, int(lines.size()) * fm.lineSpacing() - 22);
+    SMessage->setGeometry(9, 12, 342, 22 + extra);
+    PBar->move(9, 44 + extra);
+    GroupBox1->setGeometry(10, 6, 360, 76 + extra);
+    BntOK->move((380 - 106) / 2, 94 + extra);
+    if (Shown_)
+        setFixedSize(380, 129 + extra);
+}
+
 void TSendToFTP::ShowDoneMessage(const QString &text)
 {
-    SMessage->setText(text);
+    SetMessage(text);
     BntOK->setText(QStringLiteral("确定"));
     BntOK->setProperty("tag", 1);
     OkTag = 1;
@@ -398,7 +441,7 @@ void TSendToFTP::BntOKClick()
     BntOK->setEnabled(false);
     Aborting = true;
     if (!Succeeded) {
-        SMessage->setText(kStopping);
+        SetMessage(kStopping);
         SMessage->repaint();
     }
     if (!Connecting)

@@ -14,6 +14,7 @@
 #include <thread>
 
 class QEventLoop;
+class QFont;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -60,6 +61,14 @@ public:
     // Runs the worker on the file and waits (events keep flowing) until it is done.
     void SendFile(const QString &localPath);
     void ShowDoneMessage(const QString &text);
+    // Puts a status or failure text into SMessage, broken into lines that fit its width;
+    // the window grows downwards for every line past the first.
+    void SetMessage(const QString &text);
+    // The text last given to SetMessage, unbroken.
+    QString MessageText() const { return Message_; }
+    // `text` as lines no wider than `width` in `font`: broken between words, or inside a
+    // word that is wider than the line on its own.
+    static QStringList WrapLines(const QString &text, const QFont &font, int width);
 
     QPushButton *BntOK = nullptr;
     QGroupBox *GroupBox1 = nullptr;
@@ -86,4 +95,5 @@ private:
     QEventLoop *Wait_ = nullptr;
     bool Shown_ = false;
     bool Prepared_ = false;
+    QString Message_;
 };

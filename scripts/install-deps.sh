@@ -27,7 +27,7 @@ PACKAGES=(
   fonts-wqy-zenhei
   imagemagick libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs libimage-exiftool-perl
   cups cups-client printer-driver-cups-pdf
-  poppler-utils qpdf python3-pyftpdlib libvips-tools pngcheck img2pdf netpbm
+  poppler-utils qpdf python3-pyftpdlib python3-openssl libvips-tools pngcheck img2pdf netpbm
   # the Office suite that Word and PowerPoint output opens (optional for users, its tests need it)
   libreoffice-writer libreoffice-impress
   # capture benchmark references (flameshot and ksnip: the hot-key overlay's peers)

@@ -1,6 +1,7 @@
 #include "platform/net/FtpClient.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -41,6 +42,7 @@ struct TUploadState {
     bool LoggedIn = false;
     bool Storing = false;
     bool Connected = false;
+    bool ReadFailed = false;
 };
 
 size_t ReadCallback(char *buffer, size_t size, size_t n, void *user)
@@ -48,7 +50,12 @@ size_t ReadCallback(char *buffer, size_t size, size_t n, void *user)
     auto *st = static_cast<TUploadState *>(user);
     if (st->Callbacks->Abort && st->Callbacks->Abort->load())
         return CURL_READFUNC_ABORT;
-    return std::fread(buffer, size, n, st->File);
+    const size_t got = std::fread(buffer, size, n, st->File);
+    if (got == 0 && std::ferror(st->File)) {
+        st->ReadFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return got;
 }
 
 size_t HeaderCallback(char *buffer, size_t size, size_t n, void *user)
@@ -88,6 +95,63 @@ int ProgressCallback(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, cur
     return (st->Callbacks->Abort && st->Callbacks->Abort->load()) ? 1 : 0;
 }
 
+TFtpFailure FailureOf(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_READ_ERROR: return TFtpFailure::FileUnreadable;
+    case CURLE_FAILED_INIT:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return TFtpFailure::Setup;
+    case CURLE_COULDNT_RESOLVE_HOST: return TFtpFailure::HostNotFound;
+    case CURLE_COULDNT_CONNECT: return TFtpFailure::ConnectRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT: return TFtpFailure::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE: return TFtpFailure::Certificate;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED: return TFtpFailure::SecureChannel;
+    case CURLE_LOGIN_DENIED: return TFtpFailure::LoginRefused;
+    case CURLE_REMOTE_ACCESS_DENIED: return TFtpFailure::FolderRefused;
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_QUOTE_ERROR: return TFtpFailure::StoreRefused;
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_INTERFACE_FAILED: return TFtpFailure::DataChannel;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return TFtpFailure::ConnectionLost;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_COULDNT_SET_TYPE: return TFtpFailure::BadReply;
+    case CURLE_ABORTED_BY_CALLBACK: return TFtpFailure::Aborted;
+    default: return TFtpFailure::Other;
+    }
+}
+
+// Failures that happen before or below the FTP dialogue: a refusal reply the server gave
+// earlier says nothing about them.
+bool BelowTheDialogue(TFtpFailure f)
+{
+    return f == TFtpFailure::FileUnreadable || f == TFtpFailure::Setup || f == TFtpFailure::HostNotFound ||
+           f == TFtpFailure::ConnectRefused || f == TFtpFailure::Certificate || f == TFtpFailure::SecureChannel ||
+           f == TFtpFailure::Aborted;
+}
+
 bool NoFolder(const std::string &folder)
 {
     return folder.empty() || folder == "\\" || folder == "/";
@@ -121,6 +185,30 @@ void SetUpConnection(CURL *h, const TFtpConfig &c)
 
 } // namespace
 
+std::string FtpFailureText(TFtpFailure failure, const TFtpConfig &c, int curlCode)
+{
+    switch (failure) {
+    case TFtpFailure::None: return {};
+    case TFtpFailure::FileUnreadable: return "无法读取要上传的文件。";
+    case TFtpFailure::Setup: return "无法建立网络连接。";
+    case TFtpFailure::HostNotFound: return "找不到服务器“" + c.Host + "”，请检查服务器名称。";
+    case TFtpFailure::ConnectRefused:
+        return "无法连接到服务器“" + c.Host + "”的端口 " + std::to_string(c.Port) + "，服务器可能没有运行。";
+    case TFtpFailure::TimedOut: return "服务器没有回应，连接已超时。";
+    case TFtpFailure::Certificate: return "无法验证服务器的安全证书，连接已中止。";
+    case TFtpFailure::SecureChannel: return "无法与服务器建立加密连接。";
+    case TFtpFailure::LoginRefused: return "服务器拒绝登录，请检查用户名和密码。";
+    case TFtpFailure::FolderRefused: return "无法进入远程文件夹。";
+    case TFtpFailure::StoreRefused: return "服务器拒绝保存文件。";
+    case TFtpFailure::DataChannel: return "无法建立数据连接，请尝试切换被动模式。";
+    case TFtpFailure::ConnectionLost: return "与服务器的连接中断了。";
+    case TFtpFailure::BadReply: return "无法识别服务器的回应。";
+    case TFtpFailure::Aborted: return "上传已取消。";
+    case TFtpFailure::Other: break;
+    }
+    return "上传失败（错误代码 " + std::to_string(curlCode) + "）。";
+}
+
 std::string FtpUploadUrl(const TFtpConfig &c, const std::string &remoteName)
 {
     std::string url = "ftp://" + c.Host + ":" + std::to_string(c.Port) + "/";
@@ -153,19 +241,23 @@ TFtpResult FtpUpload(const TFtpConfig &c, const std::string &localPath, const st
     GlobalInit();
     TFtpResult result;
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(localPath.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        result.Error = "the file to upload cannot be read";
+    auto fail = [&](TFtpFailure f) {
+        result.Failure = f;
+        result.Error = FtpFailureText(f, c);
         return result;
-    }
+    };
+    struct stat info {};
+    if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+        return fail(TFtpFailure::FileUnreadable);
     std::fseek(file.get(), 0, SEEK_END);
     const long long size = std::ftell(file.get());
     std::fseek(file.get(), 0, SEEK_SET);
+    if (size < 0)
+        return fail(TFtpFailure::FileUnreadable);
 
     std::unique_ptr<CURL, void (*)(CURL *)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) {
-        result.Error = "no connection could be set up";
-        return result;
-    }
+    if (!curl)
+        return fail(TFtpFailure::Setup);
     TUploadState st;
     st.File = file.get();
     st.Callbacks = &callbacks;
@@ -190,8 +282,12 @@ TFtpResult FtpUpload(const TFtpConfig &c, const std::string &localPath, const st
         return result;
     }
     result.Aborted = callbacks.Abort && callbacks.Abort->load();
+    result.Failure = result.Aborted   ? TFtpFailure::Aborted
+                     : st.ReadFailed ? TFtpFailure::FileUnreadable
+                                     : FailureOf(rc);
     const bool serverSaid = !st.LastReply.empty() && (st.LastReply[0] == '4' || st.LastReply[0] == '5');
-    result.Error = serverSaid ? st.LastReply : std::string(curl_easy_strerror(rc));
+    result.Error = serverSaid && !BelowTheDialogue(result.Failure) ? st.LastReply
+                                                                   : FtpFailureText(result.Failure, c, int(rc));
     return result;
 }
 

@@ -32,12 +32,37 @@ struct TFtpCallbacks {
     const std::atomic<bool> *Abort = nullptr;
 };
 
+// Why an upload failed, as the user is told.
+enum class TFtpFailure {
+    None,
+    FileUnreadable,   // the local file cannot be opened or read
+    Setup,            // no transfer could be set up here
+    HostNotFound,     // the server's name does not resolve
+    ConnectRefused,   // nothing answers on the port
+    TimedOut,         // the server stopped answering
+    Certificate,      // the server's TLS certificate is not trusted
+    SecureChannel,    // the TLS handshake failed otherwise
+    LoginRefused,
+    FolderRefused,
+    StoreRefused,
+    DataChannel,      // the data connection could not be made
+    ConnectionLost,
+    BadReply,         // the server's reply made no sense
+    Aborted,
+    Other,
+};
+
 struct TFtpResult {
     bool Ok = false;
     bool Aborted = false;
-    // The server's last reply line when it refused, else libcurl's own message.
+    TFtpFailure Failure = TFtpFailure::None;
+    // The server's last reply line when it refused, else the failure's own text (UTF-8
+    // Chinese, FtpFailureText).
     std::string Error;
 };
+
+// The text of a failure class for this configuration (UTF-8), one sentence.
+std::string FtpFailureText(TFtpFailure failure, const TFtpConfig &config, int curlCode = 0);
 
 // "ftp://host:port/" + folder + "/" + name with every part percent-encoded (UTF-8);
 // no folder part for an empty folder, "\" or "/". Backslashes in the folder count as "/".

@@ -14,10 +14,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -191,8 +194,8 @@ TEST_F(SendToFTPTest, RefusalsShowTheServersReplyAndKeepTheWindow)
         w.FTPTimerTimer();
         QApplication::processEvents();
         EXPECT_FALSE(w.Succeeded);
-        EXPECT_TRUE(w.SMessage->text().startsWith(QStringLiteral("失败！ ") + QString::fromLatin1(c.code)))
-            << w.SMessage->text().toStdString();
+        EXPECT_TRUE(w.MessageText().startsWith(QStringLiteral("失败！ ") + QString::fromLatin1(c.code)))
+            << w.MessageText().toStdString();
         EXPECT_EQ(w.BntOK->text(), QStringLiteral("确定"));
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(WorkFiles().isEmpty());
@@ -200,6 +203,103 @@ TEST_F(SendToFTPTest, RefusalsShowTheServersReplyAndKeepTheWindow)
         w.BntOKClick();
         EXPECT_FALSE(w.isVisible());
     }
+}
+
+namespace {
+
+// Every line of the status label fits its width, and label, bar, group and button lie
+// inside the window without overlapping.
+void ExpectWholeInside(const TSendToFTP &w)
+{
+    const QFontMetrics fm(w.SMessage->font());
+    const QStringList lines = w.SMessage->text().split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line), w.SMessage->width()) << line.toStdString();
+    EXPECT_GE(w.SMessage->height(), int(lines.size()) * fm.lineSpacing());
+    const QRect label(w.GroupBox1->mapTo(&w, w.SMessage->geometry().topLeft()), w.SMessage->size());
+    const QRect bar(w.GroupBox1->mapTo(&w, w.PBar->geometry().topLeft()), w.PBar->size());
+    EXPECT_TRUE(w.GroupBox1->geometry().contains(label));
+    EXPECT_TRUE(w.GroupBox1->geometry().contains(bar));
+    EXPECT_FALSE(label.intersects(bar));
+    EXPECT_LT(w.GroupBox1->geometry().bottom(), w.BntOK->geometry().top());
+    EXPECT_TRUE(w.rect().contains(w.BntOK->geometry()));
+}
+
+} // namespace
+
+TEST(SendToFTPRules, LongTextsBreakIntoLinesThatFit)
+{
+    const QFont font;
+    const QFontMetrics fm(font);
+    struct Case {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"short", QStringLiteral("连接到 127.0.0.1")},
+        {"words", QStringLiteral("失败！ 550 The system cannot find the path specified: /a/long/remote/folder")},
+        {"one long word", QStringLiteral("失败！ ") + QString(120, QLatin1Char('x'))},
+        {"Chinese", QStringLiteral("失败！ 无法连接到服务器“ftp.very-long-host-name.example.org”的端口 2121，服务器可能没有运行。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = TSendToFTP::WrapLines(c.text, font, 200);
+        QString joined;
+        for (const QString &l : lines) {
+            EXPECT_LE(fm.horizontalAdvance(l), 200) << l.toStdString();
+            joined += l;
+        }
+        // Nothing is lost but the blanks at the breaks.
+        QString want = c.text;
+        want.remove(QLatin1Char(' '));
+        joined.remove(QLatin1Char(' '));
+        EXPECT_EQ(joined, want);
+    }
+    EXPECT_EQ(TSendToFTP::WrapLines(QStringLiteral("连接到 127.0.0.1"), font, 342).size(), 1);
+}
+
+TEST_F(SendToFTPTest, FailuresBelowTheServerAreChineseAndWrappedInTheWindow)
+{
+    TTestFtpServer tls(true);
+    ASSERT_TRUE(tls.Running());
+    int closedPort = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        closedPort = closed.serverPort();
+    }
+    Settings.FTPServer = QStringLiteral("127.0.0.1");
+    struct Case {
+        const char *name;
+        int port;
+        const char *says;
+    } cases[] = {{"untrusted certificate", tls.Port, "证书"}, {"closed port", closedPort, "无法连接到服务器"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings.FTPPort = c.port;
+        TSendToFTP &w = Open();
+        w.show();
+        w.FTPTimerTimer();
+        QApplication::processEvents();
+        EXPECT_FALSE(w.Succeeded);
+        const QString text = w.MessageText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("失败！ "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+        // No sentence of libcurl's own.
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,} [A-Za-z]{3,}"))))
+            << text.toStdString();
+        EXPECT_EQ(w.BntOK->text(), QStringLiteral("确定"));
+        ExpectWholeInside(w);
+        ExpectNoPassword();
+        w.BntOKClick();
+    }
+    // A long server name breaks over lines and the window grows to hold them.
+    Settings.FTPServer = QStringLiteral("ftp.a-server-name-long-enough-to-need-a-second-line.example.org");
+    TSendToFTP &w = Open();
+    w.show();
+    w.FTPTimer->stop(); // the name is only shown, never looked up
+    EXPECT_GT(w.SMessage->text().count(QLatin1Char('\n')), 0);
+    ExpectWholeInside(w);
+    EXPECT_GT(w.height(), 129);
 }
 
 TEST_F(SendToFTPTest, CancelWhileSavingDoesNothingAndGreyUploadsGrey)

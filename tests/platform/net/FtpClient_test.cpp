@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -231,4 +232,79 @@ TEST(FtpConnectionTest, ClosedPortAndSilentServerFailWithinTheirTime)
     t.start();
     EXPECT_EQ(net::TestFTPConnection(c), net::ftpNoConnection);
     EXPECT_LT(t.elapsed(), 8000) << "the reply time-out did not end the wait";
+}
+
+// ---- Failures below the FTP dialogue -------------------------------------------------------
+
+namespace {
+
+bool HasChinese(const std::string &utf8)
+{
+    const QString s = QString::fromStdString(utf8);
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+} // namespace
+
+TEST(FtpClientFailures, EachClassSaysWhatWentWrongInChinese)
+{
+    QTemporaryDir dir;
+    const std::string good = Write(dir, Bytes(10)).toStdString();
+    TTestFtpServer tls(true);
+    ASSERT_TRUE(tls.Running());
+    int closedPort = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        closedPort = closed.serverPort();
+    }
+    struct Case {
+        const char *name;
+        std::string local;
+        int port;
+        net::TFtpFailure failure;
+        const char *says; // a part of the text
+    } cases[] = {
+        {"missing local file", dir.filePath(QStringLiteral("gone.bin")).toStdString(), tls.Port,
+         net::TFtpFailure::FileUnreadable, "无法读取"},
+        {"a folder as the local file", dir.path().toStdString(), tls.Port, net::TFtpFailure::FileUnreadable,
+         "无法读取"},
+        {"closed port", good, closedPort, net::TFtpFailure::ConnectRefused, "无法连接"},
+        {"untrusted certificate", good, tls.Port, net::TFtpFailure::Certificate, "证书"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        net::TFtpConfig c;
+        c.Host = "127.0.0.1";
+        c.Port = k.port;
+        c.User = "user";
+        c.Password = TTestFtpServer::kPassword;
+        c.Passive = true;
+        c.ConnectTimeout = 5;
+        c.ReplyTimeout = 10;
+        const net::TFtpResult r = net::FtpUpload(c, k.local, "x.bin", {});
+        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Aborted);
+        EXPECT_EQ(int(r.Failure), int(k.failure)) << r.Error;
+        EXPECT_NE(r.Error.find(k.says), std::string::npos) << r.Error;
+        EXPECT_TRUE(HasChinese(r.Error)) << r.Error;
+        EXPECT_EQ(r.Error.find(TTestFtpServer::kPassword), std::string::npos);
+    }
+    // Nothing of the file reached the server that could not be trusted.
+    EXPECT_TRUE(QDir(tls.RootPath()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(FtpClientFailures, TheConnectionTestRefusesAnUntrustedServer)
+{
+    TTestFtpServer tls(true);
+    ASSERT_TRUE(tls.Running());
+    net::TFtpConfig c;
+    c.Host = "127.0.0.1";
+    c.Port = tls.Port;
+    c.User = "user";
+    c.Password = TTestFtpServer::kPassword;
+    c.Passive = true;
+    c.ConnectTimeout = 5;
+    c.ReplyTimeout = 10;
+    EXPECT_EQ(net::TestFTPConnection(c), net::ftpNoConnection);
 }

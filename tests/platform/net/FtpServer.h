@@ -11,13 +11,16 @@ class TTestFtpServer {
 public:
     static constexpr const char *kPassword = "s3cret-Pw";
 
-    TTestFtpServer()
+    // `tls`: the server offers explicit TLS with a certificate nobody trusts.
+    explicit TTestFtpServer(bool tls = false)
     {
         Root.setAutoRemove(true);
         // Debian's python with pyftpdlib; another python may come first on PATH.
-        Proc.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral(BLC_SOURCE_DIR "/tests/platform/net/ftp_server.py"), Root.path(),
-                    QString::fromLatin1(kPassword)});
+        QStringList args = {QStringLiteral(BLC_SOURCE_DIR "/tests/platform/net/ftp_server.py"), Root.path(),
+                            QString::fromLatin1(kPassword)};
+        if (tls)
+            args << QStringLiteral("tls");
+        Proc.start(QStringLiteral("/usr/bin/python3"), args);
         if (Proc.waitForStarted(5000) && Proc.waitForReadyRead(10000))
             Port = QString::fromLatin1(Proc.readLine()).trimmed().toInt();
     }
