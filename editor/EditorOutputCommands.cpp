@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 std::function<void(const QString &)> TimgFrame::UrlOpenHook;
 
 TEditorOutputs &EditorOutputs()
@@ -121,11 +123,28 @@ void TimgFrame::SetPreviewDestination(int mode)
 
 void TimgFrame::UpdateOfficeButton()
 {
-    switch (Settings().MSOffice) {
-    case 0: BntMSOffice->setText(QStringLiteral("Word")); break;
-    case 1: BntMSOffice->setText(QStringLiteral("PowerPoint")); break;
-    case 2: BntMSOffice->setText(QStringLiteral("网络(FTP)")); break;
-    default: break;
+    static const struct {
+        const char *Caption, *Icon;
+    } modes[] = {{"Word", "BntWord"}, {"PowerPoint", "BntPowerPoint"}, {"网络(FTP)", "BntFTP"}};
+    // One width for every caption, so that a change of mode never moves the buttons beside
+    // it under the pointer.
+    if (BntMSOffice->property("fixedOfficeWidth").isNull()) {
+        const QString shown = BntMSOffice->text();
+        int w = 0;
+        for (const auto &m : modes) {
+            BntMSOffice->setText(QString::fromUtf8(m.Caption));
+            w = std::max(w, BntMSOffice->sizeHint().width());
+        }
+        BntMSOffice->setFixedWidth(w);
+        BntMSOffice->setProperty("fixedOfficeWidth", w);
+        BntMSOffice->setText(shown);
+    }
+    const int mode = Settings().MSOffice;
+    if (mode >= 0 && mode <= 2) {
+        BntMSOffice->setText(QString::fromUtf8(modes[mode].Caption));
+        const QIcon icon = EditorButtonIcon(QString::fromLatin1(modes[mode].Icon));
+        if (!icon.isNull())
+            BntMSOffice->setIcon(icon);
     }
     const int to = Settings().MSOffice;
     Allow(BntMSOffice, to == 0 ? HasWordOutput() : to == 1 ? HasPowerPointOutput() : HasFtpOutput());

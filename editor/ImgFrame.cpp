@@ -529,9 +529,6 @@ static void InitEditorResources()
     (void)done;
 }
 
-namespace {
-
-// The big-button glyph ":/editor/<name>.svg", drawn at 16 and 32 pixels; null when none.
 QIcon EditorButtonIcon(const QString &name)
 {
     InitEditorResources();
@@ -549,8 +546,6 @@ QIcon EditorButtonIcon(const QString &name)
     }
     return icon;
 }
-
-} // namespace
 
 QToolButton *TimgFrame::BigButton(const QString &name, const QString &caption, std::function<void()> run)
 {

@@ -37,6 +37,10 @@ class TPicView;
 class TPxBitmap;
 class TProgramSettings;
 
+// The big-button glyph ":/editor/<name>.svg" ("BntWord", "BntPowerPoint" ...) at 16 and 32
+// pixels; null when there is none.
+QIcon EditorButtonIcon(const QString &name);
+
 class TimgFrame : public QWidget {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLayout>
 #include <QMenu>
 #include <QToolBar>
 
@@ -109,15 +110,38 @@ TEST_F(OutputCmds, PreviewModeShowsOneDoneButton)
 
 TEST_F(OutputCmds, OfficeButtonFollowsTheSetting)
 {
+    // Caption and glyph follow the mode; the button keeps one width, so 关闭 beside it never
+    // moves under the pointer.
     const struct {
         int setting;
-        const char *caption;
-    } cases[] = {{0, "Word"}, {1, "PowerPoint"}, {2, "网络(FTP)"}, {7, "网络(FTP)"}};
+        const char *caption, *icon;
+    } cases[] = {{1, "PowerPoint", "BntPowerPoint"},
+                 {2, "网络(FTP)", "BntFTP"},
+                 {0, "Word", "BntWord"},
+                 {2, "网络(FTP)", "BntFTP"},
+                 {7, "网络(FTP)", "BntFTP"}};
+    auto glyph = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+    // Wide enough for the whole bar, so no button goes into its overflow menu.
+    Win->resize(2000, 600);
+    auto layOut = [this] {
+        QApplication::processEvents();
+        Frame->TbToolbar2->layout()->activate();
+        EXPECT_TRUE(Frame->BntClose->isVisible());
+        return std::pair(Frame->BntMSOffice->width(), Frame->BntClose->mapTo(Frame, QPoint()).x());
+    };
+    Settings.MSOffice = 0;
+    Frame->UpdateOfficeButton();
+    const auto first = layOut();
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
         Settings.MSOffice = c.setting;
         Frame->UpdateOfficeButton();
-        EXPECT_EQ(Frame->BntMSOffice->text(), QString::fromUtf8(c.caption)) << c.setting;
+        EXPECT_EQ(Frame->BntMSOffice->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(glyph(Frame->BntMSOffice->icon()), glyph(EditorButtonIcon(QString::fromLatin1(c.icon))));
+        EXPECT_EQ(layOut(), first);
+        EXPECT_GE(Frame->BntMSOffice->width(), Frame->BntMSOffice->sizeHint().width()) << "the caption fits";
     }
+    EXPECT_NE(glyph(EditorButtonIcon(QStringLiteral("BntWord"))), glyph(EditorButtonIcon(QStringLiteral("BntFTP"))));
 }
 
 TEST_F(OutputCmds, DoneCommandsCloseOnlyOnSuccess)
