@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -190,7 +191,7 @@ TConvertToPDFWin::TConvertToPDFWin(TProgramSettings &settings, QWidget *parent) 
     };
     DropFileTarget->Register(MView);
     SetForegroundTimer = new TForegroundKeeper(this, [this] { return ChildDialogUp; });
-    resize(1000, 255);
+    resize(1000, ClientHeight());
     UpdateCaption();
 }
 
@@ -216,7 +217,8 @@ void TConvertToPDFWin::showEvent(QShowEvent *e)
     if (monitor.isEmpty() && QGuiApplication::primaryScreen())
         monitor = QGuiApplication::primaryScreen()->geometry();
     const int w = ConverterWindowWidth(monitor.width());
-    MainPanel ? MainPanel->SetFormClientSize(this, w, 255) : resize(w, 255);
+    const int h = ClientHeight();
+    MainPanel ? MainPanel->SetFormClientSize(this, w, h) : resize(w, h);
     move(monitor.x() + (monitor.width() - width()) / 2, monitor.y() + (monitor.height() - height()) / 2);
     UpdateTip();
     SafeSetFocus(MView);
@@ -236,12 +238,27 @@ void TConvertToPDFWin::resizeEvent(QResizeEvent *e)
     LayoutControls();
 }
 
+int TConvertToPDFWin::StripHeight() const
+{
+    // A whole thumbnail cell with its name, above the scroll bar.
+    return MView->CellHeight() + 2 * MView->frameWidth() +
+           MView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MView);
+}
+
+int TConvertToPDFWin::ClientHeight() const
+{
+    // The group (its title, the strip, a margin), the button row and the bottom margin; 255 at
+    // the least.
+    return std::max(255, 4 + 18 + StripHeight() + 6 + 8 + 28 + 9);
+}
+
 void TConvertToPDFWin::LayoutControls()
 {
     const int w = width();
-    GroupBox1->setGeometry(10, 4, w - 20, 206);
-    MView->setGeometry(6, 18, GroupBox1->width() - 12, 182);
-    const int y = 218;
+    const int strip = StripHeight();
+    GroupBox1->setGeometry(10, 4, w - 20, 18 + strip + 6);
+    MView->setGeometry(6, 18, GroupBox1->width() - 12, strip);
+    const int y = GroupBox1->geometry().bottom() + 1 + 8;
     BntAdd->setGeometry(10, y, 80, 28);
     BntRemove->setGeometry(96, y, 80, 28);
     BntEdit->setGeometry(182, y, 80, 28);

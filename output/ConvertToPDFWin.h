@@ -78,6 +78,10 @@ protected:
 private:
     int Message(const QString &text, const QString &checkText, bool &checked);
     void LayoutControls();
+    // The strip's height for a whole thumbnail cell, name included, above its scroll bar;
+    // the client height that holds it and the button row.
+    int StripHeight() const;
+    int ClientHeight() const;
     void UpdateTip();
     TProgramSettings *Settings_ = nullptr;
     bool Shown_ = false;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -271,4 +272,30 @@ TEST_F(ConverterTest, TheAddDialogPreviewsThePictureAndAddsTheChoice)
     EXPECT_TRUE(previewed);
     EXPECT_EQ(filters.value(0), QStringLiteral("所有格式 (*.png *.bmp *.gif *.jpg *.jpe *.jpeg *.tif *.tiff *.pcx *.tga)"));
     EXPECT_EQ(Listed(), (QStringList{"also.jpg", "seen.png"}));
+}
+
+TEST_F(ConverterTest, ThumbnailNamesStayAboveTheScrollBar)
+{
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << WritePicture(Path(qPrintable(QStringLiteral("picture-with-a-long-name-%1.png").arg(i))), 60, 40,
+                              uint8_t(20 * i));
+    Win->show();
+    QApplication::processEvents();
+    Win->AddImageFiles(files);
+    QApplication::processEvents();
+    TPicThumbView *v = Win->MView;
+    ASSERT_EQ(v->ImageCount(), 12);
+    ASSERT_TRUE(v->horizontalScrollBar()->isVisible()) << "twelve thumbnails need the scroll bar";
+    // The name sits below the thumbnail, in the room the strip keeps for it.
+    const int nameBottom = v->ThumbRect(0).bottom() + 2 + QFontMetrics(v->font()).height();
+    EXPECT_LE(nameBottom, v->viewport()->height());
+    EXPECT_GE(v->viewport()->height(), v->CellHeight());
+    // Strip inside its group, the buttons below the group, everything inside the window.
+    EXPECT_TRUE(Win->GroupBox1->rect().contains(v->geometry()));
+    for (QWidget *b : std::initializer_list<QWidget *>{Win->BntAdd, Win->BntRemove, Win->BntEdit, Win->BntOptions,
+                                                       Win->BntPDF, Win->BntCancel, Win->TipTxt}) {
+        EXPECT_GT(b->y(), Win->GroupBox1->geometry().bottom());
+        EXPECT_TRUE(Win->rect().contains(b->geometry()));
+    }
 }
