@@ -117,7 +117,7 @@ TSaveOptionsForm::TSaveOptionsForm(QWidget *owner, TPicIO &io) : QDialog(owner),
     Label4 = new QLabel(QStringLiteral("新文件大小："), this);
     SizeAfter = new QLabel(QStringLiteral("N/A"), this);
     BntOverPreview = SpeedButton(this, QStringLiteral("◧"), Lines(kHoldHint));
-    BntLargePreview2 = SpeedButton(this, QStringLiteral("⛶"), QString());
+    BntLargePreview2 = SpeedButton(this, QStringLiteral("⤢"), QString());
     BntOriginalSize = SpeedButton(this, QStringLiteral("1:1"), QStringLiteral("实际大小"));
     BestFit = SpeedButton(this, QStringLiteral("▭"), QStringLiteral("适合窗口"));
     BntZoomIn = SpeedButton(this, QStringLiteral("+"), QStringLiteral("放大"));
@@ -140,11 +140,16 @@ TSaveOptionsForm::TSaveOptionsForm(QWidget *owner, TPicIO &io) : QDialog(owner),
 
     // Pages, tips and the buttons.
     auto *bottom = new QHBoxLayout;
+    // Room between the tips and their neighbours; the tips break into more lines rather than
+    // run into the page or the buttons when the row is tight.
+    bottom->setSpacing(12);
     PageControl1 = new QTabWidget(this);
     BuildPages();
     bottom->addWidget(PageControl1, 1);
     Tips = new QLabel(Lines(kTips), this);
     Tips->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Tips->setWordWrap(true);
+    Tips->setMinimumWidth(Tips->fontMetrics().horizontalAdvance(QStringLiteral("技巧：技巧：技巧：")));
     bottom->addWidget(Tips);
     auto *buttons = new QVBoxLayout;
     Button1 = new QPushButton(QStringLiteral("确定"), this);

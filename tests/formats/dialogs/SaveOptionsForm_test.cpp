@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
@@ -237,4 +238,55 @@ TEST_F(SaveOptionsDialog, ComparisonTakesAndGivesBackZoomAndCentre)
         f->Pic1->SetZoom(50);
     }
     f->reject();
+}
+
+TEST_F(SaveOptionsDialog, TipsButtonsAndPagesNeverOverlap)
+{
+    // Every page, in both sizes of the options command, and with a font a size larger than
+    // the desktop's.
+    const TPxFileType types[] = {pxftJPEG, pxftTIFF, pxftGIF, pxftBMP, pxftPCX, pxftPNG, pxftTGA};
+    for (int larger : {0, 2})
+    for (bool simplified : {true, false}) {
+        for (TPxFileType type : types) {
+            SCOPED_TRACE(std::to_string(int(type)) + (simplified ? " simplified" : " full") + " +" +
+                         std::to_string(larger));
+            IO->Params.FileType = type;
+            TSaveOptionsForm f(nullptr, *IO);
+            if (larger) {
+                QFont font = f.font();
+                font.setPointSizeF(font.pointSizeF() + larger);
+                f.setFont(font);
+            }
+            ASSERT_TRUE(f.SelectPages(2));
+            // Sized as the options command sizes it.
+            if (simplified)
+                f.ApplySimplifiedSizing();
+            else
+                f.setFixedSize(773, 538);
+            f.show();
+            for (int i = 0; i < 200 && !f.Activated; ++i)
+                Pump(5);
+            f.WaitForTrial();
+            QApplication::processEvents();
+            const QRect tips = f.Tips->geometry();
+            // The tip's text is drawn whole inside its label.
+            const QRect text = f.Tips->fontMetrics().boundingRect(QRect(0, 0, tips.width(), 10000),
+                                                                 int(f.Tips->alignment()) | Qt::TextWordWrap,
+                                                                 f.Tips->text());
+            EXPECT_LE(text.width(), tips.width());
+            EXPECT_LE(text.height(), tips.height());
+            const int textRight = tips.left() + text.width();
+            const QRect page = f.PageControl1->geometry();
+            EXPECT_FALSE(page.intersects(tips));
+            for (QPushButton *b : {f.Button1, f.Button2, f.BntReset, f.BntLargePreview1}) {
+                EXPECT_GE(b->geometry().left() - textRight, 6) << b->text().toStdString();
+                EXPECT_FALSE(b->geometry().intersects(page)) << b->text().toStdString();
+                EXPECT_TRUE(f.rect().contains(b->geometry())) << b->text().toStdString();
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            }
+            EXPECT_TRUE(f.rect().contains(tips));
+            EXPECT_TRUE(f.rect().contains(page));
+            f.reject();
+        }
+    }
 }
