@@ -62,6 +62,23 @@ bool ScanSourceIsFeeder(const std::string &source)
            s.find("duplex") != std::string::npos;
 }
 
+bool ScanResolutionValid(const scan::TScanOption &r, double dpi)
+{
+    if (!(dpi >= 1))
+        return false;
+    if (!r.Words.empty())
+        return std::any_of(r.Words.begin(), r.Words.end(), [dpi](double w) { return std::lround(w) == std::lround(dpi); });
+    if (r.HasRange) {
+        if (dpi < r.Min - 0.5 || dpi > r.Max + 0.5)
+            return false;
+        if (r.Quant > 0) {
+            const double steps = (dpi - r.Min) / r.Quant;
+            return std::abs(steps - std::round(steps)) * r.Quant < 0.5;
+        }
+    }
+    return true;
+}
+
 std::vector<int> ScanResolutionChoices(const scan::TScanOption &r)
 {
     std::vector<int> out;
@@ -70,18 +87,34 @@ std::vector<int> ScanResolutionChoices(const scan::TScanOption &r)
             out.push_back(int(std::lround(w)));
     } else if (r.HasRange) {
         for (int v : {75, 100, 150, 200, 300, 400, 600, 1200, 2400})
-            if (v >= r.Min && v <= r.Max)
-                out.push_back(v);
+            out.push_back(v);
     }
-    double cur = 0;
+    // The device's own value is offered too, when it is one the device can give.
     if (!r.Value.empty()) {
-        cur = QString::fromStdString(r.Value).toDouble();
-        if (cur > 0 && std::find(out.begin(), out.end(), int(std::lround(cur))) == out.end())
+        const double cur = QString::fromStdString(r.Value).toDouble();
+        if (cur >= 1)
             out.push_back(int(std::lround(cur)));
     }
+    std::erase_if(out, [&r](int v) { return !ScanResolutionValid(r, v); });
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+int ScanResolutionPick(const std::vector<int> &choices, const std::string &current)
+{
+    if (choices.empty())
+        return -1;
+    const long cur = std::lround(QString::fromStdString(current).toDouble());
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (choices[i] == cur)
+            return int(i);
+    // A value the device cannot give (or none): the choice nearest 300 dpi.
+    size_t best = 0;
+    for (size_t i = 1; i < choices.size(); ++i)
+        if (std::abs(choices[i] - 300) < std::abs(choices[best] - 300))
+            best = i;
+    return int(best);
 }
 
 scan::TOptionValues ScanSourceValues(const std::string &device, const std::vector<scan::TScanOption> &options)
@@ -89,9 +122,20 @@ scan::TOptionValues ScanSourceValues(const std::string &device, const std::vecto
     if (auto it = Kept().find(device); it != Kept().end())
         return it->second;
     scan::TOptionValues v;
-    for (const char *name : {"source", "mode", "depth", "resolution", "tl-x", "tl-y", "br-x", "br-y"})
-        if (const scan::TScanOption *o = Find(options, name); o && !o->Value.empty())
-            v.push_back({name, o->Value});
+    for (const char *name : {"source", "mode", "depth", "resolution", "tl-x", "tl-y", "br-x", "br-y"}) {
+        const scan::TScanOption *o = Find(options, name);
+        if (!o || o->Value.empty())
+            continue;
+        if (o->Name == "resolution") {
+            // Never a resolution the device cannot give, even when it starts with one.
+            const std::vector<int> choices = ScanResolutionChoices(*o);
+            const int pick = ScanResolutionPick(choices, o->Value);
+            if (pick >= 0)
+                v.push_back({name, std::to_string(choices[size_t(pick)])});
+            continue;
+        }
+        v.push_back({name, o->Value});
+    }
     return v;
 }
 
@@ -111,12 +155,10 @@ TScanSourceDialog::TScanSourceDialog(const QString &device, const std::vector<sc
 
     if (const auto *r = Find(options, "resolution")) {
         ResolutionList = new QComboBox(this);
-        const std::string cur = ValueOf(values, "resolution", r->Value);
-        for (int dpi : ScanResolutionChoices(*r)) {
+        const std::vector<int> choices = ScanResolutionChoices(*r);
+        for (int dpi : choices)
             ResolutionList->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
-            if (std::lround(QString::fromStdString(cur).toDouble()) == dpi)
-                ResolutionList->setCurrentIndex(ResolutionList->count() - 1);
-        }
+        ResolutionList->setCurrentIndex(ScanResolutionPick(choices, ValueOf(values, "resolution", r->Value)));
         form->addRow(QStringLiteral("分辨率："), ResolutionList);
     }
     if (const auto *m = Find(options, "mode")) {

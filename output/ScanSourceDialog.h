@@ -19,8 +19,15 @@ scan::TOptionValues ScanSourceValues(const std::string &device, const std::vecto
 void KeepScanSourceValues(const std::string &device, const scan::TOptionValues &values);
 // A paper source that feeds a stack ("ADF", "Automatic Document Feeder", "Duplex" ...).
 bool ScanSourceIsFeeder(const std::string &source);
-// The resolutions offered: the device's list, or common values within its range.
+// A resolution the device can give: at least 1 dpi, in its list, or within its range on
+// its steps.
+bool ScanResolutionValid(const scan::TScanOption &resolution, double dpi);
+// The resolutions offered: the device's list, or common values within its range, and its
+// current value; only valid ones.
 std::vector<int> ScanResolutionChoices(const scan::TScanOption &resolution);
+// The index of `current` among the choices; for a value not offered, the choice nearest
+// 300 dpi; -1 without choices.
+int ScanResolutionPick(const std::vector<int> &choices, const std::string &current);
 
 class TScanSourceDialog : public QDialog {
     Q_OBJECT
