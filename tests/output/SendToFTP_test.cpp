@@ -261,12 +261,8 @@ TEST_F(SendToFTPTest, FailuresBelowTheServerAreChineseAndWrappedInTheWindow)
 {
     TTestFtpServer tls(true);
     ASSERT_TRUE(tls.Running());
-    int closedPort = 0;
-    {
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        closedPort = closed.serverPort();
-    }
+    const int closedPort = ClosedLoopbackPort();
+    ASSERT_GT(closedPort, 0);
     Settings.FTPServer = QStringLiteral("127.0.0.1");
     struct Case {
         const char *name;

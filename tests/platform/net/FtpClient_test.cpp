@@ -217,11 +217,8 @@ TEST(FtpConnectionTest, ClosedPortAndSilentServerFailWithinTheirTime)
     c.Password = "pw";
     c.ConnectTimeout = 2;
     c.ReplyTimeout = 1;
-    {
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        c.Port = closed.serverPort();
-    }
+    c.Port = ClosedLoopbackPort();
+    ASSERT_GT(c.Port, 0);
     EXPECT_EQ(net::TestFTPConnection(c), net::ftpNoConnection);
 
     // Accepts into its backlog and never says a word.
@@ -238,6 +235,20 @@ TEST(FtpConnectionTest, ClosedPortAndSilentServerFailWithinTheirTime)
 
 namespace {
 
+// The user and password of the test server, with short time-outs.
+net::TFtpConfig Loopback(int port)
+{
+    net::TFtpConfig c;
+    c.Host = "127.0.0.1";
+    c.Port = port;
+    c.User = "user";
+    c.Password = TTestFtpServer::kPassword;
+    c.Passive = true;
+    c.ConnectTimeout = 5;
+    c.ReplyTimeout = 10;
+    return c;
+}
+
 bool HasChinese(const std::string &utf8)
 {
     const QString s = QString::fromStdString(utf8);
@@ -252,12 +263,8 @@ TEST(FtpClientFailures, EachClassSaysWhatWentWrongInChinese)
     const std::string good = Write(dir, Bytes(10)).toStdString();
     TTestFtpServer tls(true);
     ASSERT_TRUE(tls.Running());
-    int closedPort = 0;
-    {
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        closedPort = closed.serverPort();
-    }
+    const int closedPort = ClosedLoopbackPort();
+    ASSERT_GT(closedPort, 0);
     struct Case {
         const char *name;
         std::string local;
@@ -274,15 +281,7 @@ TEST(FtpClientFailures, EachClassSaysWhatWentWrongInChinese)
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
-        net::TFtpConfig c;
-        c.Host = "127.0.0.1";
-        c.Port = k.port;
-        c.User = "user";
-        c.Password = TTestFtpServer::kPassword;
-        c.Passive = true;
-        c.ConnectTimeout = 5;
-        c.ReplyTimeout = 10;
-        const net::TFtpResult r = net::FtpUpload(c, k.local, "x.bin", {});
+        const net::TFtpResult r = net::FtpUpload(Loopback(k.port), k.local, "x.bin", {});
         EXPECT_FALSE(r.Ok);
         EXPECT_FALSE(r.Aborted);
         EXPECT_EQ(int(r.Failure), int(k.failure)) << r.Error;
@@ -298,13 +297,5 @@ TEST(FtpClientFailures, TheConnectionTestRefusesAnUntrustedServer)
 {
     TTestFtpServer tls(true);
     ASSERT_TRUE(tls.Running());
-    net::TFtpConfig c;
-    c.Host = "127.0.0.1";
-    c.Port = tls.Port;
-    c.User = "user";
-    c.Password = TTestFtpServer::kPassword;
-    c.Passive = true;
-    c.ConnectTimeout = 5;
-    c.ReplyTimeout = 10;
-    EXPECT_EQ(net::TestFTPConnection(c), net::ftpNoConnection);
+    EXPECT_EQ(net::TestFTPConnection(Loopback(tls.Port)), net::ftpNoConnection);
 }

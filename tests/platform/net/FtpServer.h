@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <string>
@@ -36,3 +37,10 @@ public:
     QProcess Proc;
     int Port = 0;
 };
+
+// A loopback port that nothing listens on (it was free a moment ago); 0 when none was found.
+inline int ClosedLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
