@@ -31,8 +31,19 @@ bool TVectLayer::PasteClipboardBlock(const uint8_t *data, size_t size, int dx, i
         TVectBytesIn in(data, size);
         const int32_t k = in.Count(1);
         const TLogFont font = Template_.LogFont.value_or(DefaultLogFont());
+        std::vector<TVectImageSpan> spans;
         for (int32_t n = 0; n < k; ++n)
-            ReadVectRecords(in, kPxvVersionLast, font, objects, &images);
+            ReadVectRecords(in, kPxvVersionLast, font, objects, &spans);
+        // The block's pictures share one budget, judged from every header before any is
+        // decoded: another program's block can ask for no more than that.
+        if (!EmbeddedImagesFit(spans, MaxStoreBitmapPixels))
+            return false;
+        for (const TVectImageSpan &s : spans) {
+            auto b = std::make_unique<TPxBitmap>();
+            if (!DecodeEmbeddedImage(s.Data, s.Size, false, MaxStoreBitmapPixels, *b))
+                return false;
+            images.push_back(std::move(b));
+        }
     } catch (const EVectRead &) {
         return false;
     } catch (const std::bad_alloc &) {
@@ -49,8 +60,9 @@ bool TVectLayer::PasteClipboardBlock(const uint8_t *data, size_t size, int dx, i
         const int slot = AddObject(rec);
         TPxVObject &o = Slots_[size_t(slot)].Rec;
         o.Offset(dx, dy);
+        // Each picture of the block belongs to one object: it is taken over, not copied.
         if (o.Kind == vokBITMAP && image >= 0 && size_t(image) < images.size())
-            SetObjectBitmap(slot, images[size_t(image)].get());
+            o.BitmapIndex = FindOrAddBitmap(std::move(*images[size_t(image)]), ShareBitmaps);
         Selection_.push_back(slot);
     }
     Repaint();

@@ -159,19 +159,33 @@ int TVectLayer::FreeBitmapEntry()
     return int(Bitmaps_.size() - 1);
 }
 
+int TVectLayer::SharedBitmapEntry(const TPxBitmap &bmp) const
+{
+    for (int k = BitmapTableSize() - 1; k >= 0; --k) {
+        const TBitmapEntry &e = Bitmaps_[size_t(k)];
+        if (e.Bmp && SameBitmap(*e.Bmp, bmp))
+            return k;
+    }
+    return -1;
+}
+
 int TVectLayer::FindOrAddBitmap(const TPxBitmap &bmp, bool share)
 {
-    if (share) {
-        for (int k = BitmapTableSize() - 1; k >= 0; --k) {
-            TBitmapEntry &e = Bitmaps_[size_t(k)];
-            if (e.Bmp && SameBitmap(*e.Bmp, bmp)) {
-                ++e.Count;
-                return k;
-            }
-        }
+    if (const int k = share ? SharedBitmapEntry(bmp) : -1; k >= 0) {
+        ++Bitmaps_[size_t(k)].Count;
+        return k;
+    }
+    return FindOrAddBitmap(TPxBitmap(bmp), false);
+}
+
+int TVectLayer::FindOrAddBitmap(TPxBitmap &&bmp, bool share)
+{
+    if (const int k = share ? SharedBitmapEntry(bmp) : -1; k >= 0) {
+        ++Bitmaps_[size_t(k)].Count;
+        return k;
     }
     const int k = FreeBitmapEntry();
-    Bitmaps_[size_t(k)].Bmp = std::make_unique<TPxBitmap>(bmp);
+    Bitmaps_[size_t(k)].Bmp = std::make_unique<TPxBitmap>(std::move(bmp));
     Bitmaps_[size_t(k)].Count = 1;
     return k;
 }

@@ -295,7 +295,9 @@ private:
 
     void GrowForAdd();
     void ReleaseBitmapSlot(int slot);
+    int SharedBitmapEntry(const TPxBitmap &bmp) const; // -1 when none is the same
     int FindOrAddBitmap(const TPxBitmap &bmp, bool share);
+    int FindOrAddBitmap(TPxBitmap &&bmp, bool share); // takes the pixels over, never copies
     int FreeBitmapEntry();
     void RemoveFromOrder(int slot);
     bool Dead(int i) const { return Obj(i) == nullptr; }

@@ -1,10 +1,11 @@
 #include "drawboard/vector/VectRecord.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/ByteOrder.h"
-#include "drawboard/vector/VectLayer.h"
 #include "formats/PicIO.h"
 
 void TVectBytesOut::I32(int32_t v)
@@ -98,8 +99,6 @@ std::string TVectBytesIn::Str()
 
 namespace {
 
-int64_t MaxEmbeddedPixels();
-
 void WriteFont(TVectBytesOut &out, const std::optional<TLogFont> &f)
 {
     out.U8(f ? 1 : 0);
@@ -127,8 +126,6 @@ std::string Terminated(std::string s)
         s.resize(z);
     return s;
 }
-
-int64_t MaxEmbeddedPixels() { return TVectLayer::MaxStoreBitmapPixels; }
 
 } // namespace
 
@@ -249,8 +246,7 @@ void WriteVectRecord(TVectBytesOut &out, const TPxVObject &o, int slot)
 }
 
 void ReadVectRecords(TVectBytesIn &in, uint8_t v, const TLogFont &defaultFont,
-                     std::vector<TPxVObject> &out, std::vector<std::unique_ptr<TPxBitmap>> *images,
-                     int depth)
+                     std::vector<TPxVObject> &out, std::vector<TVectImageSpan> *images, int depth)
 {
     if (depth > kPxvMaxGroupDepth)
         throw EVectRead("groups nested too deep");
@@ -320,9 +316,14 @@ void ReadVectRecords(TVectBytesIn &in, uint8_t v, const TLogFont &defaultFont,
             o.BitmapFrame = in.Bool();
         if (images) {
             o.BitmapIndex = -1;
-            if (auto b = ReadEmbeddedPng(in, MaxEmbeddedPixels())) {
+            static const uint8_t sig[4] = {0x89, 'P', 'N', 'G'};
+            if (in.Left() >= 4 && std::memcmp(in.Pos(), sig, 4) == 0) {
+                const size_t len = PngImageLength(in.Pos(), in.Left());
+                if (len == 0)
+                    throw EVectRead("image cut short");
                 o.BitmapIndex = int32_t(images->size());
-                images->push_back(std::move(b));
+                images->push_back({in.Pos(), len, false});
+                in.Skip(len);
             }
         }
         break;
@@ -440,21 +441,6 @@ void ReadVectRecords(TVectBytesIn &in, uint8_t v, const TLogFont &defaultFont,
     out.push_back(std::move(o));
 }
 
-std::unique_ptr<TPxBitmap> ReadEmbeddedPng(TVectBytesIn &in, int64_t maxPixels)
-{
-    static const uint8_t sig[4] = {0x89, 'P', 'N', 'G'};
-    if (in.Left() < 4 || std::memcmp(in.Pos(), sig, 4) != 0)
-        return nullptr;
-    const size_t len = PngImageLength(in.Pos(), in.Left());
-    if (len == 0)
-        throw EVectRead("image cut short");
-    auto b = std::make_unique<TPxBitmap>();
-    if (!DecodeEmbeddedImage(in.Pos(), len, false, maxPixels, *b))
-        throw EVectRead("image does not decode");
-    in.Skip(len);
-    return b;
-}
-
 size_t PngImageLength(const uint8_t *p, size_t size)
 {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -471,6 +457,68 @@ size_t PngImageLength(const uint8_t *p, size_t size)
             return pos;
     }
     return 0;
+}
+
+namespace {
+
+// Deflate turns one byte into at most about 1,032, and BMP's run coding one byte into at most
+// 128 pixels; the slack is what headers and short pictures may add. The same figures as the
+// image readers use for a single file.
+constexpr double kDeflateMostExpansion = 1040.0;
+constexpr double kRunCodingMostPixels = 128.0;
+constexpr double kHoldSlack = 65536.0;
+
+// What one picture's header claims (pixels, and the decoded data its bytes must hold) and the
+// most its bytes can hold; false for a header that cannot be read.
+bool ImageClaim(const TVectImageSpan &im, int64_t &pixels, double &need, double &hold)
+{
+    if (!im.Bmp) {
+        if (im.Size < 8 + 8 + 13 || std::memcmp(im.Data + 12, "IHDR", 4) != 0)
+            return false;
+        const int64_t w = pxbytes::BE32(im.Data + 16), h = pxbytes::BE32(im.Data + 20);
+        const int depth = im.Data[24], colour = im.Data[25];
+        const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+        if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX || depth == 0 || depth > 16)
+            return false;
+        pixels = w * h;
+        // Rows of the file's own samples, each with its filter byte.
+        need = (double(w) * channels * depth + 7) / 8 + 1;
+        need *= double(h);
+        hold = double(im.Size) * kDeflateMostExpansion;
+    } else {
+        if (im.Size < 26)
+            return false;
+        const int64_t w = int32_t(pxbytes::LE32(im.Data + 18)), h = int32_t(pxbytes::LE32(im.Data + 22));
+        if (w == 0 || h == 0)
+            return false;
+        pixels = std::llabs(w) * std::llabs(h);
+        need = double(pixels);
+        hold = double(im.Size) * kRunCodingMostPixels;
+    }
+    // An old store's alpha plane is one byte a pixel out of its own zlib stream.
+    if (im.Alpha) {
+        need += double(pixels);
+        hold += double(im.AlphaSize) * kDeflateMostExpansion;
+    }
+    return true;
+}
+
+} // namespace
+
+bool EmbeddedImagesFit(const std::vector<TVectImageSpan> &images, int64_t maxPixels)
+{
+    int64_t pixels = 0;
+    double need = 0, hold = kHoldSlack;
+    for (const TVectImageSpan &im : images) {
+        int64_t p = 0;
+        double n = 0, h = 0;
+        if (!ImageClaim(im, p, n, h) || p > maxPixels - pixels)
+            return false;
+        pixels += p;
+        need += n;
+        hold += h;
+    }
+    return need <= hold;
 }
 
 bool DecodeEmbeddedImage(const uint8_t *p, size_t size, bool bmp, int64_t maxPixels, TPxBitmap &out)

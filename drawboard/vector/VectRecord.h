@@ -55,19 +55,30 @@ inline constexpr int kPxvMaxGroupDepth = 16;
 
 void WriteVectRecord(TVectBytesOut &out, const TPxVObject &o, int slot);
 
+// A picture inside a block or store, found but not decoded yet: its bytes stay where they
+// are. `Alpha` is the zlib alpha plane that old stores keep after the image (empty without).
+struct TVectImageSpan {
+    const uint8_t *Data = nullptr;
+    size_t Size = 0;
+    bool Bmp = false;
+    const uint8_t *Alpha = nullptr;
+    size_t AlphaSize = 0;
+};
+
 // One record and, for a group header, its members, appended to `out` in order.
 // `defaultFont` is what an old ruler without a font gets. With `images` (the clipboard
-// block) the PNG that may follow a bitmap record is read too, and the record's
-// BitmapIndex becomes its place in `images` (-1 without one). Throws EVectRead.
+// block) the PNG that may follow a bitmap record is located too, not decoded, and the
+// record's BitmapIndex becomes its place in `images` (-1 without one). Throws EVectRead.
 void ReadVectRecords(TVectBytesIn &in, uint8_t version, const TLogFont &defaultFont,
-                     std::vector<TPxVObject> &out,
-                     std::vector<std::unique_ptr<TPxBitmap>> *images = nullptr, int depth = 0);
-// The PNG at the reader's position, when one starts there; nullptr when none does.
-// Throws EVectRead for one that is cut or does not decode.
-std::unique_ptr<TPxBitmap> ReadEmbeddedPng(TVectBytesIn &in, int64_t maxPixels);
+                     std::vector<TPxVObject> &out, std::vector<TVectImageSpan> *images = nullptr,
+                     int depth = 0);
 
 // Length of the PNG image that starts at `p` (signature to IEND), 0 when it is not whole.
 size_t PngImageLength(const uint8_t *p, size_t size);
+// Whether the pictures of one block or store may be decoded, judged from their headers
+// alone: every header readable, their pixels together within `maxPixels`, and together no
+// more decoded data than their bytes can expand to (as the image readers judge one file).
+bool EmbeddedImagesFit(const std::vector<TVectImageSpan> &images, int64_t maxPixels);
 // Decodes a whole PNG (or, with `bmp`, a BMP); false when it fails or is larger than
 // `maxPixels`.
 bool DecodeEmbeddedImage(const uint8_t *p, size_t size, bool bmp, int64_t maxPixels, TPxBitmap &out);

@@ -32,8 +32,9 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t> &in)
     return out;
 }
 
-// Inflates one zlib stream from `p`; `used` gets the compressed bytes it took.
-bool Inflate(const uint8_t *p, size_t size, std::vector<uint8_t> &out, size_t &used)
+// Inflates one zlib stream from `p`, refusing one that gives more than `most` bytes; `used`
+// gets the compressed bytes it took.
+bool Inflate(const uint8_t *p, size_t size, std::vector<uint8_t> &out, size_t &used, size_t most)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -50,7 +51,7 @@ bool Inflate(const uint8_t *p, size_t size, std::vector<uint8_t> &out, size_t &u
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
         const size_t got = sizeof buf - z.avail_out;
-        if (out.size() + got > kMaxObjectBlock) {
+        if (out.size() + got > most) {
             rc = Z_MEM_ERROR;
             break;
         }
@@ -84,12 +85,15 @@ struct TVectStoreReader {
             in.I32(); // block length: not relied on
             r.Scale = v == '1' ? double(in.I32()) : in.F64();
             const int32_t n = in.Count(4);
-            r.Bitmaps.resize(size_t(n));
-            for (auto &entry : r.Bitmaps) {
+            // First every entry is located, then the pictures are judged together from their
+            // headers, and only then decoded.
+            std::vector<TVectImageSpan> spans;
+            std::vector<int32_t> entryOf;
+            const bool bmp = v <= '2';
+            for (int32_t k = 0; k < n; ++k) {
                 const int32_t count = in.I32();
                 if (count <= 0)
                     continue;
-                const bool bmp = v <= '2';
                 size_t len;
                 if (bmp) {
                     if (in.Left() < 14 || in.Pos()[0] != 'B' || in.Pos()[1] != 'M')
@@ -102,19 +106,33 @@ struct TVectStoreReader {
                     if (len == 0)
                         return false;
                 }
-                auto b = std::make_unique<TPxBitmap>();
-                if (!DecodeEmbeddedImage(in.Pos(), len, bmp, TVectLayer::MaxStoreBitmapPixels, *b))
-                    return false;
+                TVectImageSpan span{in.Pos(), len, bmp};
                 in.Skip(len);
                 if (v >= '7' && v <= '<') {
                     const int32_t l = in.Count(1);
+                    span.Alpha = in.Pos();
+                    span.AlphaSize = size_t(l);
+                    in.Skip(size_t(l));
+                }
+                spans.push_back(span);
+                entryOf.push_back(k);
+            }
+            if (!EmbeddedImagesFit(spans, TVectLayer::MaxStoreBitmapPixels))
+                return false;
+            r.Bitmaps.resize(size_t(n));
+            for (size_t i = 0; i < spans.size(); ++i) {
+                const TVectImageSpan &span = spans[i];
+                auto b = std::make_unique<TPxBitmap>();
+                if (!DecodeEmbeddedImage(span.Data, span.Size, span.Bmp, TVectLayer::MaxStoreBitmapPixels, *b))
+                    return false;
+                if (span.Alpha) {
+                    const size_t w = size_t(b->Width()), h = size_t(b->Height());
                     std::vector<uint8_t> alpha;
                     size_t used;
-                    if (!Inflate(in.Pos(), size_t(l), alpha, used))
-                        return false;
-                    in.Skip(size_t(l));
-                    const size_t w = size_t(b->Width()), h = size_t(b->Height());
-                    if (alpha.size() < w * h)
+                    // A plane longer than its picture's rows (even padded to four bytes) is no
+                    // plane of it.
+                    if (!Inflate(span.Alpha, span.AlphaSize, alpha, used, (w + 3) / 4 * 4 * h) ||
+                        alpha.size() < w * h)
                         return false;
                     TPxMask &m = b->AlphaChannel();
                     // Rows run from the last to the first.
@@ -122,11 +140,11 @@ struct TVectStoreReader {
                         std::memcpy(m.Row(int(h - 1 - y)), alpha.data() + y * w, w);
                     m.SyncFull();
                 }
-                entry = std::move(b);
+                r.Bitmaps[size_t(entryOf[i])] = std::move(b);
             }
             std::vector<uint8_t> block;
             size_t used;
-            if (!Inflate(in.Pos(), in.Left(), block, used))
+            if (!Inflate(in.Pos(), in.Left(), block, used, kMaxObjectBlock))
                 return false;
             r.Used = size_t(in.Pos() - data) + used;
             TVectBytesIn body(block.data(), block.size());

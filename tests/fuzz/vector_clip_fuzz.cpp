@@ -1,5 +1,6 @@
 // The "PIC VECT" block reader on arbitrary bytes: a paste either fails and changes
-// nothing, or adds objects that the store writes and reads back.
+// nothing, or adds objects that the store writes and reads back. The product's own picture
+// cap stays, so that the run's memory limit sees what a block can make the reader take.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,7 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    TVectLayer::MaxStoreBitmapPixels = 1'000'000;
     TVectLayer layer;
     TPxVObject box;
     box.Kind = vokBOX;

@@ -1,5 +1,6 @@
 // The object store reader on arbitrary bytes: a read either fails and leaves the layer as
-// it was, or gives objects that write and read back whole.
+// it was, or gives objects that write and read back whole. The product's own picture cap
+// stays, so that the run's memory limit sees what a store can make the reader take.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,8 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // Big pictures cost time, not coverage.
-    TVectLayer::MaxStoreBitmapPixels = 1'000'000;
     TVectLayer layer;
     TPxVObject box;
     box.Kind = vokBOX;

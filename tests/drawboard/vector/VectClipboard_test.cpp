@@ -164,6 +164,36 @@ TEST(VectClipboard, HostileBlocksChangeNothing)
     EXPECT_FALSE(l.PasteClipboardBlock(huge, sizeof huge, 0, 0));
 }
 
+// Another program's block may hold many pictures, each within the cap: together they get one
+// budget, judged before any is decoded, and a block beyond it changes nothing.
+TEST(VectClipboard, PicturesOfABlockShareOneBudget)
+{
+    const TPixelCapForTest cap(60000); // three of the 20,000-pixel pictures
+    for (int pictures : {3, 4, 12}) {
+        SCOPED_TRACE(pictures);
+        TVectLayer src;
+        AddDistinctPictures(src, pictures);
+        const std::vector<uint8_t> block = src.BuildClipboardBlock();
+        TVectLayer dst;
+        const int keep = AddKind(dst, vokBOX, 3);
+        dst.AddToSelection(keep);
+        const int table = dst.BitmapTableSize();
+        const bool pasted = dst.PasteClipboardBlock(block.data(), block.size(), 0, 0);
+        if (pictures * 20000 <= 60000) {
+            ASSERT_TRUE(pasted);
+            ASSERT_EQ(dst.ObjectCount(), pictures);
+            const TPxBitmap *last = dst.GetObjectBitmap(dst.GetSelectedObject(pictures - 1));
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->GetPixel(7, 5), TestBitmap(200, 100, pictures).GetPixel(7, 5));
+        } else {
+            EXPECT_FALSE(pasted);
+            EXPECT_EQ(dst.ObjectCount(), 1);
+            EXPECT_TRUE(dst.IsObjectSelected(keep));
+            EXPECT_EQ(dst.BitmapTableSize(), table);
+        }
+    }
+}
+
 TEST(VectClipboard, CopyCutPasteThroughTheClipboard)
 {
     TVectLayer a;

@@ -321,7 +321,9 @@ TEST(VectStore, ReadingReplacesTheObjects)
 namespace {
 
 // A store of an old version, written as that version's table says.
-std::vector<uint8_t> OldStore(uint8_t v, const std::vector<TPxVObject> &objs, const TPxBitmap *bmp = nullptr)
+// `planeExtra`: bytes more than the picture's rows in an alpha plane.
+std::vector<uint8_t> OldStore(uint8_t v, const std::vector<TPxVObject> &objs, const TPxBitmap *bmp = nullptr,
+                              size_t planeExtra = 0)
 {
     Bytes s;
     s.raw({'P', 'X', 'V', v}).i32(0);
@@ -346,6 +348,7 @@ std::vector<uint8_t> OldStore(uint8_t v, const std::vector<TPxVObject> &objs, co
             for (int y = bmp->Height() - 1; y >= 0; --y)
                 for (int x = 0; x < bmp->Width(); ++x)
                     rows.push_back(bmp->AlphaChannelPtr()->At(x, y));
+            rows.resize(rows.size() + planeExtra);
             const std::vector<uint8_t> z = Zip(rows);
             s.i32(int32_t(z.size())).raw(z);
         }
@@ -467,6 +470,38 @@ TEST(VectStore, OldVersionsRead)
     }
 }
 
+// A store's pictures get one budget, judged from their headers before any is decoded, and an
+// old store's alpha plane may not inflate beyond its picture: either refusal changes nothing.
+TEST(VectStore, PicturesOfAStoreShareOneBudget)
+{
+    const TPixelCapForTest cap(60000); // three of the 20,000-pixel pictures
+    for (int pictures : {3, 4, 12}) {
+        SCOPED_TRACE(pictures);
+        TVectLayer src;
+        AddDistinctPictures(src, pictures);
+        const std::vector<uint8_t> s = src.SaveObjectsToBytes();
+        TVectLayer l;
+        AddEveryKind(l);
+        const std::string before = Layout(l);
+        const bool read = l.LoadObjectsFromBytes(s.data(), s.size());
+        EXPECT_EQ(read, pictures * 20000 <= 60000);
+        if (read)
+            EXPECT_EQ(l.ObjectCount(), pictures);
+        else
+            EXPECT_EQ(Layout(l), before);
+    }
+
+    TPxVObject o;
+    o.Kind = vokBITMAP;
+    const TPxBitmap bmp = TestBitmap(6, 3, 7, true);
+    for (size_t extra : {size_t(0), size_t(1) << 20}) {
+        SCOPED_TRACE(extra);
+        const std::vector<uint8_t> s = OldStore('<', {o}, &bmp, extra);
+        TVectLayer l;
+        EXPECT_EQ(l.LoadObjectsFromBytes(s.data(), s.size()), extra == 0);
+    }
+}
+
 TEST(VectStore, GroupHeadersAddTheirMembers)
 {
     Bytes body;
@@ -548,6 +583,55 @@ TEST(VectStore, HugeCountsAreRefusedQuickly)
     Bytes s2;
     s2.raw({'P', 'X', 'V', 'B'}).i32(0).f64(1).i32(0).raw(Zip(body.b));
     EXPECT_FALSE(l.LoadObjectsFromBytes(s2.b.data(), s2.b.size()));
+}
+
+namespace {
+
+// The first bytes of a PNG claiming w x h pixels of `depth`-bit samples in colour type
+// `colour`, padded with zeros to `size` bytes (no picture data).
+std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, size_t size)
+{
+    std::vector<uint8_t> d(size, 0);
+    const uint8_t head[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::memcpy(d.data(), head, 16);
+    for (int k = 0; k < 4; ++k) {
+        d[size_t(16 + k)] = uint8_t(w >> (24 - 8 * k));
+        d[size_t(20 + k)] = uint8_t(h >> (24 - 8 * k));
+    }
+    d[24] = depth;
+    d[25] = colour;
+    return d;
+}
+
+} // namespace
+
+// The pictures of a block or store are judged together from their headers: their pixels
+// against the cap, and what they claim against what their bytes can expand to, with one
+// allowance for the whole block rather than one per picture.
+TEST(VectRecord, PicturesAreJudgedTogetherFromTheirHeaders)
+{
+    const std::vector<uint8_t> real = EncodePng(TestBitmap(40, 30, 3, true));
+    // 100 bytes claiming 165 rows of 1,024 bytes: the most one picture of that size may
+    // claim on its own (100 x 1,040 + 65,536), but not twice over in one block.
+    const std::vector<uint8_t> greedy = PngHeader(1023, 165, 8, 0, 100);
+    const std::vector<uint8_t> tall = PngHeader(1000, 600, 1, 0, 4000); // 600,000 one-bit pixels
+    const std::vector<uint8_t> noHeader(100, 0x89);
+    auto span = [](const std::vector<uint8_t> &d) { return TVectImageSpan{d.data(), d.size(), false}; };
+    struct TCase {
+        const char *Name;
+        std::vector<TVectImageSpan> Images;
+        bool Fit;
+    } cases[] = {
+        {"no pictures", {}, true},
+        {"a real picture", {span(real), span(real)}, true},
+        {"one picture claiming its most", {span(greedy)}, true},
+        {"two such pictures", {span(greedy), span(greedy)}, false},
+        {"pixels within the cap", {span(tall), span(real)}, true},
+        {"pixels beyond the cap together", {span(tall), span(tall)}, false},
+        {"a header that is none", {span(real), span(noHeader)}, false},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(EmbeddedImagesFit(c.Images, 1'000'000), c.Fit) << c.Name;
 }
 
 // An embedded picture's header is checked against the cap before anything is decoded or

@@ -22,6 +22,31 @@ inline TPxBitmap TestBitmap(int w, int h, int seed, bool alpha = false)
     return b;
 }
 
+// A lower picture cap for the length of a test, so that a small fixture reaches it.
+struct TPixelCapForTest {
+    const int64_t Old = TVectLayer::MaxStoreBitmapPixels;
+    explicit TPixelCapForTest(int64_t cap) { TVectLayer::MaxStoreBitmapPixels = cap; }
+    ~TPixelCapForTest() { TVectLayer::MaxStoreBitmapPixels = Old; }
+    TPixelCapForTest(const TPixelCapForTest &) = delete;
+    TPixelCapForTest &operator=(const TPixelCapForTest &) = delete;
+};
+
+// A layer holding `n` bitmap objects, each with a distinct 200 x 100 picture, all selected.
+inline void AddDistinctPictures(TVectLayer &layer, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        TPxVObject o;
+        o.Kind = vokBITMAP;
+        o.X1 = 10 * k;
+        o.X2 = 10 * k + 200;
+        o.Y2 = 100;
+        const int slot = layer.AddObject(o);
+        const TPxBitmap b = TestBitmap(200, 100, k + 1);
+        layer.SetObjectBitmap(slot, &b);
+        layer.AddToSelection(slot);
+    }
+}
+
 inline TPxCharFormatRec TestFormat(uint8_t seed)
 {
     TPxCharFormatRec r;

@@ -1,35 +1,14 @@
 // The "PIC VECT" block on the real X11 clipboard, read and written by xclip.
 #include <gtest/gtest.h>
 
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QProcess>
-#include <QTemporaryFile>
 
 #include "drawboard/vector/VectLayer.h"
+#include "drawboard/vector/VectTestUtil.h"
+#include "drawboard/vector/x11/XclipOwner.h"
 
 namespace {
-
-// Runs xclip while this process keeps serving its own selection.
-QByteArray RunXclip(const QStringList &args)
-{
-    QProcess p;
-    p.start("xclip", args);
-    QElapsedTimer t;
-    t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        p.waitForFinished(10);
-    }
-    if (p.state() != QProcess::NotRunning)
-        p.kill();
-    p.waitForFinished(1000);
-    return p.readAllStandardOutput();
-}
 
 int AddBox(TVectLayer &l, int kind, int x)
 {
@@ -41,30 +20,6 @@ int AddBox(TVectLayer &l, int kind, int x)
     o.Text = "中文";
     return l.AddObject(o);
 }
-
-// Offers `data` on the clipboard from xclip; the process serves until it is ended.
-struct XclipOwner {
-    QTemporaryFile file;
-    QProcess proc;
-    explicit XclipOwner(const QByteArray &data)
-    {
-        file.open();
-        file.write(data);
-        file.flush();
-        proc.start("xclip", {"-quiet", "-selection", "clipboard", "-t", "PIC VECT", "-i", file.fileName()});
-        proc.waitForStarted(5000);
-        // Wait until the clipboard names the new owner's target.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !RunXclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}).contains("PIC VECT"))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    ~XclipOwner()
-    {
-        proc.kill();
-        proc.waitForFinished(2000);
-    }
-};
 
 } // namespace
 
@@ -94,6 +49,23 @@ TEST(VectClipboardX11, BlockPlacedByXclipPastes)
     EXPECT_EQ(dst.Obj(dst.GetSelectedObject(0))->Kind, vokELLIPSE);
     EXPECT_EQ(dst.Obj(dst.GetSelectedObject(0))->X1, 15);
     EXPECT_EQ(*dst.Obj(dst.GetSelectedObject(1))->Text, "中文");
+}
+
+// Another program offers many pictures, each within the cap but together beyond it: the paste
+// is refused before any picture is decoded.
+TEST(VectClipboardX11, BlockOfPicturesBeyondTheBudgetChangesNothing)
+{
+    const TPixelCapForTest cap(50000); // two of the 20,000-pixel pictures
+    TVectLayer src;
+    AddDistinctPictures(src, 6);
+    const std::vector<uint8_t> block = src.BuildClipboardBlock();
+    XclipOwner owner(QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())));
+    TVectLayer dst;
+    const int keep = AddBox(dst, vokBOX, 0);
+    dst.AddToSelection(keep);
+    EXPECT_FALSE(dst.PasteObjectsFromClipboard(0, 0));
+    EXPECT_EQ(dst.ObjectCount(), 1);
+    EXPECT_TRUE(dst.IsObjectSelected(keep));
 }
 
 TEST(VectClipboardX11, HostileBlockChangesNothing)
