@@ -7,9 +7,13 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 bool TPxSafeFile::UnnamedTemporaryFiles = true;
 
@@ -25,27 +29,111 @@ mode_t NewFileMode()
     return m;
 }
 
+// The folder part of a path ("." for a bare name, "/" for a name in the root).
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A link is followed, so the save replaces the file it points to and the link stays; but only
 // where the kernel itself would follow it for us: a link in a sticky, world-writable folder
 // (/tmp) that belongs neither to us nor to the folder's owner was planted by another user, and
 // the save is refused (the protected_symlinks rule, whatever the system's setting).
+void RefusePlantedLink(const std::string &link, const struct stat &st, const std::string &target)
+{
+    struct stat ds;
+    if (stat(FolderOf(link).c_str(), &ds) == 0 && (ds.st_mode & S_ISVTX) && (ds.st_mode & S_IWOTH) &&
+        st.st_uid != geteuid() && st.st_uid != ds.st_uid)
+        throw EPxStreamError("cannot write \"" + target + "\": it is a link another user placed in a shared folder");
+}
+
+// As many links as the kernel follows for one name.
+constexpr int kMaxLinks = 40;
+
+// The file a save to `target` replaces. Every link on the way, the name's own and those of the
+// folders above it, is followed here one at a time, so that the rule above holds for each link
+// of a chain: realpath() would follow a planted link behind one of our own. A name without
+// links is kept as given; a link to nothing is followed to the file it names.
 std::string Resolve(const std::string &target)
 {
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        const size_t slash = target.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-        struct stat ds;
-        if (stat(dir.c_str(), &ds) == 0 && (ds.st_mode & S_ISVTX) && (ds.st_mode & S_IWOTH) &&
-            st.st_uid != geteuid() && st.st_uid != ds.st_uid)
-            throw EPxStreamError("cannot write \"" + target + "\": it is a link another user placed in a shared folder");
-        if (char *real = realpath(target.c_str(), nullptr)) {
-            std::string r = real;
-            std::free(real);
-            return r;
+    std::vector<std::string> todo; // the names still to walk, the next one last
+    auto push = [&todo](const std::string &path) {
+        std::vector<std::string> parts;
+        for (size_t at = 0; at <= path.size();) {
+            const size_t slash = std::min(path.find('/', at), path.size());
+            if (slash > at)
+                parts.push_back(path.substr(at, slash - at));
+            at = slash + 1;
         }
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    std::string done; // what is walked, without links; "" is the root
+    if (target.empty() || target[0] != '/') {
+        char *cwd = getcwd(nullptr, 0);
+        if (!cwd)
+            return target;
+        done = cwd;
+        std::free(cwd);
+        if (done == "/")
+            done.clear();
     }
-    return target;
+    push(target);
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            const size_t slash = done.find_last_of('/');
+            done.resize(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        const std::string path = done + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) {
+            // Missing: the save creates it there, or fails on the folder that is not there.
+            if (!links)
+                return target;
+            std::string rest = path;
+            for (auto k = todo.rbegin(); k != todo.rend(); ++k)
+                rest += "/" + *k;
+            return rest;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            done = path;
+            continue;
+        }
+        if (++links > kMaxLinks)
+            throw EPxStreamError("cannot write \"" + target + "\": " + std::strerror(ELOOP));
+        RefusePlantedLink(path, st, target);
+        std::string to(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), to.data(), to.size());
+        if (n <= 0 || size_t(n) >= to.size())
+            throw EPxStreamError("cannot write \"" + target + "\": its link could not be read");
+        to.resize(size_t(n));
+        if (to[0] == '/')
+            done.clear();
+        push(to);
+    }
+    if (!links)
+        return target;
+    return done.empty() ? "/" : done;
+}
+
+// The folder, opened without following any link on its path: the path was just walked link
+// by link, and a link put there since would take the save elsewhere. Kernels without openat2
+// open it as before.
+int OpenFolderWithoutLinks(const std::string &dir)
+{
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, dir.c_str(), &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+        return int(fd);
+    return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 [[noreturn]] void Fail(const char *what, const std::string &target, int err)
@@ -102,17 +190,18 @@ TPxSafeFile::TPxSafeFile(const std::string &targetName) : Target_(Resolve(target
 {
     const std::string &target = Target_;
     const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : target.substr(0, slash);
     Base_ = slash == std::string::npos ? target : target.substr(slash + 1);
     if (Base_.empty() || Base_ == "." || Base_ == "..")
         throw EPxStreamError("cannot create \"" + target + "\": no file name");
-    DirFd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DirFd_ = OpenFolderWithoutLinks(FolderOf(target));
     if (DirFd_ < 0)
         Fail("cannot create", target, errno);
     Mode_ = NewFileMode();
+    // The file that is replaced keeps its permission bits, less setuid, setgid and sticky (as
+    // cp and install do): what a save writes is a picture, never a program to run as another.
     struct stat st;
-    if (fstatat(DirFd_, Base_.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
-        Mode_ = st.st_mode & 07777;
+    if (fstatat(DirFd_, Base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        Mode_ = st.st_mode & 0777;
     RemoveStaleTemporaryFiles(DirFd_);
 
     // An unnamed file in the folder, linked in only once complete: a killed save leaves

@@ -17,8 +17,8 @@ public:
     TPxSafeFile &operator=(const TPxSafeFile &) = delete;
 
     TPxFileStream &Stream() { return *Stream_; }
-    // Flushes, syncs and renames over the target (keeping an existing target's permissions);
-    // raises on failure, leaving the target untouched.
+    // Flushes, syncs and renames over the target (keeping an existing target's permission bits,
+    // less setuid, setgid and sticky); raises on failure, leaving the target untouched.
     void Commit();
     // The named temporary file; empty while the file is an unnamed one.
     const std::string &TempName() const { return Temp_; }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <pwd.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -13,6 +12,7 @@
 
 #include "formats/PicIO.h"
 #include "formats/SafeFile.h"
+#include "TestOtherUser.h"
 #include "io_tools.h"
 
 using namespace iotest;
@@ -103,25 +103,34 @@ TEST(SafeFile, NamedTemporaryFilesOfKilledSavesGoAfterADay)
                                                           "plain.blctmp-abcdef", "shot.bmp"}));
 }
 
-TEST(SafeFile, CommittedFileKeepsTheTargetsPermissionsOrTheUmask)
+TEST(SafeFile, CommittedFileKeepsTheTargetsPermissionsLessSetuidSetgidStickyOrTheUmask)
 {
+    // As cp and install: the permission bits stay, the bits that would run it as another or
+    // pin it in its folder go.
+    const struct {
+        mode_t Before, After;
+    } modes[] = {{0640, 0640}, {04755, 0755}, {02775, 0775}, {06750, 0750}, {01666, 0666}};
     for (bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed);
         TPxSafeFile::UnnamedTemporaryFiles = unnamed;
         TTempDir dir("perm");
         const std::string target = dir / "a.png";
-        Spit(target, {'x'});
-        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
         TPxBitmap pic = Picture(8, 8);
         TPicIO io(&pic);
-        io.SaveToFile(target);
-        ASSERT_FALSE(io.Aborting);
-        struct stat st;
-        ASSERT_EQ(stat(target.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        for (const auto &m : modes) {
+            SCOPED_TRACE(m.Before);
+            Spit(target, {'x'});
+            ASSERT_EQ(chmod(target.c_str(), m.Before), 0);
+            io.SaveToFile(target);
+            ASSERT_FALSE(io.Aborting);
+            struct stat st;
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, m.After);
+        }
         const mode_t old = umask(022);
         io.SaveToFile(dir / "new.png");
         umask(old);
+        struct stat st;
         ASSERT_EQ(stat((dir / "new.png").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0644u);
         EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"a.png", "new.png"}));
@@ -129,42 +138,11 @@ TEST(SafeFile, CommittedFileKeepsTheTargetsPermissionsOrTheUmask)
     TPxSafeFile::UnnamedTemporaryFiles = true;
 }
 
-namespace {
-
-// A second local user for the duration of a test: made (and removed) when we are root.
-class TOtherUser {
-public:
-    TOtherUser()
-    {
-        if (geteuid() != 0)
-            return;
-        Name_ = "blcother" + std::to_string(getpid() % 100000);
-        if (RunTool({"useradd", "-M", "-N", "-r", "-s", "/usr/sbin/nologin", Name_}) == 0)
-            Made_ = true;
-        if (const passwd *pw = getpwnam(Made_ ? Name_.c_str() : "nobody"))
-            Uid_ = pw->pw_uid;
-    }
-    ~TOtherUser()
-    {
-        if (Made_)
-            RunTool({"userdel", Name_});
-    }
-    bool Ok() const { return Uid_ != uid_t(-1); }
-    uid_t Uid() const { return Uid_; }
-
-private:
-    std::string Name_;
-    bool Made_ = false;
-    uid_t Uid_ = uid_t(-1);
-};
-
-} // namespace
-
 TEST(SafeFile, LinkAnotherUserPlantedInASharedFolderIsRefused)
 {
     TOtherUser other;
     if (!other.Ok())
-        GTEST_SKIP() << "a second user is needed: run as root to make one";
+        GTEST_SKIP() << TOtherUser::kSkipReason;
     TTempDir base("shared");
     const std::string shared = base / "tmp", mine = base / "mine";
     std::filesystem::create_directories(shared);
@@ -202,6 +180,105 @@ TEST(SafeFile, LinkAnotherUserPlantedInASharedFolderIsRefused)
             EXPECT_EQ(Slurp(victim).size() > 100, true) << "written through the link";
         EXPECT_EQ(Names(shared), std::vector<std::string>{"shot.png"});
     }
+}
+
+// A chain of links is followed one link at a time, and every link on the way, the name's own
+// and those of the folders above it, is held to the planted-link rule: our own link to
+// another user's link in a shared folder must not carry the save to our private file.
+TEST(SafeFile, EveryLinkOfAChainIsHeldToThePlantedLinkRule)
+{
+    TOtherUser other;
+    if (!other.Ok())
+        GTEST_SKIP() << TOtherUser::kSkipReason;
+    TTempDir base("chain");
+    const std::string shared = base / "tmp", mine = base / "mine", pics = base / "pics";
+    for (const std::string &d : {shared, mine, pics})
+        std::filesystem::create_directories(d);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = mine + "/precious.png";
+    const std::string planted = shared + "/x";
+    struct TCase {
+        const char *Name;
+        std::string Save, Link, LinkTo, Planted, PlantedTo;
+        uid_t PlantedBy;
+        bool Refused;
+    } cases[] = {
+        {"our link to another user's link in the shared folder", pics + "/shot.png", pics + "/shot.png", planted,
+         planted, victim, other.Uid(), true},
+        {"the same written as a relative link", pics + "/shot.png", pics + "/shot.png", "../tmp/x", planted, victim,
+         other.Uid(), true},
+        {"our link to our own link there", pics + "/shot.png", pics + "/shot.png", planted, planted, victim,
+         geteuid(), false},
+        {"a folder on the way reached through another user's link", pics + "/dir/precious.png", pics + "/dir",
+         planted, planted, mine, other.Uid(), true},
+    };
+    TPxBitmap pic = Picture(12, 9);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Spit(victim, {'k', 'e', 'e', 'p'});
+        ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+        unlink(c.Link.c_str());
+        unlink(c.Planted.c_str());
+        ASSERT_EQ(symlink(c.LinkTo.c_str(), c.Link.c_str()), 0);
+        ASSERT_EQ(symlink(c.PlantedTo.c_str(), c.Planted.c_str()), 0);
+        ASSERT_EQ(lchown(c.Planted.c_str(), c.PlantedBy, gid_t(-1)), 0);
+        TPicIO io(&pic);
+        io.SaveToFile(c.Save);
+        EXPECT_EQ(io.Aborting, c.Refused);
+        if (c.Refused)
+            EXPECT_EQ(Slurp(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+        else
+            EXPECT_GT(Slurp(victim).size(), 100u) << "written through both links";
+        struct stat st;
+        EXPECT_TRUE(lstat(c.Link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "our link stays";
+        EXPECT_TRUE(lstat(c.Planted.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the planted link stays";
+        EXPECT_EQ(Names(shared), std::vector<std::string>{"x"});
+        EXPECT_EQ(Names(mine), std::vector<std::string>{"precious.png"});
+    }
+}
+
+TEST(SafeFile, AChainOfLinksEndsAtFortyAndALoopIsRefused)
+{
+    TTempDir dir("links");
+    const std::string target = dir / "pic.png";
+    TPxBitmap pic = Picture(8, 8);
+    // link0.png -> link1.png -> ... -> pic.png
+    auto chain = [&](int n) {
+        for (int k = 0; k < 64; ++k)
+            unlink((dir / ("link" + std::to_string(k) + ".png")).c_str());
+        for (int k = 0; k < n; ++k) {
+            const std::string to = k + 1 < n ? "link" + std::to_string(k + 1) + ".png" : "pic.png";
+            EXPECT_EQ(symlink(to.c_str(), (dir / ("link" + std::to_string(k) + ".png")).c_str()), 0);
+        }
+        return dir / "link0.png";
+    };
+    const struct {
+        int Links;
+        bool Written;
+    } cases[] = {{1, true}, {40, true}, {41, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Links);
+        Spit(target, {'o', 'l', 'd'});
+        TPicIO io(&pic);
+        io.SaveToFile(chain(c.Links));
+        EXPECT_EQ(io.Aborting, !c.Written);
+        EXPECT_EQ(Slurp(target).size() > 100, c.Written);
+    }
+    // Two links naming each other.
+    chain(0);
+    ASSERT_EQ(symlink("link1.png", (dir / "link0.png").c_str()), 0);
+    ASSERT_EQ(symlink("link0.png", (dir / "link1.png").c_str()), 0);
+    TPicIO io(&pic);
+    io.SaveToFile(dir / "link0.png");
+    EXPECT_TRUE(io.Aborting);
+    // A link to a file not there yet makes that file; the link stays.
+    chain(0);
+    ASSERT_EQ(symlink("later.png", (dir / "link0.png").c_str()), 0);
+    io.SaveToFile(dir / "link0.png");
+    EXPECT_FALSE(io.Aborting);
+    EXPECT_GT(Slurp(dir / "later.png").size(), 100u);
+    struct stat st;
+    EXPECT_TRUE(lstat((dir / "link0.png").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
 }
 
 TEST(SafeFile, TemporaryFileSwappedForALinkIsNeverWrittenThrough)
