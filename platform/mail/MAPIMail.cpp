@@ -4,8 +4,23 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 TMAPIMail::TMAPIMail(QObject *owner) : QObject(owner) {}
+
+namespace {
+
+// Addresses percent-encoded for a mailto URI, comma-separated: whatever a recipient line
+// holds ("?", "&", "," or a leading "-"), it stays one address of this URI.
+QString EncodedAddresses(const QStringList &addresses)
+{
+    QStringList out;
+    for (const QString &a : addresses)
+        out << QString::fromLatin1(QUrl::toPercentEncoding(a, "@"));
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
 
 QStringList TMAPIMail::Arguments() const
 {
@@ -25,19 +40,25 @@ QStringList TMAPIMail::Arguments() const
         }
     }
     QStringList args;
-    for (const QString &a : cc)
-        args << QStringLiteral("--cc") << a;
-    for (const QString &a : bcc)
-        args << QStringLiteral("--bcc") << a;
     if (!Subject.isEmpty())
         args << QStringLiteral("--subject") << Subject;
     if (!Body.isEmpty())
         args << QStringLiteral("--body") << Body;
     for (const QString &f : Attachments)
         args << QStringLiteral("--attach") << f;
-    // Plain recipients last: after every option, so an address never reads as one.
-    for (const QString &a : to)
-        args << a;
+    // Recipients never travel as arguments of their own, where one could read as an option
+    // ("--attach" and a file): all of them go into one mailto URI, percent-encoded.
+    if (!to.isEmpty() || !cc.isEmpty() || !bcc.isEmpty()) {
+        QStringList fields;
+        if (!cc.isEmpty())
+            fields << QStringLiteral("cc=") + EncodedAddresses(cc);
+        if (!bcc.isEmpty())
+            fields << QStringLiteral("bcc=") + EncodedAddresses(bcc);
+        QString uri = QStringLiteral("mailto:") + EncodedAddresses(to);
+        if (!fields.isEmpty())
+            uri += QLatin1Char('?') + fields.join(QLatin1Char('&'));
+        args << uri;
+    }
     return args;
 }
 

@@ -40,7 +40,8 @@ public:
     // The program run by Send; tests point it elsewhere.
     QString Program = QStringLiteral("xdg-email");
 
-    // The argument vector handed to the program.
+    // The argument vector handed to the program: the texts and files as options, the
+    // recipients in one percent-encoded mailto URI.
     QStringList Arguments() const;
     // True when the message was handed to the mail client; LastResult holds the code.
     bool Send();

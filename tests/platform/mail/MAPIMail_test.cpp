@@ -21,11 +21,14 @@ TEST(MAPIMail, ArgumentsFromRecipientsAndTexts)
 {
     const ArgCase cases[] = {
         {{}, {}, {}, {"--attach", "/a/b.png"}},
-        {{"bcc: x@y.org"}, {}, {}, {"--bcc", "x@y.org", "--attach", "/a/b.png"}},
-        {{"CC:c@y.org", "Bcc:b@y.org", "a@y.org"}, "S", "B",
-         {"--cc", "c@y.org", "--bcc", "b@y.org", "--subject", "S", "--body", "B", "--attach", "/a/b.png", "a@y.org"}},
+        {{"bcc: x@y.org"}, {}, {}, {"--attach", "/a/b.png", "mailto:?bcc=x@y.org"}},
+        {{"CC:c@y.org", "Bcc:b@y.org", "a@y.org", "d@y.org"}, "S", "B",
+         {"--subject", "S", "--body", "B", "--attach", "/a/b.png", "mailto:a@y.org,d@y.org?cc=c@y.org&bcc=b@y.org"}},
         // "CCx" is no prefix of its own: a plain recipient; empty lines are dropped.
-        {{"", "ccx@y.org"}, {}, "B", {"--body", "B", "--attach", "/a/b.png", "ccx@y.org"}},
+        {{"", "ccx@y.org"}, {}, "B", {"--body", "B", "--attach", "/a/b.png", "mailto:ccx@y.org"}},
+        // A name and its address, and an address in Chinese, travel percent-encoded.
+        {{"\"Wang, Li\" <li@y.org>", "cc: 王@例子.中国"}, {}, {}, {"--attach", "/a/b.png",
+          "mailto:%22Wang%2C%20Li%22%20%3Cli@y.org%3E?cc=%E7%8E%8B@%E4%BE%8B%E5%AD%90.%E4%B8%AD%E5%9B%BD"}},
     };
     for (const ArgCase &c : cases) {
         TMAPIMail m;
@@ -37,6 +40,33 @@ TEST(MAPIMail, ArgumentsFromRecipientsAndTexts)
         m.SenderAddress = "me@y.org";
         m.AttachmentNames = {"shown.png"};
         EXPECT_EQ(m.Arguments(), c.expected) << c.recipients.join('|').toStdString();
+    }
+}
+
+// Whatever a recipient line holds, it never becomes an argument of its own: an option, a file
+// to attach, or a field of the URI.
+TEST(MAPIMail, RecipientsAreNeverOptionsOrFieldsOfTheirOwn)
+{
+    const QStringList hostile[] = {
+        {"--attach", "/etc/hostname"},
+        {"--attach /etc/hostname"},
+        {"cc: --attach", "bcc: /etc/hostname"},
+        {"a@y.org?attach=/etc/hostname"},
+        {"a@y.org&attach=/etc/hostname", "cc: b@y.org?body=x&attach=/etc/hostname"},
+        {"mailto:x@y.org?attach=/etc/hostname"},
+    };
+    for (const QStringList &r : hostile) {
+        TMAPIMail m;
+        m.Recipients = r;
+        m.Attachments = {"/a/b.png"};
+        const QStringList args = m.Arguments();
+        ASSERT_EQ(args.size(), 3) << r.join('|').toStdString();
+        EXPECT_EQ(args.mid(0, 2), (QStringList{"--attach", "/a/b.png"}));
+        const QString uri = args[2];
+        ASSERT_TRUE(uri.startsWith("mailto:")) << uri.toStdString();
+        const QUrl url(uri);
+        EXPECT_FALSE(QUrlQuery(url).hasQueryItem("attach")) << uri.toStdString();
+        EXPECT_FALSE(uri.contains("/etc/hostname")) << uri.toStdString();
     }
 }
 
@@ -152,6 +182,29 @@ TEST_F(MailDesktop, HandlerGetsMailtoWithTheAttachment)
         EXPECT_FALSE(mailto.contains(' ')) << mailto.toStdString();
         EXPECT_FALSE(mailto.contains('$')) << mailto.toStdString();
     }
+}
+
+// Through the desktop's own xdg-email: recipient lines that would have attached another file
+// reach the mail client as addresses, and the one attachment is ours.
+TEST_F(MailDesktop, HostileRecipientsReachTheClientAsAddressesOnly)
+{
+    SetHandler();
+    const QString other = Attachment("other.txt");
+    const QString path = Attachment("pic.png");
+    TMAPIMail m;
+    m.Attachments = {path};
+    m.Recipients = {"--attach", other, "a@y.org?attach=" + other, "bcc: --attach"};
+    ASSERT_TRUE(m.Send()) << m.LastResult;
+    const QString mailto = Recorded();
+    ASSERT_TRUE(mailto.startsWith("mailto:")) << mailto.toStdString();
+    const QUrl url(mailto);
+    const QUrlQuery q(url);
+    const QStringList attached = q.allQueryItemValues("attach", QUrl::FullyDecoded);
+    ASSERT_EQ(attached.size(), 1) << mailto.toStdString();
+    EXPECT_EQ(QUrl(attached[0]).isLocalFile() ? QUrl(attached[0]).toLocalFile() : attached[0], path);
+    EXPECT_EQ(url.path(QUrl::FullyDecoded).split(','),
+              (QStringList{"--attach", other, "a@y.org?attach=" + other}));
+    EXPECT_EQ(q.queryItemValue("bcc", QUrl::FullyDecoded), "--attach");
 }
 
 TEST_F(MailDesktop, NoHandlerIsNoMailClient)
