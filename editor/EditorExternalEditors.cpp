@@ -269,10 +269,12 @@ void TimgFrame::EditWithExternalProgram(int index)
     const QFileInfo info(file);
     EditFileTime = info.lastModified().toMSecsSinceEpoch();
     PendingEditTime = 0;
-    // One argument, never through a shell: a name with quotes or `;` stays one name.
+    // One argument, never through a shell: a name with quotes or `;` stays one name. Always
+    // the absolute path: a relative name starting with "-" would reach the program as an option.
     const QString program = (*p)[index].Path;
-    const bool started = StartProgramHook ? StartProgramHook(program, {file})
-                                          : QProcess::startDetached(program, {file});
+    const QString argument = QFileInfo(file).absoluteFilePath();
+    const bool started = StartProgramHook ? StartProgramHook(program, {argument})
+                                          : QProcess::startDetached(program, {argument});
     if (!started) {
         EditFile.clear();
         EditFileTime = 0;

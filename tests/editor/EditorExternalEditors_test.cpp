@@ -114,6 +114,31 @@ TEST_F(ExternalEditors, TheOwnFileArrivesAsOneArgumentAndComesBackWithoutSteps)
     EXPECT_EQ(Frame->FileSize, QFileInfo(own).size());
 }
 
+// The picture's own file opened by a relative name (from the command line) that starts with
+// "-": the program gets the absolute path, never a name it would read as an option.
+TEST_F(ExternalEditors, TheOwnFileIsHandedOverByItsAbsolutePath)
+{
+    Panel->Store.UseActualFileNameInExternalEditor = true;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    for (const QString &name : {QStringLiteral("-x.png"), QStringLiteral("--help.png"), QStringLiteral("plain.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        TPxBitmap b = Picture(40, 30);
+        TPicIO io(&b);
+        io.SaveToFile(name.toStdString());
+        ASSERT_FALSE(io.Aborting);
+        ASSERT_TRUE(Frame->ReplaceImageByFile(name, false));
+        QStringList got;
+        TimgFrame::StartProgramHook = [&](const QString &, const QStringList &args) {
+            got = args;
+            return true;
+        };
+        Frame->EditWithExternalProgram(0);
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), Dir.filePath(name).toStdString());
+    }
+    QDir::setCurrent(before);
+}
+
 TEST_F(ExternalEditors, AProgramThatCannotStartOrAFailedWrite)
 {
     Panel->Store.ExPrograms = {TExProgram{QStringLiteral("gone"), Dir.filePath(QStringLiteral("no-such-program"))}};
