@@ -7,6 +7,7 @@
 #include "formats/PicIO.h"
 #include "formats/dialogs/PDFOptionsWin.h"
 #include "output/PdfComposer.h"
+#include "output/PrivateWorkFiles.h"
 #include "platform/bitmap/PxStream.h"
 #include "platform/mail/MAPIMail.h"
 #include "platform/view/PicProc.h"
@@ -415,15 +416,15 @@ QString TEmailWindow::MakeSendFolder()
     if (base.isEmpty())
         return QString();
     const QString root = QDir(base).filePath(QStringLiteral("Email"));
-    if (!QDir().mkpath(root))
+    if (!MakePrivateFolder(root))
         return QString();
     // A folder of its own per send: an open compose window may still hold an earlier file.
     for (int i = 0; i < 20; ++i) {
         const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-")) +
                              QString::number(QRandomGenerator::global()->bounded(1000000));
-        QDir d(root);
-        if (!d.exists(name) && d.mkdir(name))
-            return d.filePath(name);
+        const QString folder = QDir(root).filePath(name);
+        if (MakeNewPrivateFolder(folder))
+            return folder;
     }
     return QString();
 }
@@ -459,17 +460,12 @@ void TEmailWindow::BntSendClick()
         return;
     }
     const QString path = QDir(folder).filePath(name);
-    {
-        QFile f(path);
-        const auto &data = EncodedFile->Data();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            f.write(reinterpret_cast<const char *>(data.data()), qint64(data.size())) != qint64(data.size())) {
-            f.close();
-            QFile::remove(path);
-            QDir().rmdir(folder);
-            Message(kNoAttach, false);
-            return;
-        }
+    // The picture goes to the mail client only: no other user may read it.
+    const auto &data = EncodedFile->Data();
+    if (!WritePrivateFile(path, reinterpret_cast<const char *>(data.data()), qint64(data.size()))) {
+        QDir().rmdir(folder);
+        Message(kNoAttach, false);
+        return;
     }
     AttachmentWritten = true;
     AttachmentPath = path;

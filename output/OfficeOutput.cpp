@@ -1,5 +1,6 @@
 #include "output/OfficeOutput.h"
 
+#include "output/PrivateWorkFiles.h"
 #include "platform/office/OfficeDocuments.h"
 #include "platform/office/OfficeProgram.h"
 #include "platform/x11/WindowInfo.h"
@@ -13,11 +14,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,6 +90,29 @@ void RemoveOldDocuments(QDir &dir)
         dir.remove(f);
 }
 
+// Documents whose window the suite did not show in time, so that they had to stay for it;
+// what is still there goes when the program ends.
+class TLeftDocuments {
+public:
+    ~TLeftDocuments() { RemoveAll(); }
+    void Add(const QString &file) { Files_.push_back(QFile::encodeName(file)); }
+    void RemoveAll()
+    {
+        for (const QByteArray &f : Files_)
+            ::unlink(f.constData());
+        Files_.clear();
+    }
+
+private:
+    std::vector<QByteArray> Files_;
+};
+
+TLeftDocuments &LeftDocuments()
+{
+    static TLeftDocuments left;
+    return left;
+}
+
 bool ClipboardPicture(office::TOfficePicture &pic)
 {
     const QImage img = QGuiApplication::clipboard()->image();
@@ -105,6 +130,11 @@ bool ClipboardPicture(office::TOfficePicture &pic)
 }
 
 } // namespace
+
+void RemoveLeftOfficeDocuments()
+{
+    LeftDocuments().RemoveAll();
+}
 
 QString OfficeWorkFolder()
 {
@@ -131,20 +161,21 @@ bool SendToOffice(TOfficeApp app, bool activate, uint32_t &window, const TOffice
 
     QDir dir(run.WorkFolder);
     const QString ext = app == TOfficeApp::Word ? QStringLiteral(".fodt") : QStringLiteral(".fodp");
-    if (!dir.mkpath(QStringLiteral(".")))
+    if (!MakePrivateFolder(run.WorkFolder))
         return wait.Fail(QString::fromUtf8(kCannotWrite) + run.WorkFolder);
     RemoveOldDocuments(dir);
     const QString file =
         dir.filePath(QStringLiteral("Picture-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + ext);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(app == TOfficeApp::Word ? office::MakeFlatTextDocument(pic) : office::MakeFlatPresentation(pic)) < 0 ||
-        !out.commit())
+    // The screenshot inside goes to the suite only: no other user may read it.
+    const QByteArray doc = app == TOfficeApp::Word ? office::MakeFlatTextDocument(pic) : office::MakeFlatPresentation(pic);
+    if (!WritePrivateFile(file, doc.constData(), doc.size()))
         return wait.Fail(QString::fromUtf8(kCannotWrite) + file);
 
     const auto before = SuiteWindows(app);
-    if (!office::StartOfficeWithNewDocument(run.Program, file))
+    if (!office::StartOfficeWithNewDocument(run.Program, file)) {
+        QFile::remove(file);
         return wait.Fail(QString::fromUtf8(kCannotStart));
+    }
 
     // The new document's window is the one that was not there before the start.
     QElapsedTimer t;
@@ -157,6 +188,12 @@ bool SendToOffice(TOfficeApp app, bool activate, uint32_t &window, const TOffice
         if (!window)
             QThread::msleep(100);
     }
+    // The suite shows the new document once it has read the file, which is then no longer
+    // needed; without a window the file stays for it until the next call or the end.
+    if (window)
+        QFile::remove(file);
+    else
+        LeftDocuments().Add(file);
     if (window && activate)
         x11::ActivateWindow(window);
     return true;

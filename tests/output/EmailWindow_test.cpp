@@ -25,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
+
+#include "TestOtherUser.h"
 
 namespace {
 
@@ -394,6 +397,41 @@ TEST_F(EmailWindowTest, TypedPathLandsInsideEmailFolder)
     EXPECT_EQ(QFileInfo(fi.absolutePath()).absolutePath(), QDir(Dir.filePath("Email")).absolutePath());
     EXPECT_TRUE(fi.exists());
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("x.png")));
+}
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// The attachment holds the user's picture: it is theirs alone, in folders that are theirs
+// alone, also where an earlier version left the "Email" folder open to all.
+TEST_F(EmailWindowTest, TheAttachmentAndItsFoldersArePrivate)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
+    const QString root = Dir.filePath("Email");
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    const mode_t old = ::umask(022);
+    auto w = Open();
+    SendAndKeep(*w);
+    ::umask(old);
+    ASSERT_TRUE(w->Sent);
+    const QString folder = QFileInfo(w->AttachmentPath).absolutePath();
+    EXPECT_EQ(ModeOf(root), 0700u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(w->AttachmentPath), 0600u);
+    TOtherUser other;
+    if (!other.Ok())
+        GTEST_SKIP() << TOtherUser::kSkipReason;
+    QFile open(Dir.filePath("open.txt"));
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(open.fileName()).constData(), 0644), 0);
+    EXPECT_TRUE(other.CanRead(open.fileName().toStdString())) << "the other user reaches the folder";
+    EXPECT_FALSE(other.CanRead(w->AttachmentPath.toStdString()));
+    EXPECT_FALSE(other.CanRead(folder.toStdString()));
 }
 
 TEST_F(EmailWindowTest, NoMailProgramFailsWithItsText)

@@ -17,6 +17,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "TestOtherUser.h"
+
 namespace {
 
 office::TOfficePicture Picture(int w, int h, double dpi = 96)
@@ -228,4 +232,43 @@ TEST(OfficeOutput, EarlierDocumentsAreRemovedAtTheNextCall)
     ASSERT_EQ(left.size(), 2) << left.join(',').toStdString();
     EXPECT_TRUE(left.contains(QStringLiteral("keep.txt")));
     EXPECT_TRUE(left.filter(QRegularExpression(QStringLiteral("^Picture-.*\\.fodt$"))).size() == 1);
+}
+
+namespace {
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+} // namespace
+
+// The document holds the user's screenshot: it is theirs alone, in a folder that is theirs
+// alone (also one an earlier version left open to all). A suite that shows no window in time
+// leaves it for later: it goes when the program ends.
+TEST(OfficeOutput, TheDocumentIsPrivateAndRemovedWhenTheProgramEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString work = dir.filePath(QStringLiteral("Office"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0755), 0);
+    QGuiApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB32));
+    const mode_t old = ::umask(022);
+    uint32_t window = 0;
+    const bool sent = SendToOffice(TOfficeApp::Word, false, window, {QStringLiteral("/bin/true"), work, 0});
+    ::umask(old);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(window, 0u);
+    const QStringList files = QDir(work).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString doc = QDir(work).filePath(files[0]);
+    EXPECT_EQ(ModeOf(work), 0700u);
+    EXPECT_EQ(ModeOf(doc), 0600u);
+    TOtherUser other;
+    if (other.Ok())
+        EXPECT_FALSE(other.CanRead(doc.toStdString()));
+    RemoveLeftOfficeDocuments();
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
 }

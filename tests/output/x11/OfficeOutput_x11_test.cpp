@@ -128,6 +128,9 @@ TEST_F(OfficeDesktop, WordOpensANewUntitledDocumentWithThePictureAndActivatesIt)
     uint32_t first = 0;
     ASSERT_TRUE(SendToOffice(TOfficeApp::Word, true, first, Run()));
     ASSERT_NE(first, 0u);
+    // Once the suite shows the document it has read it: the file (and the screenshot in it)
+    // is gone, while the window below still shows the picture.
+    EXPECT_TRUE(QDir(Work->path()).entryList(QDir::Files).isEmpty());
     const std::string title = x11::GetWindowTitle(first);
     EXPECT_NE(title.find("Untitled"), std::string::npos) << title;
     EXPECT_NE(title.find("LibreOffice Writer"), std::string::npos) << title;
