@@ -22,6 +22,8 @@
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -34,6 +36,18 @@
 namespace {
 
 QString GammaText(double g) { return QString::asprintf("%.2f", g); }
+
+// The three rows of the control strip: 84 of its 113 pixels, so that a bottom panel that
+// reserves no room on the desktop still leaves the last row free.
+constexpr int kRow0 = 2, kRow1 = 30, kRow2 = 58;
+constexpr int crMyOpenHand = 1225;
+
+// Copies the inclusive rectangle `r` of `from` into `to` (one size, 24-bit).
+void CopyRect(const TPxBitmap &from, TPxBitmap &to, const QRect &r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(to.Row24(y) + r.left(), from.Row24(y) + r.left(), size_t(r.width()) * 3);
+}
 
 // Copies the pixels of `from` into `to` (one size, 24-bit) outside the inclusive rectangle.
 void CopyOutside(const TPxBitmap &from, TPxBitmap &to, const QRect &skip)
@@ -96,28 +110,28 @@ TEnhanceColors::TEnhanceColors(TimgFrame &frame, TProgramSettings &settings)
     ProcessPanel->hide();
 
     CP2 = new QWidget(this);
-    B = MakeRow(CP2, QStringLiteral("明暗度："), -100, 100, 0, 4);
-    C = MakeRow(CP2, QStringLiteral("对比度："), -100, 100, 0, 38);
+    B = MakeRow(CP2, QStringLiteral("明暗度："), -100, 100, 0, kRow0);
+    C = MakeRow(CP2, QStringLiteral("对比度："), -100, 100, 0, kRow1);
     Label3 = new QLabel(QStringLiteral("灰度："), CP2);
-    Label3->setGeometry(0, 72, 60, 22);
+    Label3->setGeometry(0, kRow2 + 2, 60, 22);
     GSlider = new TKorvexTrackBar(CP2);
     GSlider->setRange(0, 1800);
     GSlider->setValue(900);
-    GSlider->setGeometry(60, 70, 150, 26);
+    GSlider->setGeometry(60, kRow2, 150, 26);
     GEdit = new QLineEdit(QStringLiteral("1.00"), CP2);
-    GEdit->setGeometry(214, 72, 44, 22);
+    GEdit->setGeometry(214, kRow2 + 2, 44, 22);
     GUD = new TUpDown(CP2);
-    GUD->setGeometry(258, 72, 17, 22);
+    GUD->setGeometry(258, kRow2 + 2, 17, 22);
     GReset = new QPushButton(QStringLiteral("X"), CP2);
-    GReset->setGeometry(278, 72, 22, 22);
+    GReset->setGeometry(278, kRow2 + 2, 22, 22);
     GReset->hide();
-    Red = MakeRow(CP2, QStringLiteral("红色："), -255, 255, 310, 4);
-    Gr = MakeRow(CP2, QStringLiteral("绿色："), -255, 255, 310, 38);
-    Blue = MakeRow(CP2, QStringLiteral("蓝色："), -255, 255, 310, 72);
-    H = MakeRow(CP2, QStringLiteral("色相："), -180, 180, 620, 4);
-    S = MakeRow(CP2, QStringLiteral("饱和度："), -100, 100, 620, 38);
+    Red = MakeRow(CP2, QStringLiteral("红色："), -255, 255, 310, kRow0);
+    Gr = MakeRow(CP2, QStringLiteral("绿色："), -255, 255, 310, kRow1);
+    Blue = MakeRow(CP2, QStringLiteral("蓝色："), -255, 255, 310, kRow2);
+    H = MakeRow(CP2, QStringLiteral("色相："), -180, 180, 620, kRow0);
+    S = MakeRow(CP2, QStringLiteral("饱和度："), -100, 100, 620, kRow1);
     BntReset = new QPushButton(QStringLiteral("全部重置"), CP2);
-    BntReset->setGeometry(680, 72, 90, 26);
+    BntReset->setGeometry(680, kRow2, 90, 26);
     BntOriginalSize1 = new QToolButton(CP2);
     BntOriginalSize1->setText(QStringLiteral("1:1"));
     BntOriginalSize1->setToolTip(QStringLiteral("实际大小"));
@@ -131,24 +145,24 @@ TEnhanceColors::TEnhanceColors(TimgFrame &frame, TProgramSettings &settings)
     int bx = 940;
     for (QToolButton *b : {BntOriginalSize1, BntBestFit1, BntSideBySide}) {
         b->setCheckable(true);
-        b->setGeometry(bx, 4, 40, 24);
+        b->setGeometry(bx, kRow0, 40, 24);
         bx += 42;
         group->addButton(b);
     }
     Label9 = new QLabel(QStringLiteral("100%"), CP2);
-    Label9->setGeometry(1070, 4, 60, 24);
+    Label9->setGeometry(1070, kRow0, 60, 24);
     TipLabel = new QLabel(QStringLiteral("提示：在滚动条上滚动鼠标滚轮可进行细微的调整。"), CP2);
-    TipLabel->setGeometry(940, 36, 360, 20);
+    TipLabel->setGeometry(940, kRow1 + 3, 360, 20);
     ChkKeepSettings = new QCheckBox(QStringLiteral("保存设置"), CP2);
     ChkKeepSettings->setToolTip(QStringLiteral("记录设置以便下次使用"));
-    ChkKeepSettings->setGeometry(940, 72, 100, 22);
+    ChkKeepSettings->setGeometry(940, kRow2 + 2, 100, 22);
     BntPreview = new QPushButton(QStringLiteral("按下可查看原始图像"), CP2);
-    BntPreview->setGeometry(1046, 70, 150, 26);
+    BntPreview->setGeometry(1046, kRow2, 150, 26);
     BntOK = new QPushButton(QStringLiteral("确定"), CP2);
     BntOK->setDefault(true);
-    BntOK->setGeometry(1204, 70, 80, 26);
+    BntOK->setGeometry(1204, kRow2, 80, 26);
     BntCancel = new QPushButton(QStringLiteral("取消"), CP2);
-    BntCancel->setGeometry(1290, 70, 80, 26);
+    BntCancel->setGeometry(1290, kRow2, 80, 26);
 
     SliderTimer = new QTimer(this);
     SliderTimer->setSingleShot(true);
@@ -195,17 +209,33 @@ TEnhanceColors::TEnhanceColors(TimgFrame &frame, TProgramSettings &settings)
     connect(BntOriginalSize1, &QToolButton::clicked, this, [this] { SetLayout(1); });
     connect(BntBestFit1, &QToolButton::clicked, this, [this] { SetLayout(2); });
     connect(BntSideBySide, &QToolButton::clicked, this, [this] { SetLayout(3); });
-    connect(BntPreview, &QPushButton::pressed, this, [this] {
-        StopWorker();
-        SliderTimer->stop();
-        WholeTimer->stop();
-        Pic->SetBitmap(*Source_);
-        ShowingOriginal = true;
+    connect(BntPreview, &QPushButton::pressed, this, [this] { PeekPressed(); });
+    connect(BntPreview, &QPushButton::released, this, [this] { PeekReleased(); });
+    // A button held on the preview shows the original; the wheel zooms; a plain move sets
+    // the cursor and brings the keys to the preview.
+    connect(Pic, &TPicView::OnMouseDown, this, [this](QMouseEvent *) { PicMouseDown(); });
+    connect(Pic, &TPicView::OnMouseUp, this, [this](QMouseEvent *e) {
+        if (e->buttons() == Qt::NoButton)
+            PicMouseUp();
     });
-    connect(BntPreview, &QPushButton::released, this, [this] {
-        ShowingOriginal = false;
-        RestartPreviewTimer();
+    connect(Pic, &TPicView::OnMouseMove, this, [this](QMouseEvent *e) {
+        if (e->buttons() != Qt::NoButton)
+            return;
+        UpdateViewCursor();
+        if (!IsEditFocused() && !Pic->hasFocus())
+            Pic->setFocus();
     });
+    connect(Pic, &TPicView::OnMouseWheelUp, this, [this](Qt::KeyboardModifiers, QPoint, bool *handled) {
+        *handled = true;
+        ZoomInBy(50);
+    });
+    connect(Pic, &TPicView::OnMouseWheelDown, this, [this](Qt::KeyboardModifiers, QPoint, bool *handled) {
+        *handled = true;
+        ZoomOutBy(50);
+    });
+    // The captions of the side-by-side layout.
+    connect(Pic0, &TPicView::OnDrawBackBuffer, this, [this](QImage *b) { DrawCaption(*b, true); });
+    connect(Pic, &TPicView::OnDrawBackBuffer, this, [this](QImage *b) { DrawCaption(*b, ShowingOriginal); });
     connect(BntOK, &QPushButton::clicked, this, [this] { BntOKClick(); });
     connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -349,6 +379,12 @@ void TEnhanceColors::FormShow()
     }
     Activated = true;
     SetDefaultCursor();
+    // The keys go to the preview from the start.
+    QTimer::singleShot(0, this, [this] {
+        if (!IsEditFocused())
+            Pic->setFocus();
+        UpdateViewCursor();
+    });
 }
 
 void TEnhanceColors::ApplyModeLayout()
@@ -443,11 +479,12 @@ void TEnhanceColors::PreparePreviewSource()
     }
     Pic->SetBitmap(*Source_);
     Pic->SetZoom(100);
+    if (Layout == 1) // the middle of the picture in view
+        Pic->SetViewXY(std::max(0, (Source_->Width() - Pic->ClientWidth()) / 2),
+                       std::max(0, (Source_->Height() - Pic->ClientHeight()) / 2));
     if (Pic0->isVisible())
         Pic0->SetBitmap(*Source_);
-    Label9->setText(Layout == 1 ? QString::number(std::lround(Pic->Zoom())) + QLatin1Char('%')
-                                : QString::number(std::lround(Source_->Width() * 100.0 / std::max(1, Target_.Width()))) +
-                                      QLatin1Char('%'));
+    UpdateZoomLabel();
 }
 
 void TEnhanceColors::LayoutParts()
@@ -487,7 +524,8 @@ void TEnhanceColors::SetLayout(int layout)
     (Layout == 1 ? BntOriginalSize1 : Layout == 2 ? BntBestFit1 : BntSideBySide)->setChecked(true);
     Pic0->setVisible(Layout == 3);
     LayoutParts();
-    const Qt::ScrollBarPolicy bars = Layout == 3 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    // The reduced layouts show a copy fitted to the view: bars would only take room from it.
+    const Qt::ScrollBarPolicy bars = Layout == 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     Pic->setHorizontalScrollBarPolicy(bars);
     Pic->setVerticalScrollBarPolicy(bars);
     PreparePreviewSource();
@@ -502,6 +540,7 @@ void TEnhanceColors::SetLayout(int layout)
             Pic->Update();
         }
     }
+    UpdateViewCursor();
 }
 
 QRect TEnhanceColors::VisibleRegion(int margin) const
@@ -619,12 +658,215 @@ void TEnhanceColors::keyPressEvent(QKeyEvent *e)
     if (Running_)
         return;
     const int k = e->key();
-    if (k == Qt::Key_A)
+    // Keys the preview (or a slider) did not take; the edits keep theirs.
+    if (k == Qt::Key_A) {
         SetLayout(1);
-    else if (k == Qt::Key_Space || k == Qt::Key_B)
+        return;
+    }
+    if (k == Qt::Key_Space || k == Qt::Key_B) {
         SetLayout(2);
-    else
+        return;
+    }
+    if (IsEditFocused()) {
         QDialog::keyPressEvent(e);
+        return;
+    }
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) {
+        const int n = k - Qt::Key_0;
+        if (n == 0) {
+            if (Layout != 2)
+                SetLayout(2);
+        } else if (Layout == 1 && Pic->Zoom() == n * 100.0) {
+            SetLayout(2);
+        } else {
+            ZoomToPercent(n * 100);
+        }
+    } else if (k == Qt::Key_Plus || k == Qt::Key_Equal) {
+        ZoomInBy(100);
+    } else if (k == Qt::Key_Minus) {
+        ZoomOutBy(100);
+    } else if (Layout == 1 && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down)) {
+        ScrollPreviewBy(k == Qt::Key_Left ? -60 : k == Qt::Key_Right ? 60 : 0,
+                        k == Qt::Key_Up ? -60 : k == Qt::Key_Down ? 60 : 0);
+    } else if (Layout == 1 && (k == Qt::Key_PageUp || k == Qt::Key_PageDown)) {
+        ScrollPreviewBy(0, (k == Qt::Key_PageUp ? -1 : 1) * (Pic->ClientHeight() / 2));
+    } else {
+        QDialog::keyPressEvent(e);
+    }
+}
+
+bool TEnhanceColors::IsEditFocused() const
+{
+    // The spin edits and the gamma edit take digits and signs themselves.
+    for (const QWidget *w = focusWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const TMySpinEdit *>(w))
+            return true;
+        if (w == this)
+            break;
+    }
+    return false;
+}
+
+double TEnhanceColors::PreviewFitZoom() const
+{
+    const int w = Pic->ImageWidth(), h = Pic->ImageHeight();
+    if (w < 1 || h < 1)
+        return 100;
+    return std::min(Pic->ClientHeight() / (h / 100.0), Pic->ClientWidth() / (w / 100.0));
+}
+
+void TEnhanceColors::UpdateViewCursor()
+{
+    // The hand only where there is something to drag into view.
+    const int c = Pic->Zoom() > PreviewFitZoom() + 2 ? crMyOpenHand : crDefault;
+    if (Pic->Cursor() != c)
+        Pic->SetCursor(c);
+}
+
+void TEnhanceColors::UpdateZoomLabel()
+{
+    Label9->setText(Layout == 1 ? QString::number(std::lround(Pic->Zoom())) + QLatin1Char('%')
+                                : QString::number(std::lround(Source_->Width() * 100.0 / std::max(1, Target_.Width()))) +
+                                      QLatin1Char('%'));
+}
+
+void TEnhanceColors::ZoomAboutCentre(double zoom)
+{
+    if (zoom != Pic->Zoom())
+        Pic->ZoomAt(Pic->ClientWidth() / 2, Pic->ClientHeight() / 2, zoom);
+    UpdateZoomLabel();
+    UpdateViewCursor();
+}
+
+void TEnhanceColors::ZoomInBy(int step)
+{
+    if (Running_ || Layout == 3 || Pic->Zoom() >= 5000)
+        return;
+    if (Layout == 2) {
+        // A picture shown whole at best fit is already at 100 %: the step goes on from there.
+        const bool unreduced = FitCopy_.Width() == Target_.Width();
+        SetLayout(1);
+        if (unreduced)
+            ZoomAboutCentre(std::min(100.0 + step, 5000.0));
+        return;
+    }
+    ZoomAboutCentre(std::min(Pic->Zoom() + step, 5000.0));
+}
+
+void TEnhanceColors::ZoomOutBy(int step)
+{
+    if (Running_ || Layout == 3)
+        return;
+    if (Pic->Zoom() > 100)
+        ZoomAboutCentre(std::max(Pic->Zoom() - step, 100.0));
+    else if (Layout != 2)
+        SetLayout(2);
+}
+
+void TEnhanceColors::ZoomToPercent(int percent)
+{
+    if (Running_ || Layout == 3)
+        return;
+    if (Layout != 1)
+        SetLayout(1);
+    ZoomAboutCentre(std::clamp(double(percent), 100.0, 5000.0));
+}
+
+void TEnhanceColors::ScrollPreviewBy(int dx, int dy)
+{
+    Pic->SetViewXY(Pic->ViewX() + dx, Pic->ViewY() + dy);
+}
+
+void TEnhanceColors::PeekPressed()
+{
+    if (Running_)
+        return;
+    RestartAfterPeek_ = SliderTimer->isActive() || WholeTimer->isActive() || WorkerRunning() || NeedsRepaint_.load();
+    StopWorker();
+    SliderTimer->stop();
+    WholeTimer->stop();
+    // Only the part in view (and a few pixels round it) is swapped for the original.
+    const QRect r = VisibleRegion(5);
+    TPxBitmap &shown = Pic->Bitmap();
+    if (!r.isEmpty() && shown.Width() == Source_->Width() && shown.Height() == Source_->Height()) {
+        PeekBackup_ = PxCrop(shown, PxRectInclusive(r.left(), r.top(), r.right(), r.bottom()));
+        CopyRect(*Source_, shown, r);
+        PeekRect_ = r;
+    } else {
+        Pic->SetBitmap(*Source_);
+        PeekRect_ = QRect();
+    }
+    ShowingOriginal = true;
+    Pic->Update();
+}
+
+void TEnhanceColors::PeekReleased()
+{
+    if (!ShowingOriginal)
+        return;
+    ShowingOriginal = false;
+    TPxBitmap &shown = Pic->Bitmap();
+    if (PeekRect_.isValid() && PeekBackup_.Width() == PeekRect_.width() && PeekBackup_.Height() == PeekRect_.height() &&
+        PeekRect_.right() < shown.Width() && PeekRect_.bottom() < shown.Height()) {
+        for (int y = 0; y < PeekRect_.height(); ++y)
+            std::memcpy(shown.Row24(PeekRect_.top() + y) + PeekRect_.left(), PeekBackup_.Row24(y),
+                        size_t(PeekRect_.width()) * 3);
+        Pic->Update();
+        PeekRect_ = QRect();
+        if (RestartAfterPeek_)
+            RestartPreviewTimer();
+    } else {
+        PeekRect_ = QRect();
+        Pic->Update();
+        RestartPreviewTimer();
+    }
+    if (!IsEditFocused())
+        Pic->setFocus();
+}
+
+void TEnhanceColors::PicMouseDown()
+{
+    if (Running_)
+        return;
+    // The whole original while a button is held; the release computes the preview again.
+    StopWorker();
+    SliderTimer->stop();
+    WholeTimer->stop();
+    TPxBitmap &shown = Pic->Bitmap();
+    if (shown.Width() == Source_->Width() && shown.Height() == Source_->Height())
+        CopyRect(*Source_, shown, QRect(0, 0, shown.Width(), shown.Height()));
+    else
+        Pic->SetBitmap(*Source_);
+    PeekRect_ = QRect();
+    ShowingOriginal = true;
+    Pic->Update();
+}
+
+void TEnhanceColors::PicMouseUp()
+{
+    if (!ShowingOriginal)
+        return;
+    ShowingOriginal = false;
+    PeekRect_ = QRect();
+    Pic->Update();
+    RestartPreviewTimer();
+    if (!IsEditFocused())
+        Pic->setFocus();
+}
+
+void TEnhanceColors::DrawCaption(QImage &buffer, bool before) const
+{
+    if (!Pic0->isVisible())
+        return;
+    QPainter p(&buffer);
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(ContrastColor(Frame_.Pic->BackgroundColor()));
+    const QRect r(QPoint(2, 10), QPoint(std::max(10, buffer.width() - 6) - 1, 39));
+    p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               before ? QStringLiteral("之前") : QStringLiteral("之后"));
 }
 
 void TEnhanceColors::done(int r)

@@ -18,6 +18,7 @@
 #include <thread>
 
 class QCheckBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -98,6 +99,24 @@ public:
     void ResetAll();
     void BntOKClick();
 
+    // Navigation of the preview. Nothing side by side; a step up from best fit switches to
+    // actual size, a step down at 100 % back to best fit; zooms are about the view's centre.
+    void ZoomInBy(int step);
+    void ZoomOutBy(int step);
+    void ZoomToPercent(int percent);
+    void ScrollPreviewBy(int dx, int dy);
+    // A spin edit or the gamma edit has the keys.
+    bool IsEditFocused() const;
+    // The open hand when the picture is larger than the view at this zoom, else the arrow.
+    void UpdateViewCursor();
+    // The peek button: the original in the part in view until it is let go.
+    void PeekPressed();
+    void PeekReleased();
+    // A mouse button on the preview: the whole original until it is let go.
+    void PicMouseDown();
+    void PicMouseUp();
+    QRect PeekRect() const { return PeekRect_; }
+
 protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -118,6 +137,11 @@ private:
     // Places the image area, the views and the control strip for the current size.
     void LayoutParts();
     void WriteSettings();
+    double PreviewFitZoom() const;
+    void UpdateZoomLabel();
+    void ZoomAboutCentre(double zoom);
+    // "之前" / "之后" over a view of the side-by-side layout.
+    void DrawCaption(QImage &buffer, bool before) const;
 
     TimgFrame &Frame_;
     TProgramSettings &Settings_;
@@ -138,6 +162,10 @@ private:
     int CP2Height_ = 113;
     std::atomic<bool> CancelWorker_{false};
     std::atomic<bool> NeedsRepaint_{false};
+    // The part of the preview a peek replaced, and its adjusted pixels (empty rectangle: none).
+    QRect PeekRect_;
+    TPxBitmap PeekBackup_;
+    bool RestartAfterPeek_ = true;
     bool Shown_ = false;
     bool Running_ = false;
 };

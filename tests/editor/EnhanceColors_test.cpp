@@ -6,9 +6,13 @@
 #include "shell/KorvexTrackBar.h"
 #include "shell/MyProgressBar.h"
 #include "shell/MySpinEdit.h"
+#include "shell/WindowUtils.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +46,39 @@ bool Same(const TPxBitmap &a, const TPxBitmap &b)
         if (std::memcmp(a.Scanline(y), b.Scanline(y), size_t(a.Width()) * 3) != 0)
             return false;
     return true;
+}
+
+// Sent to the preview, as the desktop sends a key to the control that has the focus.
+void KeyTo(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void WheelOn(TPicView *v, bool up)
+{
+    const QPointF at(v->viewport()->width() / 2.0, v->viewport()->height() / 2.0);
+    QWheelEvent e(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->viewport(), &e);
+}
+
+void MouseOn(TPicView *v, QEvent::Type type, Qt::MouseButtons held)
+{
+    const QPointF at(20, 20);
+    QMouseEvent e(type, at, v->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &e);
+}
+
+// Pixels of `a` and `b` that differ inside and outside the inclusive rectangle `r`.
+std::pair<int, int> DiffersInOut(const TPxBitmap &a, const TPxBitmap &b, const QRect &r)
+{
+    int in = 0, out = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (!(a.Row24(y)[x] == b.Row24(y)[x]))
+                ++(r.contains(x, y) ? in : out);
+    return {in, out};
 }
 
 class Colors : public EditorFixture {
@@ -271,6 +308,189 @@ TEST_F(Colors, OkChangesOnlyTheSelectionInOneStepAndCancelNothing)
                 inside += differs;
         }
     EXPECT_GT(inside, 1000);
+}
+
+TEST_F(Colors, ZoomKeysAndWheelStepBetweenTheLayouts)
+{
+    // A picture larger than the preview: best fit shows a reduced copy.
+    Frame->Pic->SetBitmap(Noise(1600, 1400));
+    Settings.LastZoomSize = 2;
+    auto d = Open();
+    ASSERT_EQ(d->Layout, 2);
+    TPicView *v = d->Pic;
+    struct Step {
+        const char *What;
+        std::function<void()> Act;
+        int Layout;
+        double Zoom;
+    };
+    auto key = [v](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { return [v, k, m] { KeyTo(v, k, m); }; };
+    const std::vector<Step> steps = {
+        {"+ at best fit: actual size", key(Qt::Key_Plus), 1, 100},
+        {"+", key(Qt::Key_Plus), 1, 200},
+        {"keypad +", key(Qt::Key_Plus, Qt::KeypadModifier), 1, 300},
+        {"-", key(Qt::Key_Minus), 1, 200},
+        {"- twice", [&] { KeyTo(v, Qt::Key_Minus); KeyTo(v, Qt::Key_Minus); }, 2, 100},
+        {"3", key(Qt::Key_3), 1, 300},
+        {"3 at 300 %: best fit", key(Qt::Key_3), 2, 100},
+        {"keypad 9", key(Qt::Key_9, Qt::KeypadModifier), 1, 900},
+        {"0", key(Qt::Key_0), 2, 100},
+        {"A", key(Qt::Key_A), 1, 100},
+        {"Space", key(Qt::Key_Space), 2, 100},
+        {"wheel up at best fit", [&] { WheelOn(v, true); }, 1, 100},
+        {"wheel up", [&] { WheelOn(v, true); }, 1, 150},
+        {"wheel down twice", [&] { WheelOn(v, false); WheelOn(v, false); }, 2, 100},
+        {"side by side", [&] { d->BntSideBySide->click(); }, 3, 100},
+        {"+ side by side", key(Qt::Key_Plus), 3, 100},
+        {"4 side by side", key(Qt::Key_4), 3, 100},
+        {"wheel side by side", [&] { WheelOn(v, true); }, 3, 100},
+        {"0 side by side", key(Qt::Key_0), 2, 100},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Act();
+        EXPECT_EQ(d->Layout, s.Layout);
+        EXPECT_DOUBLE_EQ(v->Zoom(), s.Zoom);
+    }
+    KeyTo(v, Qt::Key_3);
+    EXPECT_EQ(d->Label9->text(), QStringLiteral("300%"));
+    // The hand where the picture can be dragged, the arrow where it is seen whole.
+    EXPECT_EQ(v->Cursor(), 1225);
+    KeyTo(v, Qt::Key_0);
+    EXPECT_EQ(v->Cursor(), 0);
+    EXPECT_EQ(d->Label9->text(),
+              QString::number(std::lround(v->ImageWidth() * 100.0 / 1600)) + QLatin1Char('%'));
+    // The digits of a spin edit stay the edit's.
+    d->B.Edit->setFocus();
+    ASSERT_TRUE(d->IsEditFocused());
+    KeyTo(d.get(), Qt::Key_5);
+    EXPECT_EQ(d->Layout, 2);
+}
+
+TEST_F(Colors, AStepUpFromAPictureShownWholeGoesOnFromItsActualSize)
+{
+    Frame->Pic->SetBitmap(Noise(300, 200));
+    Settings.LastZoomSize = 2;
+    auto d = Open();
+    KeyTo(d->Pic, Qt::Key_Plus);
+    EXPECT_EQ(d->Layout, 1);
+    EXPECT_DOUBLE_EQ(d->Pic->Zoom(), 200);
+    // At 100 % a picture smaller than the view gives nothing to drag.
+    KeyTo(d->Pic, Qt::Key_1);
+    EXPECT_EQ(d->Pic->Cursor(), 0);
+}
+
+TEST_F(Colors, ArrowsAndPagesScrollOnlyAtActualSize)
+{
+    Frame->Pic->SetBitmap(Noise(1600, 1400));
+    Settings.LastZoomSize = 1;
+    auto d = Open();
+    TPicView *v = d->Pic;
+    v->SetViewXY(200, 300);
+    const int half = v->ClientHeight() / 2;
+    struct Case {
+        int Key, Dx, Dy;
+    };
+    for (const Case &c : {Case{Qt::Key_Right, 60, 0}, Case{Qt::Key_Left, -60, 0}, Case{Qt::Key_Down, 0, 60},
+                          Case{Qt::Key_Up, 0, -60}, Case{Qt::Key_PageDown, 0, half}, Case{Qt::Key_PageUp, 0, -half}}) {
+        SCOPED_TRACE(c.Key);
+        const int x = v->ViewX(), y = v->ViewY();
+        KeyTo(v, c.Key);
+        EXPECT_EQ(v->ViewX(), x + c.Dx);
+        EXPECT_EQ(v->ViewY(), y + c.Dy);
+    }
+    KeyTo(v, Qt::Key_B);
+    const int x = v->ViewX(), y = v->ViewY();
+    KeyTo(v, Qt::Key_Right);
+    KeyTo(v, Qt::Key_PageDown);
+    EXPECT_EQ(v->ViewX(), x);
+    EXPECT_EQ(v->ViewY(), y);
+}
+
+TEST_F(Colors, ThePeekButtonShowsTheOriginalInViewAndPutsTheAdjustmentBack)
+{
+    const TPxBitmap pic = Noise(1600, 1400);
+    Frame->Pic->SetBitmap(pic);
+    Settings.LastZoomSize = 1;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        auto d = Open(mode);
+        d->B.Slider->setValue(mode == 1 ? 60 : 40);
+        d->ComputeVisible();
+        d->WholeTimer->stop(); // the test starts the worker itself
+        d->StartWorker();
+        QElapsedTimer t;
+        t.start();
+        while (!d->NeedsRepaint() && t.elapsed() < 20000)
+            QThread::msleep(5);
+        ASSERT_TRUE(d->NeedsRepaint());
+        d->UpdatePicTimerTimer();
+        const TPxBitmap adjusted = d->Pic->Bitmap();
+        d->Pic->SetViewXY(300, 400);
+        d->BntPreview->pressed();
+        EXPECT_TRUE(d->ShowingOriginal);
+        const QRect r = d->PeekRect();
+        EXPECT_EQ(r, d->VisibleRegion(5));
+        // The original inside the part in view, the adjustment outside it.
+        const auto [in, out] = DiffersInOut(d->Pic->Bitmap(), pic, r);
+        EXPECT_EQ(in, 0);
+        EXPECT_GT(out, 0);
+        EXPECT_EQ(DiffersInOut(d->Pic->Bitmap(), adjusted, r).second, 0);
+        d->BntPreview->released();
+        EXPECT_FALSE(d->ShowingOriginal);
+        EXPECT_TRUE(Same(d->Pic->Bitmap(), adjusted));
+        // Nothing was pending, so nothing is computed again.
+        EXPECT_FALSE(d->SliderTimer->isActive());
+        d->reject();
+    }
+}
+
+TEST_F(Colors, AButtonHeldOnThePreviewShowsTheOriginalUntilItIsLetGo)
+{
+    const TPxBitmap pic = Noise(1600, 1400);
+    Frame->Pic->SetBitmap(pic);
+    Settings.LastZoomSize = 1;
+    auto d = Open();
+    d->B.Slider->setValue(40);
+    d->ComputeVisible();
+    const QRect r = d->VisibleRegion();
+    ASSERT_GT(DiffersInOut(d->Pic->Bitmap(), pic, r).first, 0);
+    MouseOn(d->Pic, QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_TRUE(d->ShowingOriginal);
+    EXPECT_FALSE(d->WholeTimer->isActive());
+    EXPECT_TRUE(Same(d->Pic->Bitmap(), pic));
+    MouseOn(d->Pic, QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_FALSE(d->ShowingOriginal);
+    ASSERT_TRUE(d->SliderTimer->isActive());
+    d->SliderTimer->stop();
+    d->ComputeVisible();
+    EXPECT_GT(DiffersInOut(d->Pic->Bitmap(), pic, d->VisibleRegion()).first, 0);
+}
+
+TEST_F(Colors, SideBySideCaptionsSayBeforeAndAfter)
+{
+    // A wide picture leaves background above it, where the captions go.
+    Frame->Pic->SetBitmap(Noise(1600, 300));
+    Settings.LastZoomSize = 3;
+    auto d = Open();
+    ASSERT_TRUE(d->Pic0->isVisible());
+    const QColor ink = ContrastColor(Frame->Pic->BackgroundColor());
+    auto inked = [&](TPicView *v) {
+        const QImage img = v->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 10; y < 40; ++y)
+            for (int x = 2; x < img.width() - 6; ++x)
+                n += QColor(img.pixel(x, y)) == ink;
+        return n;
+    };
+    EXPECT_GT(inked(d->Pic0), 20);
+    const int after = inked(d->Pic);
+    EXPECT_GT(after, 20);
+    MouseOn(d->Pic, QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_GT(inked(d->Pic), 20); // now "之前"
+    MouseOn(d->Pic, QEvent::MouseButtonRelease, Qt::NoButton);
+    d->BntBestFit1->click();
+    EXPECT_EQ(inked(d->Pic), 0);
 }
 
 } // namespace
