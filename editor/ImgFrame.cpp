@@ -262,6 +262,26 @@ QAction *TimgFrame::Later(QMenu *menu, const QString &caption, const QKeySequenc
     return a;
 }
 
+QString TimgFrame::ShortcutText(const QKeySequence &key)
+{
+    if (key.isEmpty())
+        return {};
+    const QKeyCombination c = key[0];
+    const Qt::KeyboardModifiers mods = c.keyboardModifiers();
+    if (!(mods & Qt::KeypadModifier))
+        return key.toString(QKeySequence::NativeText);
+    // Qt writes "Num++" and "Num+-"; the menus read "Num +" and "Num −".
+    const Qt::KeyboardModifiers rest = mods & ~Qt::KeypadModifier;
+    QString prefix;
+    if (rest) {
+        prefix = QKeySequence(QKeyCombination(rest, Qt::Key_A)).toString(QKeySequence::NativeText);
+        prefix.chop(1);
+    }
+    const QString name = c.key() == Qt::Key_Minus ? QStringLiteral("−")
+                                                  : QKeySequence(c.key()).toString(QKeySequence::NativeText);
+    return prefix + QStringLiteral("Num ") + name;
+}
+
 QAction *TimgFrame::Item(QMenu *menu, const QString &caption, const QKeySequence &key,
                          std::function<void()> run)
 {
@@ -269,6 +289,9 @@ QAction *TimgFrame::Item(QMenu *menu, const QString &caption, const QKeySequence
     if (!key.isEmpty()) {
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
+        // A text after a tab is what the menu shows instead of Qt's own for keypad keys.
+        if (key[0].keyboardModifiers() & Qt::KeypadModifier)
+            a->setText(caption + QLatin1Char('\t') + ShortcutText(key));
     }
     a->setProperty(kBuilt, true);
     connect(a, &QAction::triggered, this, [run = std::move(run)] {
@@ -277,6 +300,15 @@ QAction *TimgFrame::Item(QMenu *menu, const QString &caption, const QKeySequence
         } catch (...) {
         }
     });
+    return a;
+}
+
+QAction *TimgFrame::PopItem(QMenu *menu, const QString &caption, const QKeySequence &twinKey,
+                            std::function<void()> run)
+{
+    QAction *a = Item(menu, caption, QKeySequence(), std::move(run));
+    if (!twinKey.isEmpty())
+        a->setText(caption + QLatin1Char('\t') + ShortcutText(twinKey));
     return a;
 }
 
@@ -295,16 +327,21 @@ void TimgFrame::Allow(QToolButton *b, bool on)
 void TimgFrame::AddOutputItems(QMenu *menu)
 {
     using K = QKeySequence;
-    auto output = [this](QMenu *m, const QString &caption, bool built, std::function<void()> run) {
-        return built ? Item(m, caption, K(), std::move(run)) : Later(m, caption);
+    // Each shows the key of its File-menu twin.
+    auto output = [this](QMenu *m, const QString &caption, const K &key, bool built, std::function<void()> run) {
+        QAction *a = built ? PopItem(m, caption, key, std::move(run)) : Later(m, caption);
+        if (!built && !key.isEmpty())
+            a->setText(caption + QLatin1Char('\t') + ShortcutText(key));
+        return a;
     };
-    output(menu, QStringLiteral("电子邮件"), HasEmailOutput(), [this] { BntEmailClick(nullptr); });
-    output(menu, QStringLiteral("打印"), HasPrintOutput(), [this] { BntPrintClick(nullptr); });
+    output(menu, QStringLiteral("电子邮件"), K(), HasEmailOutput(), [this] { BntEmailClick(nullptr); });
+    output(menu, QStringLiteral("打印"), K(Qt::CTRL | Qt::Key_P), HasPrintOutput(), [this] { BntPrintClick(nullptr); });
     if (HasWordOutput() || HasPowerPointOutput() || HasFtpOutput()) {
         QMenu *to = menu->addMenu(QStringLiteral("发送到"));
-        output(to, QStringLiteral("Word"), HasWordOutput(), [this] { MenuWordClick(); });
-        output(to, QStringLiteral("PowerPoint"), HasPowerPointOutput(), [this] { MenuPowerPointClick(); });
-        output(to, QStringLiteral("网络 (FTP)"), HasFtpOutput(), [this] { MenuFTPClick(); });
+        output(to, QStringLiteral("Word"), K(Qt::ALT | Qt::Key_W), HasWordOutput(), [this] { MenuWordClick(); });
+        output(to, QStringLiteral("PowerPoint"), K(Qt::ALT | Qt::Key_P), HasPowerPointOutput(),
+               [this] { MenuPowerPointClick(); });
+        output(to, QStringLiteral("网络 (FTP)"), K(Qt::ALT | Qt::Key_T), HasFtpOutput(), [this] { MenuFTPClick(); });
     } else {
         Later(menu, QStringLiteral("发送到"));
     }
@@ -396,8 +433,12 @@ void TimgFrame::BuildMenus()
     Menu_Lighting->setVisible(false);
     {
         QMenu *reduce = MenuColor->addMenu(QStringLiteral("减少颜色"));
-        for (int n : {256, 128, 64, 32, 16, 8, 4, 2})
-            Item(reduce, QString::number(n) + QStringLiteral(" 色"), K(), [this, n] { ReduceColors(n); });
+        // "256 色 (8 位)" on Ctrl+Shift+8 down to "2 色 (1 位)" on Ctrl+Shift+1.
+        for (int bits = 8; bits >= 1; --bits) {
+            const int n = 1 << bits;
+            Item(reduce, QStringLiteral("%1 色 (%2 位)").arg(n).arg(bits),
+                 K(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_0 + bits)), [this, n] { ReduceColors(n); });
+        }
     }
     Item(MenuColor, QStringLiteral("颜色数量"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { TbItem7Click(); });
     Item(MenuColor, QStringLiteral("屏幕取色器"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { TbItem14Click(); });
@@ -465,48 +506,53 @@ void TimgFrame::BuildMenus()
 
     // Pop-up of the image and of a selection; the mouse work opens them.
     PopupMenu1 = new QMenu(this);
-    Item(PopupMenu1, QStringLiteral("打开"), K(), [this] { MenuOpenClick(); });
-    PopSave = Item(PopupMenu1, QStringLiteral("另存为"), K(), [this] { PopSaveClick(); });
-    PopSaveSelection = Item(PopupMenu1, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectionAs1Click(); });
+    PopItem(PopupMenu1, QStringLiteral("打开"), K(Qt::CTRL | Qt::Key_O), [this] { MenuOpenClick(); });
+    PopSave = PopItem(PopupMenu1, QStringLiteral("另存为"), K(Qt::CTRL | Qt::Key_S), [this] { PopSaveClick(); });
+    PopSaveSelection = PopItem(PopupMenu1, QStringLiteral("选择区域另存为"), K(Qt::ALT | Qt::Key_S),
+                               [this] { SaveSelectionAs1Click(); });
     EditwithExternalProgram1 = PopupMenu1->addMenu(QStringLiteral("使用外部编辑器编辑"));
     EditwithExternalProgram1->menuAction()->setProperty(kBuilt, true);
     connect(EditwithExternalProgram1, &QMenu::aboutToShow, this, [this] { EditwithExternalProgram1Click(); });
-    PopCrop = Item(PopupMenu1, QStringLiteral("裁剪"), K(), [this] { BntCropClick(); });
-    PopCut = Item(PopupMenu1, QStringLiteral("剪切"), K(), [this] { BntCutClick(); });
-    Item(PopupMenu1, QStringLiteral("复制"), K(), [this] { BntCopyClick(); });
-    PopPaste = Item(PopupMenu1, QStringLiteral("粘贴"), K(), [this] { BntPasteClick(); });
-    PopDelete = Item(PopupMenu1, QStringLiteral("删除"), K(), [this] { DeleteMenuClick(); });
+    PopCrop = PopItem(PopupMenu1, QStringLiteral("裁剪"), K(Qt::Key_X), [this] { BntCropClick(); });
+    PopCut = PopItem(PopupMenu1, QStringLiteral("剪切"), K(Qt::CTRL | Qt::Key_X), [this] { BntCutClick(); });
+    PopItem(PopupMenu1, QStringLiteral("复制"), K(Qt::CTRL | Qt::Key_C), [this] { BntCopyClick(); });
+    PopPaste = PopItem(PopupMenu1, QStringLiteral("粘贴"), K(Qt::CTRL | Qt::Key_V), [this] { BntPasteClick(); });
+    PopDelete = PopItem(PopupMenu1, QStringLiteral("删除"), K(Qt::Key_Delete), [this] { DeleteMenuClick(); });
     AddOutputItems(PopupMenu1);
     {
         QMenu *rotate = PopupMenu1->addMenu(QStringLiteral("旋转"));
-        Item(rotate, QStringLiteral("向左旋转"), K(), [this] { RotateFlip('L'); });
-        Item(rotate, QStringLiteral("向右旋转"), K(), [this] { RotateFlip('R'); });
-        Item(rotate, QStringLiteral("水平翻转"), K(), [this] { RotateFlip('H'); });
-        Item(rotate, QStringLiteral("垂直翻转"), K(), [this] { RotateFlip('V'); });
+        PopItem(rotate, QStringLiteral("向左旋转"), K(Qt::Key_L), [this] { RotateFlip('L'); });
+        PopItem(rotate, QStringLiteral("向右旋转"), K(Qt::Key_R), [this] { RotateFlip('R'); });
+        PopItem(rotate, QStringLiteral("水平翻转"), K(Qt::Key_H), [this] { RotateFlip('H'); });
+        PopItem(rotate, QStringLiteral("垂直翻转"), K(Qt::Key_V), [this] { RotateFlip('V'); });
         rotate->addSeparator();
-        Item(rotate, QStringLiteral("任意角度旋转"), K(), [this] { MenuRotateClick(); });
+        PopItem(rotate, QStringLiteral("任意角度旋转"), K(Qt::ALT | Qt::Key_R), [this] { MenuRotateClick(); });
     }
-    Item(PopupMenu1, QStringLiteral("调整大小"), K(), [this] { BntResizeClick(); });
-    Item(PopupMenu1, QStringLiteral("画布大小"), K(), [this] { ShowCanvasDialog(false); });
-    Item(PopupMenu1, QStringLiteral("扩展画布"), K(), [this] { ShowCanvasDialog(true); });
-    PopDraw = Item(PopupMenu1, QStringLiteral("绘制文本、线条..."), K(), [this] { PopDrawClick(); });
-    Item(PopupMenu1, QStringLiteral("标题"), K(), [this] { BntCaptionClick(); });
-    Item(PopupMenu1, QStringLiteral("边缘 / 水印"), K(), [this] { BntEdgeClick(); });
+    PopItem(PopupMenu1, QStringLiteral("调整大小"), K(Qt::CTRL | Qt::Key_R), [this] { BntResizeClick(); });
+    PopItem(PopupMenu1, QStringLiteral("画布大小"), K(Qt::CTRL | Qt::Key_K), [this] { ShowCanvasDialog(false); });
+    PopItem(PopupMenu1, QStringLiteral("扩展画布"), K(Qt::CTRL | Qt::Key_Q), [this] { ShowCanvasDialog(true); });
+    PopDraw = PopItem(PopupMenu1, QStringLiteral("绘制文本、线条..."), K(Qt::Key_D), [this] { PopDrawClick(); });
+    PopItem(PopupMenu1, QStringLiteral("标题"), K(Qt::Key_T), [this] { BntCaptionClick(); });
+    PopItem(PopupMenu1, QStringLiteral("边缘 / 水印"), K(Qt::Key_G), [this] { BntEdgeClick(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
 
     SelectionPopUpMenu = new QMenu(this);
-    Item(SelectionPopUpMenu, QStringLiteral("裁剪"), K(), [this] { BntCropClick(); });
-    Item(SelectionPopUpMenu, QStringLiteral("模糊选择区域"), K(), [this] { MenuBlurSelectionClick(); });
-    Item(SelectionPopUpMenu, QStringLiteral("选择区域另存为"), K(), [this] { SaveSelectiontoFile1Click(); });
-    Item(SelectionPopUpMenu, QStringLiteral("缩放选择区域"), K(), [this] { MenuZoomSelectionClick(); });
-    Item(SelectionPopUpMenu, QStringLiteral("剪切"), K(), [this] { BntCutClick(); });
-    Item(SelectionPopUpMenu, QStringLiteral("复制"), K(), [this] { BntCopyClick(); });
-    SelPaste = Item(SelectionPopUpMenu, QStringLiteral("粘贴"), K(), [this] { BntPasteClick(); });
-    Item(SelectionPopUpMenu, QStringLiteral("删除"), K(), [this] { DeleteMenuClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("裁剪"), K(Qt::Key_X), [this] { BntCropClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("模糊选择区域"), K(Qt::Key_O), [this] { MenuBlurSelectionClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("选择区域另存为"), K(Qt::ALT | Qt::Key_S),
+            [this] { SaveSelectiontoFile1Click(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("缩放选择区域"), K(Qt::Key_Z), [this] { MenuZoomSelectionClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("剪切"), K(Qt::CTRL | Qt::Key_X), [this] { BntCutClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("复制"), K(Qt::CTRL | Qt::Key_C), [this] { BntCopyClick(); });
+    SelPaste = PopItem(SelectionPopUpMenu, QStringLiteral("粘贴"), K(Qt::CTRL | Qt::Key_V),
+                       [this] { BntPasteClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("删除"), K(Qt::Key_Delete), [this] { DeleteMenuClick(); });
     AddOutputItems(SelectionPopUpMenu);
-    Item(SelectionPopUpMenu, QStringLiteral("取消选择"), K(), [this] { MenuSelectNoneClick(); });
-    Item(SelectionPopUpMenu, QStringLiteral("设置选择区域大小"), K(), [this] { MenuSelectSizeClick(); });
-    SelInvert = Item(SelectionPopUpMenu, QStringLiteral("反向选择"), K(), [this] { MenuInvertSelectionClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("取消选择"), K(Qt::CTRL | Qt::Key_D), [this] { MenuSelectNoneClick(); });
+    PopItem(SelectionPopUpMenu, QStringLiteral("设置选择区域大小"), K(Qt::CTRL | Qt::Key_J),
+            [this] { MenuSelectSizeClick(); });
+    SelInvert = PopItem(SelectionPopUpMenu, QStringLiteral("反向选择"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+                        [this] { MenuInvertSelectionClick(); });
     connect(SelectionPopUpMenu, &QMenu::aboutToShow, this, [this] { SelectionPopUpMenuPopup(); });
 
     // A pop-up disables what does not apply at that moment; the keys of the built
@@ -692,7 +738,7 @@ void TimgFrame::BuildToolbar()
             QAction *a = built ? Item(BntMSOfficeMenu, caption, QKeySequence(), std::move(run))
                                : Later(BntMSOfficeMenu, caption);
             if (!key.isEmpty()) // the text only: the File menu's twins hold the keys
-                a->setText(caption + QLatin1Char('\t') + key.toString(QKeySequence::NativeText));
+                a->setText(caption + QLatin1Char('\t') + ShortcutText(key));
             return a;
         };
         item(QStringLiteral("发送到 Word"), QKeySequence(Qt::ALT | Qt::Key_W), HasWordOutput(), [this] { MSOfficeWordClick(); });

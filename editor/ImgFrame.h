@@ -125,6 +125,8 @@ public:
     QString RecentStepCandidate(int step) const;
     void AttachDropTarget();
     static bool DroppableImageExt(const QString &upperExtWithDot);
+    // A key as the menus write it: "Ctrl+Shift+I", "Del", and keypad keys as "Num +", "Num −".
+    static QString ShortcutText(const QKeySequence &key);
     bool Paged() const;
     void UpdatePageButtons();
     void BntNextPageClick();
@@ -474,6 +476,8 @@ private:
     // An item whose command runs here.
     QAction *Item(QMenu *menu, const QString &caption, const QKeySequence &key,
                   std::function<void()> run);
+    // A pop-up's item: it shows the key of its main-menu twin, which holds the key itself.
+    QAction *PopItem(QMenu *menu, const QString &caption, const QKeySequence &twinKey, std::function<void()> run);
     QToolButton *BigButton(const QString &name, const QString &caption, std::function<void()> run);
     // Enables a built command when `on`; a command of later work stays disabled.
     static void Allow(QAction *a, bool on);

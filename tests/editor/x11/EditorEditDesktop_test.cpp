@@ -4,6 +4,7 @@
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
+#include "platform/imaging/ColorOps.h"
 #include "platform/view/PicView.h"
 #include "shell/ProgramSettings.h"
 
@@ -274,6 +275,23 @@ TEST_F(EditDesktop, TheRightButtonOpensThePopUpMenus)
     RunServing(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("/tmp/edit-popup-image.png")});
     Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
     Pump(200);
+}
+
+TEST_F(EditDesktop, CtrlShiftDigitsReduceTheColours)
+{
+    // The digit row's keys with Shift held read as their punctuation on the keyboard; the
+    // reduce-colour items still take them.
+    F->Pic->SetBitmap(Gradient(200, 150));
+    F->Pic->setFocus();
+    Pump(100);
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+4")});
+    Pump(300);
+    EXPECT_LE(PxCountColors(F->Pic->Bitmap()), 16);
+    EXPECT_EQ(F->Pic->Proc().UndoCount(), 1);
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+1")});
+    Pump(300);
+    EXPECT_EQ(PxCountColors(F->Pic->Bitmap()), 2);
+    EXPECT_EQ(F->Pic->Proc().UndoCount(), 2);
 }
 
 } // namespace
