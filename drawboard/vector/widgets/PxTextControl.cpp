@@ -241,14 +241,14 @@ bool TPxTextControl::event(QEvent *e)
     // Tab and the cursor keys (33 to 40 on the original keyboard codes) belong to the editor.
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(e)->key();
-        const bool mine = k == Qt::Key_Tab || k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_End ||
+        const bool mine = k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_End ||
                           k == Qt::Key_Home || k == Qt::Key_Left || k == Qt::Key_Up || k == Qt::Key_Right ||
                           k == Qt::Key_Down;
         if (mine && e->type() == QEvent::ShortcutOverride) {
             e->accept();
             return true;
         }
-        if (mine && k == Qt::Key_Tab) {
+        if (mine && (k == Qt::Key_Tab || k == Qt::Key_Backtab)) {
             keyPressEvent(static_cast<QKeyEvent *>(e));
             return true;
         }
@@ -328,7 +328,8 @@ void TPxTextControl::keyPressEvent(QKeyEvent *e)
         if (key == 0 && e->key() != 0)
             return; // consumed by the handler
     }
-    const bool ctrl = e->modifiers() == Qt::ControlModifier;
+    // Ctrl alone; the keypad's keys carry a modifier of their own.
+    const bool ctrl = (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     auto lineStart = [&](size_t pos) {
         const TTextLayout l = Layout();
@@ -424,7 +425,10 @@ void TPxTextControl::keyPressEvent(QKeyEvent *e)
         CheckGrow();
         return;
     }
-    case Qt::Key_Tab: InsertAtCaret("\t"); return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Kept from the focus chain, and no character below a space goes into the text.
+        return;
     default:
         if (!e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
             InsertAtCaret(e->text());

@@ -222,6 +222,52 @@ TEST(PicVect, MemoEditorKeysAndTextClipboard)
     EXPECT_EQ(f.v.Layer().GetObjectText(s), "ab\nab\nc");
 }
 
+TEST(PicVect, MemoFontSizeKeysAndTab)
+{
+    Fixture f;
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.LogFont->Height = -16;
+    m.Text = "abc";
+    const int s = f.v.Layer().AddObject(m);
+    ASSERT_TRUE(f.v.BeginTextEdit(s));
+    TPxTextControl *ed = f.v.MemoEditor();
+    Key(ed, Qt::Key_A, Qt::ControlModifier);
+    struct Case {
+        const char *What;
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        int Height; // of the selection after the key
+    };
+    const Case cases[] = {
+        {"Ctrl+keypad +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, -17},
+        {"Ctrl+=", Qt::Key_Equal, Qt::ControlModifier, -18},
+        {"Ctrl+F2", Qt::Key_F2, Qt::ControlModifier, -19},
+        {"Ctrl+keypad -", Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, -18},
+        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, -17},
+        {"Ctrl+F1", Qt::Key_F1, Qt::ControlModifier, -16},
+        {"keypad + alone types", Qt::Key_Plus, Qt::KeypadModifier, -16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        Key(ed, c.Key, c.Mods, c.Mods == Qt::KeypadModifier ? QStringLiteral("+") : QString());
+        EXPECT_EQ(ed->Buffer().FormatAt(1).Height, c.Height);
+        EXPECT_EQ(ed->CurrentFormat().Height, c.Height);
+    }
+    EXPECT_EQ(ed->Buffer().Text(), "+");
+    // Tab and Shift+Tab neither type nor move the focus away from the edit.
+    ed->setFocus();
+    const std::string before = ed->Buffer().Text();
+    for (int k : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+        QKeyEvent e(QEvent::KeyPress, k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier, QStringLiteral("\t"));
+        EXPECT_TRUE(QApplication::sendEvent(ed, &e));
+        EXPECT_EQ(ed->Buffer().Text(), before);
+    }
+    EXPECT_TRUE(f.v.IsEditingText());
+}
+
 TEST(PicVect, TypingPastTheBottomGrowsTheMemo)
 {
     Fixture f;
