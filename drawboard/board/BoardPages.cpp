@@ -468,7 +468,7 @@ void TTextBoard::LoadSettings()
         for (int page = 1; page <= 10; ++page)
             Shadows[size_t(page)] = StrToShadowParams(s->*kShadowTexts[page]);
         if (TextOptions) {
-            TextOptions->FontName->setCurrentIndex(TextOptions->FontName->findText(s->TextFontName));
+            TextOptions->SelectFace(s->TextFontName);
             TextOptions->SetFontSizeValue(s->Text2Size);
             TextOptions->BoldButton->setChecked(s->TextBold);
             TextOptions->ItalicButton->setChecked(s->TextItalic);
@@ -503,9 +503,9 @@ void TTextBoard::StoreSettings()
         for (int page = 1; page <= 10; ++page)
             s->*kShadowTexts[page] = ShadowParamsToStr(Shadows[size_t(page)]);
         if (TextOptions) {
-            // The name box shows the chosen face; a face that is not installed stays as stored.
+            // The face the name box stands for; one that is not installed stays as stored.
             if (TextOptions->FontName->currentIndex() >= 0)
-                s->TextFontName = TextOptions->FontName->currentText();
+                s->TextFontName = TextOptions->FaceName();
             s->Text2Size = TextOptions->FontSizeUpDown->Position();
             s->TextBold = TextOptions->BoldButton->isChecked();
             s->TextItalic = TextOptions->ItalicButton->isChecked();
@@ -546,7 +546,7 @@ void TTextBoard::ApplyToolSettings()
             ApplyShadow(1, TextShadow);
             round(TextRoundCorner);
             TLogFont f;
-            f.SetFaceName(TextOptions->FontName->currentText().toStdString());
+            f.SetFaceName(TextOptions->FaceName().toStdString());
             int size = TextOptions->FontSizeUpDown->Position();
             f.Height = FontHeightOfSize(size > 0 ? size : 12);
             f.Weight = TextOptions->BoldButton->isChecked() ? 700 : 400;

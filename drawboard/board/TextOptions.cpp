@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -192,6 +193,34 @@ void TTextOptionsWin::StoreStyleStates()
         SetTag(b, b->isChecked());
 }
 
+void TTextOptionsWin::SelectFace(const QString &face)
+{
+    StandInFor_.clear();
+    StandInIndex_ = -1;
+    int i = FontName->findText(face);
+    if (i < 0 && !face.isEmpty()) {
+        // A face this desktop has under another name (Arial as a metric twin, say): the box
+        // names the face the text is drawn in. A face it does not know at all falls to the
+        // desktop's default and leaves the box empty.
+        static const QString fallback = QFontInfo(QFont(QStringLiteral("Brisklane No Such Face"))).family();
+        const QString drawn = QFontInfo(QFont(face)).family();
+        if (drawn != fallback)
+            i = FontName->findText(drawn);
+        if (i >= 0) {
+            StandInFor_ = face;
+            StandInIndex_ = i;
+        }
+    }
+    FontName->setCurrentIndex(i);
+}
+
+QString TTextOptionsWin::FaceName() const
+{
+    if (StandInIndex_ >= 0 && FontName->currentIndex() == StandInIndex_)
+        return StandInFor_;
+    return FontName->currentText();
+}
+
 void TTextOptionsWin::SetFontSizeValue(int size)
 {
     FontSize->setEditText(QString::number(size));
@@ -267,7 +296,7 @@ void TTextOptionsWin::ShowCaretFormat()
     Updating = true;
     try {
         const TPicVect::TPxMemoEditCharInfo r = Layer->GetEditCharInfo();
-        FontName->setCurrentIndex(FontName->findText(QString::fromStdString(r.Font.Face)));
+        SelectFace(QString::fromStdString(r.Font.Face));
         SetFontSizeValue(FontSizeOfHeight(r.Font.Height));
         BoldButton->setChecked(r.Font.Style & 1);
         ItalicButton->setChecked(r.Font.Style & 2);
@@ -300,7 +329,7 @@ void TTextOptionsWin::Controls2Text(QObject *control)
         }
         r.Font.Style = (r.Font.Style & 8) | (BoldButton->isChecked() ? 1 : 0) | (ItalicButton->isChecked() ? 2 : 0) |
                        (UnderlineButton->isChecked() ? 4 : 0);
-        r.Font.Face = FontName->currentText().toStdString();
+        r.Font.Face = FaceName().toStdString();
         const int size = SizeOfText(FontSize->currentText());
         r.Font.Height = FontHeightOfSize(size ? size : 16);
         r.Font.Color = ColorSelect->Color();
@@ -354,7 +383,7 @@ void TTextOptionsWin::ColorSelectClick()
 void TTextOptionsWin::BntFontClick()
 {
     try {
-        QFont f(FontName->currentText());
+        QFont f(FaceName());
         const int size = SizeOfText(FontSize->currentText());
         f.setPointSize(size ? size : 8);
         f.setBold(BoldButton->isChecked());
@@ -372,9 +401,7 @@ void TTextOptionsWin::BntFontClick()
         if (!ok)
             return;
         Updating = true;
-        FontName->setCurrentIndex(FontName->findText(f.family()));
-        if (FontName->currentIndex() < 0)
-            FontName->setEditText(f.family());
+        SelectFace(f.family());
         SetFontSizeValue(f.pointSize() > 0 ? f.pointSize() : 8);
         BoldButton->setChecked(f.bold());
         ItalicButton->setChecked(f.italic());
@@ -421,6 +448,9 @@ void TTextOptionsWin::FontSizeClick() { FocusLayer(); }
 
 void TTextOptionsWin::FontNameClick()
 {
+    // A face chosen in the list is that face, also when it was shown as a stand-in.
+    StandInFor_.clear();
+    StandInIndex_ = -1;
     Controls2Text(FontName);
 }
 

@@ -50,6 +50,11 @@ public:
     void FontSizeClick();
     void FontNameClick();
 
+    // The name box shows `face`; a face installed here only under another name shows the
+    // face the text is drawn in, while the name kept for the text stays `face`.
+    void SelectFace(const QString &face);
+    // The face the controls stand for: the kept name while its stand-in is shown.
+    QString FaceName() const;
     // The size box's text and the arrows' position.
     void SetFontSizeValue(int size);
     // The alignment buttons: object alignment numbers (0 left, 1 right, 2 centred, 3 justified).
@@ -69,6 +74,8 @@ protected:
 
 private:
     void FocusLayer();
+    QString StandInFor_;
+    int StandInIndex_ = -1;
 };
 
 // Where the window goes: the monitor's top + 33 (+ 4 at 120 dpi or more), and its right

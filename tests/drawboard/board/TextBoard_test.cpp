@@ -325,6 +325,18 @@ TEST_F(TextBoardWindow, ANewTextOpensItsEditorAndTheTextStyleWindow)
     v.EndTextEdit();
     EXPECT_FALSE(b.TextOptions->isVisible());
     EXPECT_EQ(b.Undo->Count(), 1); // a new text's first words are part of its creation
+    // A later text, drawn while the first is edited: the press ends that edit, the release
+    // opens the new one, and the window is there again with the caret's face.
+    ASSERT_TRUE(v.BeginTextEdit(i));
+    EXPECT_TRUE(b.TextOptions->isVisible());
+    v.Tools().MouseDown(at(60, 200));
+    v.Tools().MouseMove(at(200, 240));
+    v.Tools().MouseUp(at(200, 240));
+    ASSERT_EQ(v.Layer().ObjectCount(), 2);
+    EXPECT_TRUE(v.IsEditingText());
+    EXPECT_NE(v.Layer().EditedObject, i);
+    EXPECT_TRUE(b.TextOptions->isVisible());
+    EXPECT_EQ(b.TextOptions->FaceName().toStdString(), v.GetEditCharInfo().Font.Face);
 }
 
 TEST_F(TextBoardWindow, DefaultTextToolAtFirstActivation)

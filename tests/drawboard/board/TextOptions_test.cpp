@@ -8,6 +8,7 @@
 #include "shell/MySpinEdit.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -141,6 +142,34 @@ TEST_F(TextOptions, AlignmentButtonsAndCaretFormat)
     // Leaving the edit hides the window.
     Board->PicV->EndTextEdit();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(TextOptions, AFaceKnownUnderAnotherNameShowsTheFaceItIsDrawnIn)
+{
+    // The board's default face; many desktops have it only as a metric twin.
+    const QString face = QStringLiteral("Arial");
+    const QString drawn = QFontInfo(QFont(face)).family();
+    if (drawn == QFontInfo(QFont(QStringLiteral("No Such Face 123"))).family() && drawn != face)
+        GTEST_SKIP() << "this desktop draws Arial in its default face";
+    TTextOptionsWin &w = EditMemo();
+    TPicVect::TPxMemoEditCharInfo r = Board->PicV->GetEditCharInfo();
+    r.Font.Face = face.toStdString();
+    Board->PicV->ApplyEditCharInfo(r, 1);
+    w.ShowCaretFormat();
+    ASSERT_GE(w.FontName->currentIndex(), 0);
+    EXPECT_EQ(w.FontName->currentText(), drawn);
+    EXPECT_EQ(w.FaceName(), face);
+    // A change of another attribute keeps the text's own face.
+    w.FontSize->setEditText(QStringLiteral("20"));
+    EXPECT_EQ(Board->PicV->GetEditCharInfo().Font.Face, face.toStdString());
+    EXPECT_EQ(Board->PicV->GetEditCharInfo().Font.Height, FontHeightOfSize(20));
+    // The board's defaults keep it too.
+    Board->StoreSettings();
+    EXPECT_EQ(BoardSettings()->TextFontName, face);
+    // Choosing the shown face in the list makes it the text's face.
+    w.FontNameClick();
+    EXPECT_EQ(Board->PicV->GetEditCharInfo().Font.Face, drawn.toStdString());
+    EXPECT_EQ(w.FaceName(), drawn);
 }
 
 } // namespace
