@@ -90,14 +90,18 @@ TExpandCanvas::TExpandCanvas(QWidget *owner, TProgramSettings &settings) : QDial
     UseDropShadow = new QCheckBox(QStringLiteral("应用边缘效果"), this);
     UseDropShadow->setObjectName(QStringLiteral("UseDropShadow"));
     UseDropShadow->setToolTip(QStringLiteral("扩展画面前应用边缘效果"));
-    UseDropShadow->setGeometry(12, 162, 150, 20);
     Button3 = new QPushButton(QStringLiteral("..."), this);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setToolTip(QStringLiteral("边缘效果选项"));
-    Button3->setGeometry(160, 160, 26, 24);
     Button1 = new QPushButton(QStringLiteral("确定"), this);
     Button1->setDefault(true);
     Button1->setGeometry(178, 161, 78, 25);
+    // The "..." button right after the box's text, clear of OK whatever the font.
+    {
+        const int boxW = std::min(UseDropShadow->sizeHint().width(), Button1->x() - 12 - 6 - 26 - 4);
+        UseDropShadow->setGeometry(12, 162, boxW, 20);
+        Button3->setGeometry(12 + boxW + 4, 160, 26, 24);
+    }
     Button2 = new QPushButton(QStringLiteral("取消"), this);
     Button2->setGeometry(260, 161, 78, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

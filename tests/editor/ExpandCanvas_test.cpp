@@ -38,6 +38,37 @@ TEST_F(Canvas, GridButtonsMapToAlignments)
     }
 }
 
+TEST_F(Canvas, NoControlOfTheBottomRowCoversAnother)
+{
+    // The editor's dialog and the board's (which has no owner), in both modes.
+    for (bool board : {false, true})
+        for (bool expand : {true, false}) {
+            SCOPED_TRACE(std::string(board ? "board " : "editor ") + (expand ? "expand" : "canvas size"));
+            Frame->Pic->SetBitmap(Picture(20, 10));
+            TExpandCanvas d(board ? nullptr : Win.get(), Settings);
+            d.TargetView = Frame->Pic;
+            d.ExpandMode = expand;
+            d.show();
+            std::vector<QWidget *> row;
+            for (QWidget *w : {static_cast<QWidget *>(d.UseDropShadow), static_cast<QWidget *>(d.Button3),
+                               static_cast<QWidget *>(d.Button1), static_cast<QWidget *>(d.Button2)})
+                if (w->isVisible())
+                    row.push_back(w);
+            ASSERT_EQ(row.size(), expand ? 4u : 2u);
+            // The box is as wide as its text needs, so the "..." button does not cover it either.
+            if (expand) {
+                EXPECT_GE(d.UseDropShadow->width(), d.UseDropShadow->sizeHint().width());
+            }
+            for (size_t i = 0; i < row.size(); ++i) {
+                EXPECT_TRUE(d.rect().contains(row[i]->geometry())) << row[i]->objectName().toStdString();
+                for (size_t j = i + 1; j < row.size(); ++j) {
+                    EXPECT_FALSE(row[i]->geometry().intersects(row[j]->geometry()))
+                        << row[i]->objectName().toStdString() << " / " << row[j]->objectName().toStdString();
+                }
+            }
+        }
+}
+
 TEST_F(Canvas, InvalidNumbersAreRefusedAndTheDialogStays)
 {
     auto d = Open(true, 20, 10);
