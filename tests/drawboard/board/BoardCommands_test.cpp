@@ -217,6 +217,24 @@ TEST_F(BoardCommands, CopyingTransparentPixelsGivesAnOpaquePictureWhiteBehind)
     EXPECT_EQ(QColor(got.pixel(15, 15)), QColor(50, 50, 50));   // opaque stays
 }
 
+TEST_F(BoardCommands, CopyingACanvasAreaTakesThePictureAndLeavesTheObjectsToTheirOwnCopy)
+{
+    // The canvas tool works on the picture under the objects: copy, like delete and blur,
+    // takes its pixels; the objects drawn over it go to the clipboard as objects.
+    TTextBoard &b = MakeBoard();
+    b.PicV->SetBitmap(Picture(100, 80, 50));
+    const int box = AddObject(vokBOX, false, true); // a filled box over (20, 30) .. (119, 69)
+    b.PicV->Layer().SetObjectBrushColor(box, TColor(0x0000FF));
+    b.ChooseTool(btSelectImage);
+    b.PicV->Select(10, 20, 60, 60);
+    b.CopySelection();
+    const QImage got = Clip()->image();
+    ASSERT_EQ(got.size(), QSize(50, 40));
+    for (QPoint p : {QPoint(2, 2), QPoint(25, 25), QPoint(49, 39)})
+        EXPECT_EQ(QColor(got.pixel(p)), QColor(50, 50, 50)) << p.x() << "," << p.y();
+    EXPECT_EQ(b.PicV->Layer().ObjectCount(), 1);
+}
+
 TEST_F(BoardCommands, FillChangesTheAreaAndOutsideThePictureNothing)
 {
     TTextBoard &b = MakeBoard();

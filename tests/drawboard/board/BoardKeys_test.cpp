@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -98,6 +99,38 @@ TEST_F(BoardKeys, OneSpaceAndSlashGoToHundredOnlyAwayFromIt)
     EXPECT_EQ(b.PicV->ViewY(), 500);
     Key(Qt::Key_PageUp);
     EXPECT_EQ(b.PicV->ViewY(), 0);
+}
+
+TEST_F(BoardKeys, WheelNotchesOnTheCanvasScrollAndWithCtrlZoom)
+{
+    // Wheel events on the view, as the desktop sends them.
+    TTextBoard &b = Big();
+    auto wheel = [&](QWidget *on, QPoint at, bool up, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWheelEvent e(QPointF(at), QPointF(on->mapToGlobal(at)), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                      m, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(on, &e);
+    };
+    const QPoint p(300, 200);
+    b.PicV->SetViewXY(0, 0);
+    wheel(Port(), p, false);
+    wheel(Port(), p, false);
+    EXPECT_EQ(b.PicV->ViewY(), 200);
+    wheel(Port(), p, true);
+    EXPECT_EQ(b.PicV->ViewY(), 100);
+    wheel(Port(), p, true, Qt::ControlModifier);
+    EXPECT_EQ(b.PicV->Zoom(), 400);
+    wheel(Port(), p, false, Qt::ControlModifier);
+    EXPECT_EQ(b.PicV->Zoom(), 100);
+    wheel(Port(), p, false, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(b.PicV->Zoom(), b.FitZoom());
+    // While a text is edited the wheel still scrolls (the edit follows the picture).
+    b.PicV->SetZoom(100);
+    b.PicV->SetViewXY(0, 0);
+    b.ChooseTool(btText);
+    ASSERT_TRUE(b.PicV->BeginTextEdit(AddObject(vokMEMO)));
+    wheel(Port(), QPoint(5, 5), false);
+    EXPECT_EQ(b.PicV->ViewY(), 100);
+    EXPECT_TRUE(b.PicV->IsEditingText());
 }
 
 TEST_F(BoardKeys, CtrlWheelUpZoomsAboutTheMouseOnlyInsideTheView)
