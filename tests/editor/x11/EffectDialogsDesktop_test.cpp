@@ -127,6 +127,33 @@ TEST_F(EffectDesktop, TheColourDialogCoversTheEditorsMonitorWorkArea)
     d.reject();
 }
 
+TEST_F(EffectDesktop, TheColourPreviewTakesTheKeyboardsZoomKeysAndTheWheel)
+{
+    F->Pic->SetBitmap(Picture(2400, 1800));
+    Settings.LastZoomSize = 2;
+    TEnhanceColors d(*F, Settings);
+    d.show();
+    Pump(900);
+    d.activateWindow();
+    Pump(200);
+    const QPoint mid = d.Pic->viewport()->mapToGlobal(d.Pic->viewport()->rect().center());
+    Xdo({QStringLiteral("mousemove"), QString::number(mid.x()), QString::number(mid.y())});
+    Pump(200);
+    Xdo({QStringLiteral("key"), QStringLiteral("2")});
+    EXPECT_EQ(d.Layout, 1);
+    EXPECT_EQ(d.Pic->Zoom(), 200);
+    Xdo({QStringLiteral("key"), QStringLiteral("KP_Subtract")});
+    EXPECT_EQ(d.Pic->Zoom(), 100);
+    Xdo({QStringLiteral("click"), QStringLiteral("4")});
+    EXPECT_EQ(d.Pic->Zoom(), 150);
+    const int y = d.Pic->ViewY();
+    Xdo({QStringLiteral("key"), QStringLiteral("Next")});
+    EXPECT_EQ(d.Pic->ViewY(), y + d.Pic->ClientHeight() / 2);
+    Xdo({QStringLiteral("key"), QStringLiteral("0")});
+    EXPECT_EQ(d.Layout, 2);
+    d.reject();
+}
+
 TEST_F(EffectDesktop, TheFullScreenPreviewCoversExactlyTheDialogsMonitor)
 {
     // The editor on monitor B (1920, 0, 1280 x 1024): the preview goes there, not over the desktop.
