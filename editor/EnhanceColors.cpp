@@ -777,27 +777,35 @@ void TEnhanceColors::ScrollPreviewBy(int dx, int dy)
     Pic->SetViewXY(Pic->ViewX() + dx, Pic->ViewY() + dy);
 }
 
+void TEnhanceColors::ShowOriginal(QRect r, bool keep)
+{
+    StopWorker();
+    SliderTimer->stop();
+    WholeTimer->stop();
+    PeekRect_ = QRect();
+    TPxBitmap &shown = Pic->Bitmap();
+    if (shown.Width() != Source_->Width() || shown.Height() != Source_->Height()) {
+        Pic->SetBitmap(*Source_);
+    } else {
+        if (r.isEmpty())
+            r = QRect(0, 0, shown.Width(), shown.Height());
+        if (keep) {
+            PeekBackup_ = PxCrop(shown, PxRectInclusive(r.left(), r.top(), r.right(), r.bottom()));
+            PeekRect_ = r;
+        }
+        CopyRect(*Source_, shown, r);
+    }
+    ShowingOriginal = true;
+    Pic->Update();
+}
+
 void TEnhanceColors::PeekPressed()
 {
     if (Running_)
         return;
     RestartAfterPeek_ = SliderTimer->isActive() || WholeTimer->isActive() || WorkerRunning() || NeedsRepaint_.load();
-    StopWorker();
-    SliderTimer->stop();
-    WholeTimer->stop();
     // Only the part in view (and a few pixels round it) is swapped for the original.
-    const QRect r = VisibleRegion(5);
-    TPxBitmap &shown = Pic->Bitmap();
-    if (!r.isEmpty() && shown.Width() == Source_->Width() && shown.Height() == Source_->Height()) {
-        PeekBackup_ = PxCrop(shown, PxRectInclusive(r.left(), r.top(), r.right(), r.bottom()));
-        CopyRect(*Source_, shown, r);
-        PeekRect_ = r;
-    } else {
-        Pic->SetBitmap(*Source_);
-        PeekRect_ = QRect();
-    }
-    ShowingOriginal = true;
-    Pic->Update();
+    ShowOriginal(VisibleRegion(5), true);
 }
 
 void TEnhanceColors::PeekReleased()
@@ -829,17 +837,7 @@ void TEnhanceColors::PicMouseDown()
     if (Running_)
         return;
     // The whole original while a button is held; the release computes the preview again.
-    StopWorker();
-    SliderTimer->stop();
-    WholeTimer->stop();
-    TPxBitmap &shown = Pic->Bitmap();
-    if (shown.Width() == Source_->Width() && shown.Height() == Source_->Height())
-        CopyRect(*Source_, shown, QRect(0, 0, shown.Width(), shown.Height()));
-    else
-        Pic->SetBitmap(*Source_);
-    PeekRect_ = QRect();
-    ShowingOriginal = true;
-    Pic->Update();
+    ShowOriginal(QRect(), false);
 }
 
 void TEnhanceColors::PicMouseUp()

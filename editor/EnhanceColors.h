@@ -140,6 +140,9 @@ private:
     double PreviewFitZoom() const;
     void UpdateZoomLabel();
     void ZoomAboutCentre(double zoom);
+    // Stops the preview's work and shows the original in `r` (the whole picture when empty),
+    // keeping the adjusted pixels it covered when `keep`.
+    void ShowOriginal(QRect r, bool keep);
     // "之前" / "之后" over a view of the side-by-side layout.
     void DrawCaption(QImage &buffer, bool before) const;
 

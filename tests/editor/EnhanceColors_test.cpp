@@ -81,6 +81,23 @@ std::pair<int, int> DiffersInOut(const TPxBitmap &a, const TPxBitmap &b, const Q
     return {in, out};
 }
 
+// The visible part, then the worker over the rest, then its rows taken in; false when the
+// worker did not finish within 20 s.
+bool Settle(TEnhanceColors &d)
+{
+    d.ComputeVisible();
+    d.WholeTimer->stop(); // the worker is started here, not by the timer
+    d.StartWorker();
+    QElapsedTimer t;
+    t.start();
+    while (!d.NeedsRepaint() && t.elapsed() < 20000)
+        QThread::msleep(5);
+    if (!d.NeedsRepaint())
+        return false;
+    d.UpdatePicTimerTimer();
+    return true;
+}
+
 class Colors : public EditorFixture {
 protected:
     std::unique_ptr<TEnhanceColors> Open(int mode = 0)
@@ -182,14 +199,7 @@ TEST_F(Colors, AWorkerHeldAtARowStopsAfterItAndTheSettledPreviewIsAFullRun)
         EXPECT_FALSE(d->NeedsRepaint());
         // Settled: the visible part, then the worker, then the rows taken in.
         d->WorkerRowHook = nullptr;
-        d->ComputeVisible();
-        d->StartWorker();
-        QElapsedTimer t;
-        t.start();
-        while (!d->NeedsRepaint() && t.elapsed() < 20000)
-            QThread::msleep(10);
-        ASSERT_TRUE(d->NeedsRepaint());
-        d->UpdatePicTimerTimer();
+        ASSERT_TRUE(Settle(*d));
         TPxBitmap want(pic.Width(), pic.Height(), px24bit);
         if (mode == 0) {
             ApplyColorAdjustment(d->PreviewSource(), want, d->CurrentParams(), 0, 0, pic.Width() - 1, pic.Height() - 1);
@@ -416,15 +426,7 @@ TEST_F(Colors, ThePeekButtonShowsTheOriginalInViewAndPutsTheAdjustmentBack)
         SCOPED_TRACE(mode);
         auto d = Open(mode);
         d->B.Slider->setValue(mode == 1 ? 60 : 40);
-        d->ComputeVisible();
-        d->WholeTimer->stop(); // the test starts the worker itself
-        d->StartWorker();
-        QElapsedTimer t;
-        t.start();
-        while (!d->NeedsRepaint() && t.elapsed() < 20000)
-            QThread::msleep(5);
-        ASSERT_TRUE(d->NeedsRepaint());
-        d->UpdatePicTimerTimer();
+        ASSERT_TRUE(Settle(*d));
         const TPxBitmap adjusted = d->Pic->Bitmap();
         d->Pic->SetViewXY(300, 400);
         d->BntPreview->pressed();

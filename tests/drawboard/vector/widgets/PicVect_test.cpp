@@ -184,6 +184,17 @@ TEST(PicVect, MemoEditorSitsOnTheTextOrigin)
 #include <QMimeData>
 
 namespace {
+// A memo of the layer's default font at (10, 10) .. (250, 120).
+TPxVObject Memo(const char *text)
+{
+    TPxVObject m;
+    m.Kind = vokMEMO;
+    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
+    m.LogFont = TVectLayer::DefaultLogFont();
+    m.Text = text;
+    return m;
+}
+
 void Key(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {})
 {
     QKeyEvent e(QEvent::KeyPress, key, mods, text);
@@ -194,12 +205,7 @@ void Key(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
 TEST(PicVect, MemoEditorKeysAndTextClipboard)
 {
     Fixture f;
-    TPxVObject m;
-    m.Kind = vokMEMO;
-    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
-    m.LogFont = TVectLayer::DefaultLogFont();
-    m.Text = "ab\nc";
-    const int s = f.v.Layer().AddObject(m);
+    const int s = f.v.Layer().AddObject(Memo("ab\nc"));
     ASSERT_TRUE(f.v.BeginTextEdit(s));
     TPxTextControl *ed = f.v.MemoEditor();
     Key(ed, Qt::Key_A, Qt::ControlModifier);
@@ -225,12 +231,8 @@ TEST(PicVect, MemoEditorKeysAndTextClipboard)
 TEST(PicVect, MemoFontSizeKeysAndTab)
 {
     Fixture f;
-    TPxVObject m;
-    m.Kind = vokMEMO;
-    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
-    m.LogFont = TVectLayer::DefaultLogFont();
+    TPxVObject m = Memo("abc");
     m.LogFont->Height = -16;
-    m.Text = "abc";
     const int s = f.v.Layer().AddObject(m);
     ASSERT_TRUE(f.v.BeginTextEdit(s));
     TPxTextControl *ed = f.v.MemoEditor();
@@ -402,11 +404,7 @@ TEST(PicVect, SelfSizingTextFollowsTyping)
 TEST(PicVect, AZoomOrScrollDuringAnEditCommitsAndReopensItAtTheNewPlace)
 {
     Fixture f;
-    TPxVObject m;
-    m.Kind = vokMEMO;
-    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
-    m.LogFont = TVectLayer::DefaultLogFont();
-    m.Text = "ab";
+    TPxVObject m = Memo("ab");
     m.PenWidth = 1;
     m.TextBorderStyle = 0;
     const int s = f.v.Layer().AddObject(m);
@@ -443,12 +441,7 @@ TEST(PicVect, AZoomOrScrollDuringAnEditCommitsAndReopensItAtTheNewPlace)
 TEST(PicVect, AReopenedEditorKeepsTheSelectionItsAnchorAndTheTypingFormat)
 {
     Fixture f;
-    TPxVObject m;
-    m.Kind = vokMEMO;
-    m.X1 = 10; m.Y1 = 10; m.X2 = 250; m.Y2 = 120;
-    m.LogFont = TVectLayer::DefaultLogFont();
-    m.Text = "abcd";
-    const int s = f.v.Layer().AddObject(m);
+    const int s = f.v.Layer().AddObject(Memo("abcd"));
     ASSERT_TRUE(f.v.BeginTextEdit(s));
     TPxTextControl *ed = f.v.MemoEditor();
     Key(ed, Qt::Key_End, Qt::ControlModifier);
