@@ -509,6 +509,10 @@ void TCaptureHTML::CaptureScrolling()
     engine.TopPaneProbe = TopPaneProbe;
     if (const TProgramSettings *s = Panel.Settings())
         engine.DelayBeforeScroll = s->DelayBeforeScroll;
+    try {
+        engine.ChildWindows = TX11ScrollDesktop::ChildWindowsOf(win.Handle);
+    } catch (...) {
+    }
     const x11::TRect screen = win.Rect.Translated(Desktop().Left, Desktop().Top);
     try {
         ShowScrollingNote({win.Rect.Left, win.Rect.Top, win.Rect.Right - 1, win.Rect.Bottom - 1});

@@ -43,4 +43,18 @@ public:
     virtual void KeepNoteOnTop() {}
     // Thickness of a scroll bar in this desktop's style.
     virtual int ScrollBarExtent() { return 17; }
+
+    // Repaints. WatchRepaints starts counting what is drawn inside the rectangle and
+    // forgets what was drawn before; Repaints tells when drawing there was first and last
+    // seen since (ticks, -1 when none); WaitForRepaints waits at most `ms`, less when
+    // something is drawn meanwhile, handling events. A desktop that cannot tell answers
+    // false to CanWatchRepaints, and its engines wait the set pauses instead.
+    struct TDrawnTimes {
+        int64_t First = -1;
+        int64_t Last = -1;
+    };
+    virtual bool CanWatchRepaints() { return false; }
+    virtual void WatchRepaints(const x11::TRect &) {}
+    virtual TDrawnTimes Repaints() { return {}; }
+    virtual void WaitForRepaints(int ms) { Pause(ms); }
 };

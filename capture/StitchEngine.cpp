@@ -135,10 +135,144 @@ void TStitchEngine::ScrollOneStep()
     try {
         const x11::TPoint p = WheelPoint();
         EnsureWheelScrollLines();
+        D.WatchRepaints(F.Target.Screen());
+        ScrolledAt = D.Ticks();
         D.Wheel(p, 1, false);
         D.Pump();
     } catch (...) {
     }
+}
+
+bool TStitchEngine::WaitAfterScroll(int64_t sent, int pause)
+{
+    if (!D.CanWatchRepaints()) {
+        const int64_t left = sent + pause - D.Ticks();
+        if (left > 0)
+            D.Pause(int(left));
+        return true;
+    }
+    // The pause is kept; past it the wait goes on only while the target is still
+    // drawing (until it has been quiet a moment), or, when nothing was drawn yet, for as
+    // long as its repaints have taken so far (three times over).
+    constexpr int kQuiet = 10, kLongest = 1000;
+    const int64_t minEnd = sent + pause;
+    const int64_t firstBy = sent + std::max(pause, Latency < 0 ? 250 : std::min(kLongest, 3 * Latency + 20));
+    const int64_t cap = minEnd + kLongest;
+    bool seen = false;
+    while (true) {
+        const int64_t now = D.Ticks();
+        const TScrollDesktop::TDrawnTimes d = D.Repaints();
+        if (d.First >= 0 && !seen) {
+            seen = true;
+            Latency = std::max(Latency, int(std::min<int64_t>(kLongest, d.First - sent)));
+        }
+        int64_t wake = minEnd;
+        if (now >= minEnd) {
+            if (d.First >= 0 ? now - d.Last >= kQuiet : now >= firstBy)
+                return d.First >= 0;
+            if (now >= cap)
+                return d.First >= 0;
+            wake = d.First >= 0 ? d.Last + kQuiet : firstBy;
+        }
+        D.WaitForRepaints(int(std::clamp<int64_t>(std::min(wake, cap) - now, 1, kLongest)));
+    }
+}
+
+namespace {
+
+// The w x h pixels of `src` from (x, y).
+TPxBitmap Crop(const TPxBitmap &src, int x, int y, int w, int h)
+{
+    TPxBitmap out;
+    if (src.Empty() || !out.Allocate(w, h, px24bit))
+        return out;
+    for (int r = 0; r < h; ++r)
+        std::copy_n(src.Row24(y + r) + x, w, out.Row24(r));
+    return out;
+}
+
+} // namespace
+
+bool TStitchEngine::NarrowToScrolledArea(int shift)
+{
+    const int w = F.Target.W() + 1, h = F.Target.H() + 1;
+    if (F.PrevW != w || F.CurW != w || F.PrevH != h || F.CurH != h)
+        return false;
+    x11::TPoint seed = WheelPoint();
+    seed = {seed.X - F.Target.Left, seed.Y - F.Target.Top};
+    TStitchRect a;
+    if (!FindScrolledArea(F.PrevPixels.data(), F.CurPixels.data(), w, h, shift, seed, a))
+        return false;
+    const int aw = a.Right - a.Left + 1, ah = a.Bottom - a.Top + 1;
+    if (!F.PrevFrame.Empty())
+        F.PrevFrame = Crop(F.PrevFrame, a.Left, a.Top, aw, ah);
+    if (!F.CurFrame.Empty())
+        F.CurFrame = Crop(F.CurFrame, a.Left, a.Top, aw, ah);
+    if (LastGood.Width() == w && LastGood.Height() == h)
+        LastGood = Crop(LastGood, a.Left, a.Top, aw, ah);
+    F.Target = {F.Target.Left + a.Left, F.Target.Top + a.Top, F.Target.Left + a.Right, F.Target.Top + a.Bottom};
+    const x11::TRect screen = D.Bounds();
+    F.PackFrame(1, screen);
+    F.PackFrame(2, screen);
+    AreaFound = true;
+    return true;
+}
+
+void TStitchEngine::RewindToStart(bool alsoLeft, bool findArea)
+{
+    // One notch first (a step small enough to measure), twice as many each time the
+    // document still moves.
+    const int64_t start = D.Ticks();
+    int notches = 1, still = 0;
+    TPxBitmap before, after;
+    const x11::TRect screen = D.Bounds();
+    try {
+        if (!GrabInto(F.Target.Screen(), before))
+            return;
+        while (!D.StopRequested()) {
+            D.KeepNoteOnTop();
+            const x11::TPoint at = WheelPoint();
+            D.WatchRepaints(F.Target.Screen());
+            const int64_t sent = D.Ticks();
+            D.Wheel(at, -notches, false);
+            if (alsoLeft)
+                D.Wheel(at, -notches, true);
+            D.Pump();
+            // Stillness is believed only after a second, longer look: a busy program
+            // may be late with its repaint.
+            const int pause = still == 0 ? 0 : (Latency < 0 ? 500 : std::min(1000, 6 * Latency + 50));
+            if (D.CanWatchRepaints())
+                WaitAfterScroll(sent, pause);
+            else
+                D.Pause(std::max(Delay, 150) * (still + 1));
+            if (!GrabInto(F.Target.Screen(), after))
+                return;
+            if (!PicturesMoved(before, after)) {
+                if (++still >= 2)
+                    break;
+                continue;
+            }
+            still = 0;
+            notches = std::min(notches * 2, 64);
+            // Content that moved down between the two: `before` shows it `shift` rows
+            // higher, as a step forwards would.
+            if (findArea && !AreaFound) {
+                F.PrevFrame = after;
+                F.CurFrame = before;
+                F.PackFrame(1, screen);
+                F.PackFrame(2, screen);
+                const int shift = F.CombinedVerticalShift(0, -1, 0, 3);
+                if (shift > 0 && NarrowToScrolledArea(shift)) {
+                    // From now on only the area is watched.
+                    before = F.PrevFrame;
+                    continue;
+                }
+            }
+            before = std::move(after);
+        }
+    } catch (...) {
+    }
+    RewindMs += D.Ticks() - start;
 }
 
 void TStitchEngine::ParkCursor()
@@ -151,52 +285,6 @@ void TStitchEngine::ParkCursor()
     if (BrowserKind == 1 && !TopPaneProbe)
         y = std::min(y, ih < 500 ? it + 150 : it + 180);
     D.SetCursorPos({t.Right - 1 - 6, y});
-}
-
-void TStitchEngine::RewindChromeView(bool horizontal, int count)
-{
-    // Every step is about a page of wheel notches back; the view is at its start once
-    // a one-pixel probe line stops changing.
-    const TStitchRect &t = F.Target;
-    const int stop = horizontal ? 5 : 10;
-    const int notches = std::max(3, (horizontal ? t.W() : t.H()) / 48);
-    auto probe = [&](std::vector<int32_t> &out) {
-        out.clear();
-        x11::TRect line = horizontal ? x11::TRect{t.Left, t.Bottom - 10, t.Right + 1, t.Bottom - 9}
-                                     : x11::TRect{t.Right - 10, t.Top, t.Right - 9, t.Bottom + 1};
-        if ((horizontal ? line.Width() : line.Height()) < 20)
-            return;
-        TPxBitmap b;
-        if (GrabInto(line, b))
-            TFrameMatcher::Pack(b, {line.Left, line.Top}, D.Bounds(), out);
-    };
-    std::vector<int32_t> p1, p2;
-    int unchanged = 0;
-    bool lastUnchanged = false;
-    try {
-        for (int i = 0; i < count; ++i) {
-            if (!lastUnchanged)
-                probe(p1);
-            D.Wheel(WheelPoint(), -notches, horizontal);
-            D.Pause(100);
-            D.Pump();
-            if (D.StopRequested())
-                return;
-            probe(p2);
-            bool same = true;
-            if (p1.size() == p2.size() && p1.size() >= 20)
-                same = std::equal(p1.begin() + 5, p1.end() - 5, p2.begin() + 5);
-            if (same) {
-                lastUnchanged = true;
-                if (++unchanged >= stop)
-                    return;
-            } else {
-                lastUnchanged = false;
-                unchanged = 0;
-            }
-        }
-    } catch (...) {
-    }
 }
 
 int TStitchEngine::MeasureHorizontalStep(int delay)
@@ -244,7 +332,7 @@ int TStitchEngine::MeasureHorizontalStep(int delay)
 
 void TStitchEngine::StitchWindow(const x11::TRect &window)
 {
-    Stitched = Captured = HScrolled = TargetLost = false;
+    Stitched = Captured = HScrolled = TargetLost = AreaFound = false;
     ScrollMode = 0;
     History.clear();
     Probes.clear();
@@ -252,32 +340,30 @@ void TStitchEngine::StitchWindow(const x11::TRect &window)
     Columns = 0;
     FixedTopCut = 0;
     ColOffset = Overlap = 0;
-    // No scroll bars are known on X11: the 1-pixel trims turn the window rectangle into
-    // the engine's both-ends-included one.
-    HBarSize = VBarSize = 0;
-    F.Target = {window.Left, window.Top, window.Right - VBarSize - 1, window.Bottom - HBarSize - 1};
-    if (BrowserKind == 2) {
+    ScrollSteps = 0;
+    RewindMs = 0;
+    Latency = -1;
+    ScrolledAt = -1;
+    Delay = ScrollStepDelay(DelayBeforeScroll);
+    // Scroll bars that are windows of their own are left out by their places; bars drawn
+    // inside the window go with the rest of what does not scroll once the first step
+    // shows what does.
+    BarTrims = ChildScrollBarTrims(window, ChildWindows);
+    HBarSize = BarTrims.Bottom;
+    VBarSize = std::max(BarTrims.Left, BarTrims.Right);
+    F.Target = {window.Left + BarTrims.Left, window.Top, window.Right - BarTrims.Right - 1,
+                window.Bottom - BarTrims.Bottom - 1};
+    if (BrowserKind == 2)
         EnsureWheelScrollLines();
-        F.Target.Bottom += HBarSize;
-    }
     F.ScrollPosBefore = F.ScrollPosAfter = -1;
     if (F.Target.W() < 3 || F.Target.H() < 2)
         return;
     TClipRelease release(D);
     try {
         ParkCursor();
-        if (BrowserKind != 1 && BrowserKind != 3 && BrowserKind != 4) {
-            RewindChromeView(false, 120);
-            RewindChromeView(true, 50);
-        }
-        if (BrowserKind != 2)
-            D.Pause(300);
-        TPxBitmap first;
-        const x11::TRect firstRect = x11::RectFromSize(F.Target.Left, F.Target.Top, F.Target.W() - 1, F.Target.H());
-        if (!Result.Resize(firstRect.Width(), firstRect.Height()))
-            return;
-        if (GrabInto(firstRect, first))
-            Result.CopyFrom(first, 0, 0, first.Width(), first.Height(), 0, 0);
+        // Every kind of window goes back to the start of its document, judged by its
+        // picture: X11 has no scroll-bar message that would take it there.
+        RewindToStart(true, FindArea);
         Captured = true;
         Columns = 1;
         RunWindowLoop();
@@ -300,21 +386,29 @@ void TStitchEngine::StitchWindow(const x11::TRect &window)
 void TStitchEngine::RunWindowLoop()
 {
     const x11::TRect screen = D.Bounds();
-    const TStitchBand band = StitchBandFor(F.Target.H());
+    TStitchBand band = StitchBandFor(F.Target.H());
     K = 0;
     J = 0;
     M = -1;
     ResultY = 0;
     F.LastShift = 0;
     LastHShift = 0;
-    Delay = ScrollStepDelay(DelayBeforeScroll);
     if (BrowserKind == 2)
         Delay = std::max(100, Delay + 100);
-    const int paceUnit = BrowserKind >= 1 ? 75 : 25;
+    const int stepPause = BrowserKind == 1 ? std::max(100, Delay) : Delay;
     bool first = true;
     size_t replay = 0;
     bool finished = false; // the current column's remainder is in
     LastGood = TPxBitmap();
+
+    // The result starts as the first frame, whole.
+    auto startResult = [&] {
+        const TPxBitmap &f = F.PrevFrame;
+        if (!Result.Resize(f.Width(), f.Height()))
+            return false;
+        Result.CopyFrom(f, 0, 0, f.Width(), f.Height(), 0, 0);
+        return true;
+    };
 
     // The rest of the view below row o' goes in at the end of a column.
     auto finishColumn = [&] {
@@ -335,14 +429,16 @@ void TStitchEngine::RunWindowLoop()
     while (J < 5 && !D.StopRequested()) {
         finished = false;
         D.KeepNoteOnTop();
-        if (J == 1 || J == 2) {
-            D.Pause(Delay);
-        } else {
+        // Passes with j 1 or 2 match the same frames again with other sample rows: no
+        // new picture, nothing to wait for.
+        if (J != 1 && J != 2) {
             if (ColOffset == 0) {
                 if (first) {
                     F.GrabFrame(1, D);
                     F.PackFrame(1, screen);
                     LastGood = F.PrevFrame;
+                    if (!startResult())
+                        return;
                 } else if (J != 3) {
                     F.CurrentToPrevious();
                 }
@@ -350,17 +446,16 @@ void TStitchEngine::RunWindowLoop()
             D.Pump();
             if (first || ColOffset > 0) {
                 ScrollOneStep();
-                D.Pump();
-                D.Pause(first ? (BrowserKind >= 1 ? 200 : 100) : (BrowserKind >= 1 ? 100 : 25));
+                ++ScrollSteps;
             }
-            D.Pump();
-            D.Pause(BrowserKind == 1 ? std::max(100, Delay) : Delay);
+            // The step's pause runs from the turn of the wheel, which came before the
+            // last matching: the window repaints while we match.
+            WaitAfterScroll(ScrolledAt, stepPause);
             D.Pump();
         }
         first = false;
 
         int shift = 0;
-        int64_t tick = D.Ticks();
         if (ColOffset > 0) {
             shift = replay < History.size() ? History[replay] : -1;
             ++replay;
@@ -368,11 +463,19 @@ void TStitchEngine::RunWindowLoop()
             if (J != 1 && J != 2) {
                 F.GrabFrame(2, D);
                 ScrollOneStep(); // the window scrolls on while this step is matched
+                ++ScrollSteps;
                 D.Pump();
                 F.PackFrame(2, screen);
             }
-            tick = D.Ticks();
             shift = F.CombinedVerticalShift(K, M, J, 3);
+            // The first step shows what scrolls: the target becomes that area, and the
+            // picture starts again as the area of the first frame.
+            if (shift > 0 && FindArea && !AreaFound && K == 0 && NarrowToScrolledArea(shift)) {
+                band = StitchBandFor(F.Target.H());
+                if (!Result.Resize(LastGood.Width(), LastGood.Height()))
+                    return;
+                Result.CopyFrom(LastGood, 0, 0, LastGood.Width(), LastGood.Height(), 0, 0);
+            }
             if (shift > 0) {
                 History.push_back(shift);
                 ++K;
@@ -380,8 +483,6 @@ void TStitchEngine::RunWindowLoop()
                 F.LastShift = shift;
                 M = std::max(M, shift);
             }
-            if (J < 5 || shift > 0)
-                PaceSince(tick, J, paceUnit);
         }
 
         if (shift > 0) {
@@ -421,8 +522,7 @@ void TStitchEngine::RunWindowLoop()
                 if (!Result.Resize(Result.Width() + h, Result.Height()))
                     return;
                 ++Columns;
-                RewindChromeView(false, 120);
-                D.Pause(150);
+                RewindToStart(false, false);
                 ResultY = 0;
                 K = 0;
                 replay = 0;
@@ -452,9 +552,10 @@ void TStitchEngine::StitchByCentreWheel(const x11::TRect &window)
         return;
     TClipRelease release(D);
     const x11::TRect screen = D.Bounds();
+    Delay = ScrollStepDelay(DelayBeforeScroll);
+    Latency = -1;
     try {
-        RewindChromeView(false, 120);
-        D.Pause(300);
+        RewindToStart(false, false);
         const int rw = F.Target.W() - 1, rh = F.Target.H();
         if (!Result.Resize(rw, rh))
             return;

@@ -6,6 +6,7 @@
 // at the window's centre, and clicks on a scroll-bar arrow the user pointed at.
 
 #include "capture/FrameMatcher.h"
+#include "capture/ScrolledArea.h"
 #include "capture/StitchCanvas.h"
 #include "platform/x11/ScreenTypes.h"
 
@@ -42,6 +43,10 @@ public:
     int BrowserKind = -1;   // -1 ordinary, 1 Mozilla-class, 2 Chrome-class, 3 Opera-class
     bool TopPaneProbe = false;
     int DelayBeforeScroll = 2;
+    // The ordinary engine: screen rectangles of the window's child windows (its scroll
+    // bars among them), and whether it narrows the target to the area that scrolls.
+    std::vector<x11::TRect> ChildWindows;
+    bool FindArea = true;
 
     // State the engines keep, readable afterwards.
     TFrameMatcher F;
@@ -57,6 +62,10 @@ public:
     int Columns = 0;            // columns stitched (1 without sideways scrolling)
     int FixedTopCut = 0;        // rows cut off the top at the end
     bool TargetLost = false;    // the arrow's window went away or was covered
+    bool AreaFound = false;     // the target was narrowed to the area that scrolls
+    TBarTrims BarTrims;         // what the child scroll bars took off the window
+    int ScrollSteps = 0;        // wheel turns of the stitching loop
+    int64_t RewindMs = 0;       // time spent going back to the document's start
     TStitchCanvas Result;
 
     // The window's own rectangle (Right and Bottom exclusive).
@@ -68,7 +77,9 @@ public:
     // Steps of the engines.
     void ScrollOneStep();
     void ParkCursor();
-    void RewindChromeView(bool horizontal, int count);
+    // Turns the wheel up (and left) until the target no longer moves; with `findArea`
+    // the first movement seen narrows the target to the area that scrolls.
+    void RewindToStart(bool alsoLeft, bool findArea);
     int MeasureHorizontalStep(int delay);
     void EnsureWheelScrollLines();
     // False, clicking nothing, when the window under the arrow is no longer the one
@@ -93,6 +104,12 @@ private:
     void PaceSince(int64_t tick, int j, int unit);
     void RunArrowLoop();
     void RunWindowLoop();
+    // Waits the step's pause after the scroll sent at `sent`, and on while the target is
+    // still repainting; true when it repainted.
+    bool WaitAfterScroll(int64_t sent, int pause);
+    // Narrows the target (and the frames) to the scrolled area of the frame pair whose
+    // content moved up by `shift`; false when none was found.
+    bool NarrowToScrolledArea(int shift);
 
     TScrollDesktop &D;
     int K = 0;  // shifts accepted in this column
@@ -106,4 +123,6 @@ private:
     // one once a step failed after it (while steps succeed it is the current frame).
     TPxBitmap LastGood;
     x11::TWindowHandle ArrowWindow = 0;
+    int64_t ScrolledAt = -1;   // when the last wheel turn of the loop was sent
+    int Latency = -1;          // longest wait seen from a turn to the first repaint
 };

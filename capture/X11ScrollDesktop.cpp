@@ -15,6 +15,12 @@
 
 TX11ScrollDesktop::TX11ScrollDesktop() : Desktop(x11::GetDesktopRect()) {}
 
+std::vector<x11::TRect> TX11ScrollDesktop::ChildWindowsOf(x11::TWindowHandle window)
+{
+    x11::TWindowTree tree;
+    return window && tree.Build() ? tree.DescendantRects(window) : std::vector<x11::TRect>{};
+}
+
 x11::TRect TX11ScrollDesktop::Bounds() { return Desktop; }
 
 bool TX11ScrollDesktop::Grab(const x11::TRect &source, TPxBitmap &out)
@@ -79,4 +85,27 @@ void TX11ScrollDesktop::KeepNoteOnTop()
 int TX11ScrollDesktop::ScrollBarExtent()
 {
     return qApp && QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
+}
+
+bool TX11ScrollDesktop::CanWatchRepaints() { return Watch.Available(); }
+
+void TX11ScrollDesktop::WatchRepaints(const x11::TRect &area) { Watch.Watch(area); }
+
+TScrollDesktop::TDrawnTimes TX11ScrollDesktop::Repaints()
+{
+    const x11::TRepaintWatch::TDrawn d = Watch.Drawn();
+    return {d.First, d.Last};
+}
+
+void TX11ScrollDesktop::WaitForRepaints(int ms)
+{
+    // In slices, so that our own events (the stop keys) are served meanwhile.
+    QElapsedTimer t;
+    t.start();
+    while (true) {
+        Pump();
+        const qint64 left = ms - t.elapsed();
+        if (left <= 0 || Watch.Wait(int(std::min<qint64>(left, 4))))
+            return;
+    }
 }

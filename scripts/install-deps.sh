@@ -17,13 +17,16 @@ PACKAGES=(
   # X11 / xcb
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-shape0-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-randr0-dev
-  libxcb-image0-dev libxcb-util-dev
+  libxcb-image0-dev libxcb-util-dev libxcb-damage0-dev
   # network, scanning, secrets
   libcurl4-openssl-dev libsane-dev libsane1 sane-utils libsecret-1-dev libsecret-tools libssl-dev
   dbus dbus-x11 gnome-keyring
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-xserver-utils x11-utils openbox trayer xdotool xdg-utils xterm xfonts-base xclip
+  # windows of other toolkits for the scrolling capture: Tk, GTK 3 (through Python), Motif
+  # (nedit), Xaw (xmore)
+  tk python3-gi gir1.2-gtk-3.0 nedit x11-apps
   fonts-wqy-zenhei
   imagemagick libtiff-tools giflib-tools gifsicle libjpeg-turbo-progs libimage-exiftool-perl
   cups cups-client printer-driver-cups-pdf

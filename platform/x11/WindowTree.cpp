@@ -331,6 +331,22 @@ bool TWindowTree::IsTopLevel(TWindowHandle h) const
     return n == top || n == ClientOf(top);
 }
 
+std::vector<TRect> TWindowTree::DescendantRects(TWindowHandle h) const
+{
+    std::vector<TRect> out;
+    const int start = Find(h);
+    if (start < 0)
+        return out;
+    std::vector<int> todo = Nodes_[size_t(start)].Children;
+    while (!todo.empty()) {
+        const TNode &n = Nodes_[size_t(todo.back())];
+        todo.pop_back();
+        out.push_back(n.Rect);
+        todo.insert(todo.end(), n.Children.begin(), n.Children.end());
+    }
+    return out;
+}
+
 bool TWindowTree::Ancestry(TWindowHandle h, std::vector<TWindowGeometry> &selfFirst) const
 {
     selfFirst.clear();

@@ -52,6 +52,9 @@ public:
     // The window and its ancestors below the root, the window first: what clips it on
     // the screen. False when it is not in the snapshot.
     bool Ancestry(TWindowHandle h, std::vector<TWindowGeometry> &selfFirst) const;
+    // The screen rectangles (border included) of the visible windows inside `h` at any
+    // depth: child controls such as scroll bars. Empty when `h` is not in the snapshot.
+    std::vector<TRect> DescendantRects(TWindowHandle h) const;
 
 private:
     struct TNode {
