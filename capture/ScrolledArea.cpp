@@ -120,6 +120,27 @@ template <class Ok> bool RowRun(int seed, int near, int rows, Ok ok, int &t, int
     return true;
 }
 
+// The middle of the longest run of indices 0 .. n - 1 for which `ok` holds; -1 when none.
+template <class Ok> int LongestRunMiddle(int n, Ok ok)
+{
+    int best = -1, bestLen = 0;
+    for (int i = 0; i < n;) {
+        if (!ok(i)) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < n && ok(j))
+            ++j;
+        if (j - i > bestLen) {
+            bestLen = j - i;
+            best = (i + j - 1) / 2;
+        }
+        i = j;
+    }
+    return best;
+}
+
 } // namespace
 
 bool FindScrolledArea(const int32_t *prev, const int32_t *cur, int w, int h, int shift, x11::TPoint seed,
@@ -129,13 +150,17 @@ bool FindScrolledArea(const int32_t *prev, const int32_t *cur, int w, int h, int
         return false;
     const TFollow f(prev, cur, w, h, shift);
     const int rows = f.Rows();
-    const int seedX = std::clamp(seed.X, 0, w - 1), seedY = std::clamp(seed.Y, 0, rows - 1);
+    int seedX = std::clamp(seed.X, 0, w - 1), seedY = std::clamp(seed.Y, 0, rows - 1);
     int l = 0, r = w - 1, t = 0, b = 0;
     // First the rows over the whole width, where frames and scroll bars still count
     // against them; then, with the columns found, rows and columns in turn until they
-    // agree.
-    if (!RowRun(seedY, shift + 2, rows, [&](int y) { return f.RowMostly(y, 0, w - 1, 60); }, t, b))
-        return false;
+    // agree. A seed outside the scrolled area gives way to the longest run.
+    auto mostly = [&](int y) { return f.RowMostly(y, 0, w - 1, 60); };
+    if (!RowRun(seedY, shift + 2, rows, mostly, t, b)) {
+        seedY = LongestRunMiddle(rows, mostly);
+        if (seedY < 0 || !RowRun(seedY, 0, rows, mostly, t, b))
+            return false;
+    }
     for (int round = 0; round < 8; ++round) {
         const int32_t bg = f.Background(t, b);
         std::vector<uint8_t> ok(static_cast<size_t>(w), 0);
@@ -146,6 +171,8 @@ bool FindScrolledArea(const int32_t *prev, const int32_t *cur, int w, int h, int
             for (int x : {seedX - d, seedX + d})
                 if (x0 < 0 && x >= 0 && x < w && ok[size_t(x)])
                     x0 = x;
+        if (x0 < 0)
+            seedX = x0 = LongestRunMiddle(w, [&](int x) { return ok[size_t(x)] != 0; });
         if (x0 < 0)
             return false;
         // Outward from the seed, across gaps of up to 3 columns (a text cursor) with

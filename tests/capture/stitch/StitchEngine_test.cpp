@@ -23,11 +23,12 @@ template <class F> std::string FirstDifference(const TStitchCanvas &r, int w, in
     return "";
 }
 
-// The ordinary engine keeps the window less its last two columns and its last row.
-std::string CheckWholePage(const TStitchEngine &e, const TSimDesktop &sim, bool header = true)
+// The ordinary engine gives the scrolled area alone, whole: the page, without the fixed
+// rows above and below it and without a scroll bar drawn over its right columns.
+std::string CheckWholePage(const TStitchEngine &e, const TSimDesktop &sim)
 {
-    const int h = (header ? sim.HeaderRows : 0) + sim.PageH + sim.FooterRows - 1;
-    return FirstDifference(e.Result, sim.PageW - 2, h, [&](int x, int y) { return sim.ExpectedAt(x, y, header); });
+    return FirstDifference(e.Result, std::max(sim.Width, sim.PageW) - sim.BarColumns, sim.PageH,
+                           [&](int x, int y) { return sim.Page(x, y); });
 }
 
 TEST(StitchEngine, DelayAndBandTables)
@@ -74,13 +75,123 @@ TEST(StitchEngine, OrdinaryEngineGivesThePageOnceFromAnyStartingPoint)
         sim.ScrollY = c.StartY;
         if (c.Step == 1)
             sim.PageH = 700;
+        sim.Cursor = sim.InView();
         TStitchEngine e(sim);
         e.DelayBeforeScroll = c.Delay;
         e.StitchWindow(sim.WindowRect());
         EXPECT_TRUE(e.Stitched);
+        EXPECT_TRUE(e.AreaFound);
         EXPECT_EQ(CheckWholePage(e, sim), "");
         EXPECT_EQ(e.Failures(), 5);
         EXPECT_FALSE(sim.Clipped);
+    }
+}
+
+// A long document whose right-hand columns are blank (a terminal's short lines), viewed
+// at its end: the rewind goes by the picture of the whole area, for as long as it moves.
+TEST(StitchEngine, RewindReachesTheStartOfALongDocument)
+{
+    struct {
+        const char *Name;
+        int PageH, Step, Lag;
+        bool Damage;
+    } cases[] = {
+        {"1500 notches back", 20000, 13, 0, false},
+        {"a window that repaints late, told by its repaints", 6000, 13, 180, true},
+        {"a window that repaints late, without repaint reports", 6000, 13, 180, false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSimDesktop sim;
+        sim.Width = sim.PageW = 300;
+        sim.ViewRows = 300;
+        sim.PageH = c.PageH;
+        sim.Step = c.Step;
+        sim.BlankFrom = 120;
+        sim.ScrollY = sim.PageH - sim.ViewRows;
+        sim.RepaintLag = c.Lag;
+        sim.Damage = c.Damage;
+        sim.Cursor = sim.InView();
+        TStitchEngine e(sim);
+        e.DelayBeforeScroll = 2;
+        // Only the rewind is looked at: the capture stops at its first step.
+        sim.StopWhen = [&] { return e.ScrollSteps > 0; };
+        e.StitchWindow(sim.WindowRect());
+        // The first frame, where the picture starts, shows the document's first row.
+        EXPECT_LE(sim.ScrollY, 2 * sim.Step);
+        ASSERT_EQ(e.Result.Width(), sim.Width);
+        EXPECT_EQ(e.F.Target.Top, sim.Top + sim.HeaderRows) << "the scrolled area starts below the header";
+        for (int x = 0; x < sim.Width; ++x)
+            ASSERT_EQ(e.Result.Row(0)[x], sim.Page(x, 0)) << x;
+    }
+}
+
+// The step's pause is kept, and past it the engine waits for the window's repaint, not
+// longer: a window drawing 30 ms after the turn costs the pause alone, one drawing
+// 160 ms after it costs that, and each is stitched whole.
+TEST(StitchEngine, StepsWaitForTheRepaint)
+{
+    struct {
+        int Lag;
+        int MaxPerStep;
+    } cases[] = {{30, 100 + 2}, {160, 160 + 10 + 2}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.Lag);
+        TSimDesktop sim;
+        sim.PageH = 3000;
+        sim.RepaintLag = c.Lag;
+        sim.Damage = true;
+        sim.Cursor = sim.InView();
+        TStitchEngine e(sim);
+        e.DelayBeforeScroll = 2; // 100 ms
+        // The clock at the grab that followed each accepted step.
+        std::vector<int64_t> at;
+        sim.OnGrab = [&] {
+            if (at.size() < e.History.size() + 1)
+                at.push_back(sim.Clock);
+        };
+        e.StitchWindow(sim.WindowRect());
+        EXPECT_EQ(CheckWholePage(e, sim), "");
+        ASSERT_GT(at.size(), 20u);
+        // The typical step: the median time from one accepted step's grab to the next.
+        std::vector<int64_t> steps;
+        for (size_t i = 2; i < at.size(); ++i)
+            steps.push_back(at[i] - at[i - 1]);
+        std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+        const int64_t perStep = steps[steps.size() / 2];
+        EXPECT_LE(perStep, c.MaxPerStep);
+        EXPECT_GE(perStep, std::max(100, c.Lag));
+    }
+}
+
+// Scroll bars: one that is a window of its own is cut off by its place; one drawn inside
+// the window (its thumb moving less than the page) goes with the fixed rows.
+TEST(StitchEngine, ScrollBarsAreLeftOut)
+{
+    {
+        TSimDesktop sim;
+        sim.BarColumns = 15;
+        sim.Cursor = sim.InView();
+        TStitchEngine e(sim);
+        e.StitchWindow(sim.WindowRect());
+        EXPECT_TRUE(e.AreaFound);
+        EXPECT_EQ(CheckWholePage(e, sim), "");
+    }
+    {
+        TSimDesktop sim;
+        sim.HeaderRows = sim.FooterRows = 0;
+        sim.Cursor = sim.InView();
+        TStitchEngine e(sim);
+        // A bar window over the right 14 columns and one along the bottom.
+        e.ChildWindows = {x11::RectFromSize(sim.Left + sim.Width - 14, sim.Top, 14, sim.ViewRows - 14),
+                          x11::RectFromSize(sim.Left, sim.Top + sim.ViewRows - 14, sim.Width - 14, 14)};
+        e.FindArea = false;
+        e.StitchWindow(sim.WindowRect());
+        EXPECT_EQ(e.BarTrims.Right, 14);
+        EXPECT_EQ(e.BarTrims.Bottom, 14);
+        EXPECT_EQ(e.Result.Width(), sim.Width - 14);
+        EXPECT_EQ(FirstDifference(e.Result, sim.Width - 14, sim.PageH - 14, [&](int x, int y) { return sim.Page(x, y); }),
+                  "");
     }
 }
 
@@ -89,6 +200,7 @@ TEST(StitchEngine, ChromeClassWaitsTheDelayPlus100)
     for (int setting : {0, 12}) {
         TSimDesktop sim;
         sim.PageH = 700;
+        sim.Cursor = sim.InView();
         TStitchEngine e(sim);
         e.BrowserKind = 2;
         e.DelayBeforeScroll = setting;
@@ -102,22 +214,14 @@ TEST(StitchEngine, ChromeClassWaitsTheDelayPlus100)
 TEST(StitchEngine, StopAfterThreeStepsKeepsFirstFrameThreeBandsAndTheRest)
 {
     TSimDesktop sim;
+    sim.Cursor = sim.InView();
     TStitchEngine e(sim);
     sim.StopWhen = [&] { return e.History.size() >= 3; };
     e.StitchWindow(sim.WindowRect());
     ASSERT_EQ(e.History.size(), 3u);
-    // Header, the page down to the third step's view, the footer.
+    // The page down to the third step's view.
     const int shown = 3 * sim.Step + sim.ViewRows;
-    const int h = sim.HeaderRows + shown + sim.FooterRows - 1;
-    EXPECT_EQ(FirstDifference(e.Result, sim.PageW - 2, h,
-                              [&](int x, int y) {
-                                  if (y < sim.HeaderRows)
-                                      return stitchtest::HeaderAt(x, y);
-                                  if (y < sim.HeaderRows + shown)
-                                      return stitchtest::PageAt(x, y - sim.HeaderRows);
-                                  return stitchtest::FooterAt(x, y - sim.HeaderRows - shown);
-                              }),
-              "");
+    EXPECT_EQ(FirstDifference(e.Result, sim.PageW, shown, [&](int x, int y) { return stitchtest::PageAt(x, y); }), "");
     EXPECT_FALSE(sim.Clipped);
 }
 
@@ -133,6 +237,7 @@ TEST(StitchEngine, WidePageComesOutColumnByColumn)
         sim.Width = 800;
         sim.PageW = c.PageW;
         sim.PageH = 1500;
+        sim.Cursor = sim.InView();
         TStitchEngine e(sim);
         e.StitchWindow(sim.WindowRect());
         EXPECT_TRUE(e.HScrolled);
@@ -163,23 +268,30 @@ TEST(StitchEngine, HorizontalStepGoalIsHalfTheWidthOrThreeStepsShort)
     }
 }
 
+// The probe's cut, for a browser whose scrolled area is not looked for.
 TEST(StitchEngine, FixedTopRowsAreCutForBrowsersThatProbe)
 {
     TSimDesktop sim;
+    sim.FooterRows = 0;
     TStitchEngine e(sim);
     e.BrowserKind = 1;
     e.TopPaneProbe = true;
+    e.FindArea = false;
     e.StitchWindow(sim.WindowRect());
     EXPECT_EQ(e.FixedTopCut, sim.HeaderRows);
-    EXPECT_EQ(CheckWholePage(e, sim, false), "");
+    EXPECT_EQ(CheckWholePage(e, sim), "");
 
     // Without the probe the header stays.
     TSimDesktop plain;
+    plain.FooterRows = 0;
     TStitchEngine p(plain);
     p.BrowserKind = 1;
+    p.FindArea = false;
     p.StitchWindow(plain.WindowRect());
     EXPECT_EQ(p.FixedTopCut, 0);
-    EXPECT_EQ(CheckWholePage(p, plain), "");
+    EXPECT_EQ(FirstDifference(p.Result, plain.Width, plain.HeaderRows + plain.PageH,
+                              [&](int x, int y) { return plain.ExpectedAt(x, y); }),
+              "");
 }
 
 TEST(StitchEngine, MostFrequentProbeTable)
@@ -201,7 +313,7 @@ TEST(StitchEngine, NoCutOnSmallResults)
     TStitchEngine e(sim);
     e.BrowserKind = 1;
     e.TopPaneProbe = true;
-    e.Probes = {};
+    e.FindArea = false;
     e.StitchWindow(sim.WindowRect());
     EXPECT_EQ(e.FixedTopCut, 0);
 }
@@ -300,23 +412,16 @@ TEST(StitchEngine, ArrowEngineStopsWhenItsWindowGoes)
 TEST(StitchEngine, OrdinaryEngineKeepsWhatItHadWhenTheWindowIsKilled)
 {
     TSimDesktop sim;
+    sim.Cursor = sim.InView();
     TStitchEngine e(sim);
     sim.OnGrab = [&] {
         if (e.History.size() == 6)
             sim.Alive = false;
     };
     e.StitchWindow(sim.WindowRect());
-    // Header, the page down to the sixth step's view and the footer; nothing of the desktop.
+    // The page down to the sixth step's view; nothing of the desktop.
     const int shown = 6 * sim.Step + sim.ViewRows;
-    EXPECT_EQ(FirstDifference(e.Result, sim.PageW - 2, sim.HeaderRows + shown + sim.FooterRows - 1,
-                              [&](int x, int y) {
-                                  if (y < sim.HeaderRows)
-                                      return stitchtest::HeaderAt(x, y);
-                                  if (y < sim.HeaderRows + shown)
-                                      return stitchtest::PageAt(x, y - sim.HeaderRows);
-                                  return stitchtest::FooterAt(x, y - sim.HeaderRows - shown);
-                              }),
-              "");
+    EXPECT_EQ(FirstDifference(e.Result, sim.PageW, shown, [&](int x, int y) { return stitchtest::PageAt(x, y); }), "");
 }
 
 TEST(StitchEngine, CentreWheelEngineUsesItsOwnBandsAndStopsAfterFourFailures)
@@ -348,6 +453,7 @@ TEST(StitchEngine, MoreThanTenThousandSteps)
     sim.ViewRows = 150;
     sim.PageH = 21000;
     sim.Step = 2;
+    sim.Cursor = sim.InView();
     TStitchEngine e(sim);
     e.StitchWindow(sim.WindowRect());
     EXPECT_GT(e.History.size(), 10000u);
@@ -361,13 +467,14 @@ TEST(StitchEngine, FiftyThousandRows)
     sim.ViewRows = 700;
     sim.PageH = 50000;
     sim.Step = 120;
+    sim.Cursor = sim.InView();
     TStitchEngine e(sim);
     e.StitchWindow(sim.WindowRect());
     EXPECT_EQ(CheckWholePage(e, sim), "");
     TPxBitmap out;
     ASSERT_TRUE(e.Result.TakeBitmap(out));
-    EXPECT_EQ(out.Height(), sim.HeaderRows + 50000 + sim.FooterRows - 1);
-    EXPECT_EQ(out.Row24(40 + 49999)[17], stitchtest::PageAt(17, 49999));
+    EXPECT_EQ(out.Height(), 50000);
+    EXPECT_EQ(out.Row24(49999)[17], stitchtest::PageAt(17, 49999));
 }
 
 } // namespace
