@@ -521,7 +521,10 @@ void TCaptureHTML::CaptureScrolling()
             Note_->TakeKeyboard();
         }
         desktop.Exclude.push_back(x11::TWindowHandle(winId()));
-        engine.StitchWindow(screen);
+        if (win.Handle && win.Handle == x11::GetRootWindow())
+            engine.StillPicture(screen);
+        else
+            engine.StitchWindow(screen);
     } catch (...) {
     }
     FreeScrollingNote();

@@ -79,14 +79,20 @@ public:
         }
         return !plain || first == bg;
     }
-    // The most frequent colour of rows t..b.
+    // The most frequent colour of rows t..b, in the columns that are not of one colour
+    // there (a frame's edge would win on a page of many colours).
     int32_t Background(int t, int b) const
     {
         std::unordered_map<int32_t, int> count;
         const int step = std::max(1, (b - t + 1) / 64);
+        std::vector<uint8_t> plain(size_t(W), 1);
+        for (int x = 0; x < W; ++x)
+            for (int y = t + 1; y <= b && plain[size_t(x)]; ++y)
+                plain[size_t(x)] = C[size_t(y) * size_t(W) + size_t(x)] == C[size_t(t) * size_t(W) + size_t(x)];
         for (int y = t; y <= b; y += step)
             for (int x = 0; x < W; ++x)
-                ++count[C[size_t(y) * size_t(W) + size_t(x)]];
+                if (!plain[size_t(x)])
+                    ++count[C[size_t(y) * size_t(W) + size_t(x)]];
         int32_t best = -1;
         int most = 0;
         for (auto [v, n] : count)

@@ -178,6 +178,26 @@ bool TStitchEngine::WaitAfterScroll(int64_t sent, int pause)
     }
 }
 
+void TStitchEngine::WaitUntilQuiet(int pause)
+{
+    if (!D.CanWatchRepaints()) {
+        D.Pause(pause);
+        return;
+    }
+    // Until nothing has been drawn in the target for a moment, at most the pause.
+    constexpr int kQuiet = 40;
+    const int64_t start = D.Ticks();
+    D.WatchRepaints(F.Target.Screen());
+    while (true) {
+        const int64_t now = D.Ticks();
+        const TScrollDesktop::TDrawnTimes d = D.Repaints();
+        const int64_t calm = d.Last < 0 ? start : d.Last;
+        if (now - calm >= kQuiet || now - start >= pause)
+            return;
+        D.WaitForRepaints(int(std::min<int64_t>(calm + kQuiet, start + pause) - now));
+    }
+}
+
 namespace {
 
 // The w x h pixels of `src` from (x, y).
@@ -361,6 +381,8 @@ void TStitchEngine::StitchWindow(const x11::TRect &window)
     TClipRelease release(D);
     try {
         ParkCursor();
+        // Our overlay has just left the screen: the window repaints what it covered.
+        WaitUntilQuiet(300);
         // Every kind of window goes back to the start of its document, judged by its
         // picture: X11 has no scroll-bar message that would take it there.
         RewindToStart(true, FindArea);
@@ -381,6 +403,21 @@ void TStitchEngine::StitchWindow(const x11::TRect &window)
         }
     } catch (...) {
     }
+}
+
+void TStitchEngine::StillPicture(const x11::TRect &window)
+{
+    Stitched = Captured = HScrolled = TargetLost = AreaFound = false;
+    History.clear();
+    Result.Clear();
+    Columns = 0;
+    F.Target = {window.Left, window.Top, window.Right - 1, window.Bottom - 1};
+    TPxBitmap b;
+    if (!GrabInto(window, b) || !Result.Resize(b.Width(), b.Height()))
+        return;
+    Result.CopyFrom(b, 0, 0, b.Width(), b.Height(), 0, 0);
+    Captured = true;
+    Columns = 1;
 }
 
 void TStitchEngine::RunWindowLoop()

@@ -70,6 +70,9 @@ public:
 
     // The window's own rectangle (Right and Bottom exclusive).
     void StitchWindow(const x11::TRect &window);
+    // The picture of the rectangle as it is, nothing scrolled: for the desktop itself,
+    // whose wheel turns belong to the window manager (which switches desktops on them).
+    void StillPicture(const x11::TRect &window);
     void StitchByCentreWheel(const x11::TRect &window);
     // The marked area (both ends included) and the scroll-bar arrow to click.
     void StitchByArrowClicks(const TStitchRect &area, x11::TPoint arrowPoint);
@@ -107,6 +110,8 @@ private:
     // Waits the step's pause after the scroll sent at `sent`, and on while the target is
     // still repainting; true when it repainted.
     bool WaitAfterScroll(int64_t sent, int pause);
+    // Waits until the target has not been drawn for a moment, at most `pause`.
+    void WaitUntilQuiet(int pause);
     // Narrows the target (and the frames) to the scrolled area of the frame pair whose
     // content moved up by `shift`; false when none was found.
     bool NarrowToScrolledArea(int shift);

@@ -119,9 +119,9 @@ TEST(StitchEngine, RewindReachesTheStartOfALongDocument)
         e.StitchWindow(sim.WindowRect());
         // The first frame, where the picture starts, shows the document's first row.
         EXPECT_LE(sim.ScrollY, 2 * sim.Step);
-        ASSERT_EQ(e.Result.Width(), sim.Width);
         EXPECT_EQ(e.F.Target.Top, sim.Top + sim.HeaderRows) << "the scrolled area starts below the header";
-        for (int x = 0; x < sim.Width; ++x)
+        ASSERT_GE(e.Result.Width(), sim.BlankFrom);
+        for (int x = 0; x < e.Result.Width(); ++x)
             ASSERT_EQ(e.Result.Row(0)[x], sim.Page(x, 0)) << x;
     }
 }

@@ -4,6 +4,7 @@
 // behind (no grab, no confinement, the stop keys free again).
 #include "ScrollChild.h"
 
+#include "NumberedLines.h"
 #include "XtermLines.h"
 
 #include "capture/CaptureHTML.h"
@@ -41,8 +42,6 @@ namespace {
 
 using scrolltest::Pump;
 using scrolltest::TChild;
-using stitchtest::FooterAt;
-using stitchtest::HeaderAt;
 using stitchtest::PageAt;
 
 
@@ -243,14 +242,11 @@ TEST_F(ScrollingCapture, AutomaticModePutsTheWholeWindowIntoTheEditor)
     });
     EXPECT_TRUE(framed);
     ASSERT_EQ(Rec->Shown, 1);
+    // The scrolled area alone, whole: no frame, tool bar or status bar.
     const TPxBitmap &p = Rec->Picture;
-    // The window with the manager's frame; the page below the frame's top and the tool bar.
-    const int x0 = child.Client.Left - child.Frame.Left, y0 = child.Client.Top - child.Frame.Top;
-    EXPECT_EQ(p.Width(), child.Frame.Width() - 2);
-    EXPECT_EQ(p.Height(), child.Frame.Height() - 1 + 1000);
-    EXPECT_EQ(PageDifference(p, x0, y0 + 40, std::min(600, p.Width() - x0), 1500), "");
-    EXPECT_EQ(p.Row24(y0 + 5)[x0 + 7], HeaderAt(7, 5));
-    EXPECT_EQ(p.Row24(y0 + 40 + 1500 + 3)[x0 + 7], FooterAt(7, 3));
+    EXPECT_EQ(p.Width(), 600);
+    EXPECT_EQ(p.Height(), 1500);
+    EXPECT_EQ(PageDifference(p, 0, 0, 600, 1500), "");
     EXPECT_EQ(Panel->LastCaptureInfo.Kind, -1);
     ExpectNothingHeld();
 }
@@ -260,14 +256,16 @@ TEST_F(ScrollingCapture, FirefoxClassLosesItsToolbarRows)
     TChild child;
     ASSERT_TRUE(child.Start({"--page", "600", "1200", "--class", "Firefox", "--at", "300", "120"}));
     RunCommand([&](TCaptureHTML &) {
+        ASSERT_TRUE(MovePointer(child.Viewport.Left + 150, child.Viewport.Top + 150));
         ASSERT_TRUE(MovePointer(child.Viewport.Left + 200, child.Viewport.Top + 200));
         Pump(150);
         ASSERT_TRUE(XDoTool({"click", "1"}));
     });
     ASSERT_EQ(Rec->Shown, 1);
     const TPxBitmap &p = Rec->Picture;
-    // The client area one column in, the tool bar cut: the page from the top.
-    EXPECT_EQ(p.Width(), 600 - 1 - 2);
+    // The client area one column in, the tool bar and status bar left out: the page.
+    EXPECT_EQ(p.Width(), 600 - 1);
+    EXPECT_EQ(p.Height(), 1200);
     EXPECT_EQ(PageDifference(p, 0, 0, p.Width(), 1200, 1), "");
     ExpectNothingHeld();
 }
@@ -345,9 +343,9 @@ TEST_F(ScrollingCapture, EscAndSpaceStopAndKeepWhatWasStitched)
             // The marked area from page row 10 down to the view the stop came in.
             EXPECT_EQ(PageDifference(p, 0, 0, 500, p.Height(), 20, 10), "");
         } else {
-            const int x0 = child.Client.Left - child.Frame.Left, y0 = child.Client.Top - child.Frame.Top;
-            const int below = 24 + (child.Frame.Bottom - child.Client.Bottom) - 1;
-            EXPECT_EQ(PageDifference(p, x0, y0 + 40, 600, p.Height() - y0 - 40 - below), "");
+            // The page from its top, without the scroll bar.
+            EXPECT_EQ(p.Width(), 600);
+            EXPECT_EQ(PageDifference(p, 0, 0, 600, p.Height()), "");
         }
         ExpectNothingHeld();
         // The page back at its top for the next case.
@@ -418,9 +416,8 @@ TEST_F(ScrollingCapture, FromTheEditorTheStitchedPictureComesAfterTheSaveQuestio
         EXPECT_EQ(asked.size(), c.Capture ? 1 : 0);
         const TPxBitmap &p = frame.Pic->Bitmap();
         if (c.Replaced) {
-            const int x0 = child.Client.Left - child.Frame.Left, y0 = child.Client.Top - child.Frame.Top;
-            EXPECT_EQ(p.Height(), child.Frame.Height() - 1 + 1000);
-            EXPECT_EQ(PageDifference(p, x0, y0 + 40, std::min(600, p.Width() - x0), 1500), "");
+            EXPECT_EQ(p.Height(), 1500);
+            EXPECT_EQ(PageDifference(p, 0, 0, 600, 1500), "");
             EXPECT_FALSE(frame.ImageChanged());
         } else {
             EXPECT_EQ(p.Width(), 64);
@@ -466,13 +463,13 @@ TEST_F(ScrollingCapture, FiftyThousandRowsOpenInTheEditor)
     });
     ASSERT_EQ(Rec->Shown, 1);
     const TPxBitmap &p = Rec->Picture;
-    const int x0 = child.Client.Left - child.Frame.Left, y0 = child.Client.Top - child.Frame.Top + 40;
-    EXPECT_EQ(p.Height(), child.Frame.Height() - 1 + 50000 - 800);
+    EXPECT_EQ(p.Width(), 400);
+    EXPECT_EQ(p.Height(), 50000);
     for (int y : {0, 1, 799, 800, 12345, 25000, 49998, 49999}) {
         SCOPED_TRACE(y);
-        ASSERT_LT(y0 + y, p.Height());
-        for (int x : {0, 17, 200, 398}) // the last two columns are trimmed
-            EXPECT_EQ(p.Row24(y0 + y)[x0 + x], PageAt(x, y));
+        ASSERT_LT(y, p.Height());
+        for (int x : {0, 17, 200, 399})
+            EXPECT_EQ(p.Row24(y)[x], PageAt(x, y));
     }
 }
 
@@ -480,27 +477,174 @@ TEST_F(ScrollingCapture, FiftyThousandRowsOpenInTheEditor)
 
 namespace {
 
-TEST_F(ScrollingCapture, XtermOf1500LinesOpensInTheEditor)
+// Windows of the toolkits a user meets, each showing a document of numbered lines from
+// its end: the picture holds every line once, in order, from the first to the last, and
+// nothing else (no scroll bar, frame, menu, tool bar or status bar).
+struct TTargetWindow {
+    QProcess Proc;
+    x11::TWindowHandle Window = 0;
+    x11::TRect Inside; // the text area the program reports, when it does
+    x11::TPoint Point;
+
+    ~TTargetWindow()
+    {
+        Proc.kill();
+        Proc.waitForFinished(3000);
+    }
+    // A program that prints "READY <window> <x y w h> ..." once shown.
+    bool StartReporting(const QString &program, const QStringList &args)
+    {
+        Proc.start(program, args);
+        if (!Proc.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (t.elapsed() < 15000 && !out.contains('\n')) {
+            Proc.waitForReadyRead(100);
+            out += Proc.readAllStandardOutput();
+        }
+        const QList<QByteArray> f = out.trimmed().split(' ');
+        if (f.size() < 6 || f[0] != "READY")
+            return false;
+        Window = x11::TWindowHandle(f[1].toULongLong(nullptr, 0));
+        Inside = x11::RectFromSize(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+        Point = {Inside.Left + Inside.Width() / 3, Inside.Top + Inside.Height() / 2};
+        return WaitStill();
+    }
+    // A program found by its window title; the point is in its client area's middle.
+    bool StartTitled(const QString &program, const QStringList &args, const std::string &title)
+    {
+        Proc.start(program, args);
+        if (!Proc.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!Window && t.elapsed() < 15000) {
+            for (x11::TWindowHandle h : x11::GetStackedWindows())
+                if (x11::GetWindowTitle(h).find(title) != std::string::npos)
+                    Window = h;
+            Pump(50);
+        }
+        x11::TRect client;
+        if (!Window || !x11::GetWindowRectNoFrame(Window, client))
+            return false;
+        Point = {client.Left + client.Width() / 3, client.Top + client.Height() / 2};
+        Inside = client;
+        return WaitStill();
+    }
+    // Until the window's picture stops changing.
+    bool WaitStill()
+    {
+        x11::TRect r;
+        if (!x11::GetWindowRect(Window, r))
+            return false;
+        TPxBitmap a, b;
+        x11::TScreenGrabber g;
+        for (int i = 0; i < 60; ++i) {
+            Pump(150);
+            if (!g.Grab(r, b))
+                return false;
+            if (!a.Empty() && std::equal(a.Bits(), a.Bits() + a.SizeInBytes(), b.Bits()))
+                return true;
+            a = b;
+        }
+        return false;
+    }
+};
+
+class ToolkitCapture : public ScrollingCapture {
+protected:
+    static constexpr int kLines = 250;
+    void SetUp() override
+    {
+        ScrollingCapture::SetUp();
+        File = Home.filePath("lines.txt");
+        ASSERT_TRUE(numberedlines::WriteLines(File, kLines));
+    }
+    // Captures the window from its point through the panel's button; the picture.
+    const TPxBitmap &Capture(const TTargetWindow &w)
+    {
+        RunCommand([&](TCaptureHTML &) {
+            ASSERT_TRUE(MovePointer(w.Point.X, w.Point.Y));
+            Pump(150);
+            ASSERT_TRUE(XDoTool({"click", "1"}));
+        });
+        EXPECT_EQ(Rec->Shown, 1);
+        return Rec->Picture;
+    }
+    QString File;
+};
+
+TEST_F(ToolkitCapture, XtermWithAndWithoutItsScrollBar)
 {
-    xtermtest::TXtermLines lines;
-    ASSERT_TRUE(lines.Prepare(1500));
-    xtermtest::TXterm term;
-    ASSERT_TRUE(term.Start(lines.File, 1, 1500, 30, 200, 100, QStringLiteral("stitch-panel-xterm")));
-    // The object under the pointer: xterm's text window inside its top level.
-    x11::TRect picked;
-    RunCommand([&](TCaptureHTML &o) {
-        ASSERT_TRUE(MovePointer(term.Client.Left + 100, term.Client.Top + 100));
-        Pump(150);
-        ASSERT_TRUE(o.Target());
-        picked = o.Target()->Rect;
-        ASSERT_TRUE(XDoTool({"click", "1"}));
-    });
-    ASSERT_EQ(Rec->Shown, 1);
-    const TPxBitmap &p = Rec->Picture;
-    const int x0 = term.Client.Left - picked.Left, y0 = term.Client.Top - picked.Top;
-    EXPECT_EQ(lines.FirstWrongLine([&](int y) { return p.Row24(y); }, p.Height(), x0, y0,
-                                   std::min(term.Client.Width() - 2, p.Width() - x0)),
-              0);
+    ASSERT_FALSE(QStandardPaths::findExecutable("xterm").isEmpty()) << "xterm is installed by install-deps.sh";
+    for (const char *bar : {"+sb", "-sb"}) {
+        SCOPED_TRACE(bar);
+        Rec->Shown = 0;
+        TTargetWindow w;
+        const QString title = QStringLiteral("stitch-xterm%1").arg(bar);
+        ASSERT_TRUE(w.StartTitled("xterm",
+                                  {bar, "-geometry", "70x24+300+120", "-fn", "fixed", "-sl", "2000", "-bg", "white",
+                                   "-fg", "black", "-title", title, "-e", "sh", "-c",
+                                   QStringLiteral("cat '%1'; exec sleep 600").arg(File)},
+                                  title.toStdString()));
+        const TPxBitmap &p = Capture(w);
+        EXPECT_EQ(numberedlines::CheckLines(numberedlines::ReadLines(p), kLines), "");
+        // 70 columns of 6 pixels and the two-pixel borders, without the bar.
+        EXPECT_EQ(p.Width(), 70 * 6 + 4);
+        ExpectNothingHeld();
+    }
+}
+
+TEST_F(ToolkitCapture, TkTextBesideItsScrollBar)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("wish").isEmpty()) << "tk is installed by install-deps.sh";
+    TTargetWindow w;
+    ASSERT_TRUE(w.StartReporting("wish", {QStringLiteral(BLC_STITCH_TARGETS "/tk_text.tcl"), File, "300", "120", "60",
+                                          "22", "end"}));
+    const TPxBitmap &p = Capture(w);
+    EXPECT_EQ(numberedlines::CheckLines(numberedlines::ReadLines(p), kLines), "");
+    EXPECT_EQ(p.Width(), w.Inside.Width()) << "the text less its border";
+    ExpectNothingHeld();
+}
+
+TEST_F(ToolkitCapture, MotifTextOfNedit)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("nedit").isEmpty()) << "nedit is installed by install-deps.sh";
+    TTargetWindow w;
+    // Its own settings stay in the test's home.
+    w.Proc.setProcessEnvironment([&] {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("HOME", Home.path());
+        return e;
+    }());
+    ASSERT_TRUE(w.StartTitled("nedit", {"-geometry", "70x22+300+120", "-read", File}, "lines.txt"));
+    const TPxBitmap &p = Capture(w);
+    EXPECT_EQ(numberedlines::CheckLines(numberedlines::ReadLines(p), kLines), "");
+    ExpectNothingHeld();
+}
+
+TEST_F(ToolkitCapture, GtkTextViewAlone)
+{
+    TTargetWindow w;
+    ASSERT_TRUE(w.StartReporting("/usr/bin/python3", {QStringLiteral(BLC_STITCH_TARGETS "/gtk_text.py"), File, "300",
+                                                      "120", "600", "450", "end"}))
+        << "GTK 3 through python3-gi, installed by install-deps.sh";
+    const TPxBitmap &p = Capture(w);
+    EXPECT_EQ(numberedlines::CheckLines(numberedlines::ReadLines(p), kLines), "");
+    EXPECT_EQ(p.Width(), w.Inside.Width());
+    ExpectNothingHeld();
+}
+
+TEST_F(ToolkitCapture, QtTextViewAlone)
+{
+    TTargetWindow w;
+    ASSERT_TRUE(w.StartReporting(QStringLiteral(BLC_TEXT_CHILD),
+                                 {"--file", File, "--at", "300", "120", "--size", "640", "480", "--end"}));
+    const TPxBitmap &p = Capture(w);
+    EXPECT_EQ(numberedlines::CheckLines(numberedlines::ReadLines(p), kLines), "");
+    EXPECT_EQ(p.Width(), w.Inside.Width());
     ExpectNothingHeld();
 }
 

@@ -22,8 +22,6 @@ namespace {
 
 using scrolltest::Pump;
 using scrolltest::TChild;
-using stitchtest::FooterAt;
-using stitchtest::HeaderAt;
 using stitchtest::PageAt;
 
 
@@ -70,18 +68,13 @@ TEST(StitchEngineX11, OrdinaryEngineGivesTheWholeWindowContent)
     e.DelayBeforeScroll = 0;
     e.StitchWindow(child.Client);
     EXPECT_TRUE(e.Stitched);
-    EXPECT_EQ(FirstDifference(e.Result, 598, 40 + 2400 + 24 - 1,
-                              [](int x, int y) {
-                                  if (y < 40)
-                                      return HeaderAt(x, y);
-                                  if (y < 40 + 2400)
-                                      return PageAt(x, y - 40);
-                                  return FooterAt(x, y - 40 - 2400);
-                              }),
-              "");
+    // The scrolled area alone, whole.
+    EXPECT_TRUE(e.AreaFound);
+    EXPECT_EQ(FirstDifference(e.Result, 600, 2400, [](int x, int y) { return PageAt(x, y); }), "");
     ExpectPointerFree();
 }
 
+// A browser's tool bar rows go with the rest of what does not scroll.
 TEST(StitchEngineX11, BrowserToolbarRowsAreCut)
 {
     TChild child;
@@ -93,10 +86,7 @@ TEST(StitchEngineX11, BrowserToolbarRowsAreCut)
     e.TopPaneProbe = true;
     e.DelayBeforeScroll = 0;
     e.StitchWindow(child.Client);
-    EXPECT_EQ(e.FixedTopCut, 40);
-    EXPECT_EQ(FirstDifference(e.Result, 598, 1500 + 24 - 1,
-                              [](int x, int y) { return y < 1500 ? PageAt(x, y) : FooterAt(x, y - 1500); }),
-              "");
+    EXPECT_EQ(FirstDifference(e.Result, 600, 1500, [](int x, int y) { return PageAt(x, y); }), "");
     ExpectPointerFree();
 }
 
@@ -110,7 +100,7 @@ TEST(StitchEngineX11, WidePageInTwoColumns)
     // The scrolled area itself: tool and status bars would repeat in every column.
     e.StitchWindow(child.Viewport);
     EXPECT_EQ(e.Columns, 2);
-    EXPECT_EQ(FirstDifference(e.Result, 1298, 899, [](int x, int y) { return PageAt(x, y); }), "");
+    EXPECT_EQ(FirstDifference(e.Result, 1300, 900, [](int x, int y) { return PageAt(x, y); }), "");
     ExpectPointerFree();
 }
 
@@ -157,12 +147,8 @@ TEST(StitchEngineX11, KilledTargetEndsWithWhatWasStitched)
     ASSERT_GT(e.Result.Height(), 564);
     // The part stitched before the kill is the page's top.
     const int rows = e.Result.Height() - 400;
-    EXPECT_EQ(FirstDifference(e.Result, 598, e.Result.Height(),
-                              [&](int x, int y) {
-                                  if (y < 40)
-                                      return HeaderAt(x, y);
-                                  return y < rows ? PageAt(x, y - 40) : e.Result.Row(y)[x];
-                              }),
+    EXPECT_EQ(FirstDifference(e.Result, 600, e.Result.Height(),
+                              [&](int x, int y) { return y < rows ? PageAt(x, y) : e.Result.Row(y)[x]; }),
               "");
     ExpectPointerFree();
 }

@@ -23,7 +23,10 @@ TEST(StitchEngineX11, XtermLinesOnceAndInOrder)
     e.DelayBeforeScroll = 0;
     e.StitchWindow(term.Client);
     ASSERT_TRUE(e.Stitched);
-    EXPECT_EQ(lines.FirstWrongLine([&](int y) { return e.Result.Row(y); }, e.Result.Height(), 0, 0, e.Result.Width()),
+    // The picture is the scrolled area, which may leave out the border rows.
+    ASSERT_EQ(e.F.Target.Left, term.Client.Left);
+    const int y0 = term.Client.Top - e.F.Target.Top;
+    EXPECT_EQ(lines.FirstWrongLine([&](int y) { return e.Result.Row(y); }, e.Result.Height(), 0, y0, e.Result.Width()),
               0);
 }
 
