@@ -494,18 +494,8 @@ struct TTargetWindow {
     // A program that prints "READY <window> <x y w h> ..." once shown.
     bool StartReporting(const QString &program, const QStringList &args)
     {
-        Proc.start(program, args);
-        if (!Proc.waitForStarted(5000))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (t.elapsed() < 15000 && !out.contains('\n')) {
-            Proc.waitForReadyRead(100);
-            out += Proc.readAllStandardOutput();
-        }
-        const QList<QByteArray> f = out.trimmed().split(' ');
-        if (f.size() < 6 || f[0] != "READY")
+        const QList<QByteArray> f = scrolltest::StartAndReadReady(Proc, program, args);
+        if (f.isEmpty())
             return false;
         Window = x11::TWindowHandle(f[1].toULongLong(nullptr, 0));
         Inside = x11::RectFromSize(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());

@@ -22,6 +22,24 @@ inline void Pump(int ms)
     }
 }
 
+// Starts a program that prints "READY ..." on its first line once its window is shown;
+// the line's fields, empty when it did not come within 15 s.
+inline QList<QByteArray> StartAndReadReady(QProcess &proc, const QString &program, const QStringList &args)
+{
+    proc.start(program, args);
+    if (!proc.waitForStarted(5000))
+        return {};
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (t.elapsed() < 15000 && !out.contains('\n')) {
+        proc.waitForReadyRead(100);
+        out += proc.readAllStandardOutput();
+    }
+    QList<QByteArray> f = out.trimmed().split(' ');
+    return f.size() >= 6 && f[0] == "READY" ? f : QList<QByteArray>{};
+}
+
 struct TChild {
     QProcess Proc;
     x11::TWindowHandle Window = 0;
@@ -29,18 +47,8 @@ struct TChild {
 
     bool Start(const QStringList &args)
     {
-        Proc.start(QStringLiteral(BLC_SCROLL_CHILD), args);
-        if (!Proc.waitForStarted(5000))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (t.elapsed() < 10000 && !out.contains('\n')) {
-            Proc.waitForReadyRead(100);
-            out += Proc.readAllStandardOutput();
-        }
-        const QList<QByteArray> f = out.trimmed().split(' ');
-        if (f.size() != 10 || f[0] != "READY")
+        const QList<QByteArray> f = StartAndReadReady(Proc, QStringLiteral(BLC_SCROLL_CHILD), args);
+        if (f.size() != 10)
             return false;
         Window = x11::TWindowHandle(f[1].toULongLong());
         Viewport = x11::RectFromSize(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
