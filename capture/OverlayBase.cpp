@@ -1,5 +1,7 @@
 #include "capture/OverlayBase.h"
 
+#include "formats/ParallelDeflate.h"
+
 #include "capture/ShapedCapture.h"
 #include "platform/x11/CursorImage.h"
 #include "platform/x11/Monitors.h"
@@ -179,12 +181,19 @@ void TOverlayBase::PrepareCanvas()
     Canvas_ = QImage(src->Width(), src->Height(), QImage::Format_RGB32);
     if (Canvas_.isNull())
         return;
-    for (int y = 0; y < src->Height(); ++y) {
-        const TRGB *s = src->Row24(y);
-        auto *d = reinterpret_cast<uint32_t *>(Canvas_.scanLine(y));
-        for (int x = 0; x < src->Width(); ++x)
-            d[x] = 0xFF000000u | uint32_t(s[x].r) << 16 | uint32_t(s[x].g) << 8 | s[x].b;
-    }
+    // A desktop of several monitors is 10 to 30 MB: its rows are converted side by side, so
+    // that the overlay's first paint does not wait for one core to walk them all.
+    const int w = src->Width();
+    uchar *bits = Canvas_.bits();
+    const size_t stride = size_t(Canvas_.bytesPerLine());
+    PxParallelFor(size_t(src->Height()), 0, [&](size_t y0, size_t y1) {
+        for (size_t y = y0; y < y1; ++y) {
+            const TRGB *s = src->Row24(int(y));
+            auto *d = reinterpret_cast<uint32_t *>(bits + y * stride);
+            for (int x = 0; x < w; ++x)
+                d[x] = 0xFF000000u | uint32_t(s[x].r) << 16 | uint32_t(s[x].g) << 8 | s[x].b;
+        }
+    });
 }
 
 bool TOverlayBase::RunModal()
