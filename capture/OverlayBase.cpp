@@ -164,9 +164,25 @@ TOverlayBase::TOverlayBase(TMainPanel &panel)
     setGeometry(x11::ToQRect(Desktop_));
 }
 
+namespace {
+
+// The memory of the last overlay's canvas. Pages freshly mapped for a 10-30 MB desktop cost
+// 10-20 ms of faults before the first paint; an overlay takes this memory over instead
+// (one at a time: one shown while another is up gets memory of its own).
+std::vector<uint32_t> &SpareCanvasMemory()
+{
+    static std::vector<uint32_t> spare;
+    return spare;
+}
+
+} // namespace
+
 TOverlayBase::~TOverlayBase()
 {
     ReleaseGrabs();
+    Canvas_ = QImage();
+    if (CanvasMemory_.capacity() > SpareCanvasMemory().capacity())
+        SpareCanvasMemory() = std::move(CanvasMemory_);
 }
 
 void TOverlayBase::PrepareCanvas()
@@ -178,7 +194,19 @@ void TOverlayBase::PrepareCanvas()
         copy.ConvertTo24Bit();
         src = &copy;
     }
-    Canvas_ = QImage(src->Width(), src->Height(), QImage::Format_RGB32);
+    const size_t pixels = size_t(src->Width()) * size_t(src->Height());
+    if (pixels == 0)
+        return;
+    if (CanvasMemory_.capacity() < pixels && SpareCanvasMemory().capacity() >= pixels)
+        CanvasMemory_ = std::move(SpareCanvasMemory());
+    try {
+        CanvasMemory_.resize(pixels); // every pixel is written below
+    } catch (const std::bad_alloc &) {
+        Canvas_ = QImage();
+        return;
+    }
+    Canvas_ = QImage(reinterpret_cast<uchar *>(CanvasMemory_.data()), src->Width(), src->Height(),
+                     qsizetype(src->Width()) * 4, QImage::Format_RGB32);
     if (Canvas_.isNull())
         return;
     // A desktop of several monitors is 10 to 30 MB: its rows are converted side by side, so

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -163,6 +164,8 @@ private:
     template <class F> void Guarded(F &&f);
 
     x11::TRect Desktop_;
+    // The canvas's pixels (Canvas_ is a view of them), handed on to the next overlay.
+    std::vector<uint32_t> CanvasMemory_;
     QImage Canvas_;
     QPoint ZoomPoint_{-1, -1};
     bool Active_ = false;

@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #define BLC_GRAB_SSSE3 1
 #endif
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace x11 {
@@ -347,15 +349,36 @@ bool GrabDesktopBitmap(TPxBitmap &out)
     TRect desk;
     for (const TMonitorInfo &m : mons)
         desk = desk.United(m.Bounds);
-    if (desk.IsEmpty() || !out.Allocate(desk.Width(), desk.Height(), px24bit))
+    // The grabs write every pixel of the monitors; only what no monitor shows (the corners of
+    // the desktop's bounding box beside smaller monitors) is made white here, so the picture
+    // is written once (clearing and whitening it all first took two more passes over it).
+    if (desk.IsEmpty() || !out.AllocateForWriting(desk.Width(), desk.Height(), px24bit))
         return false;
-    if (mons.size() > 1)
-        out.Fill(PxRGB(255, 255, 255));
+    const TRGB white = PxRGB(255, 255, 255);
+    std::vector<std::pair<int, int>> spans;
+    for (int y = 0; y < desk.Height(); ++y) {
+        spans.clear();
+        for (const TMonitorInfo &m : mons)
+            if (y >= m.Bounds.Top - desk.Top && y < m.Bounds.Bottom - desk.Top)
+                spans.emplace_back(m.Bounds.Left - desk.Left, m.Bounds.Right - desk.Left);
+        std::sort(spans.begin(), spans.end());
+        TRGB *row = out.Row24(y);
+        int x = 0;
+        for (const auto &[from, to] : spans) {
+            if (from > x)
+                std::fill(row + x, row + from, white);
+            x = std::max(x, to);
+        }
+        if (x < desk.Width())
+            std::fill(row + x, row + desk.Width(), white);
+    }
     std::lock_guard lock(gGrabMutex);
     bool any = false;
     for (const TMonitorInfo &m : mons) {
-        if (!SharedGrabber().GrabInto(m.Bounds, out, m.Bounds.Left - desk.Left, m.Bounds.Top - desk.Top))
+        if (!SharedGrabber().GrabInto(m.Bounds, out, m.Bounds.Left - desk.Left, m.Bounds.Top - desk.Top)) {
+            out.Free(); // no half-written picture
             return false;
+        }
         any = true;
     }
     return any;
