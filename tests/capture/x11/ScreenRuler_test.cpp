@@ -281,7 +281,8 @@ TEST_F(ScreenRulerX11, PointToPoint)
         QTimer::singleShot(2000, o, [o] { o->close(); }); // never left open
     });
     poll.start();
-    QTimer::singleShot(8000, [this] {
+    // Tied to the panel: a test that ends sooner takes the timer with it.
+    QTimer::singleShot(8000, Panel.get(), [this] {
         if (Panel->RulerWin)
             Panel->RulerWin->close();
     });
