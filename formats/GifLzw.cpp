@@ -103,8 +103,10 @@ std::vector<uint8_t> GIFLZWEncodeBuffer(const uint8_t *pixels, size_t count, int
         minCodeSize = 2;
     if (minCodeSize > 8)
         minCodeSize = 8;
-    std::vector<uint8_t> out;
-    out.reserve(count / 2 + 64);
+    // Room for the worst case: every pixel a code of 12 bits, with the clear codes between
+    // tables, so that the codes are stored without a size check each.
+    std::vector<uint8_t> out(count * 2 + 64);
+    uint8_t *o = out.data();
     const int clear = 1 << minCodeSize, eoi = clear + 1;
     int nbits = minCodeSize + 1;
     int maxcode = (1 << nbits) - 1;
@@ -114,10 +116,14 @@ std::vector<uint8_t> GIFLZWEncodeBuffer(const uint8_t *pixels, size_t count, int
     auto put = [&](int code) {
         acc |= uint64_t(code) << nacc;
         nacc += nbits;
-        while (nacc >= 8) {
-            out.push_back(uint8_t(acc));
-            acc >>= 8;
-            nacc -= 8;
+        if (nacc >= 32) {
+            o[0] = uint8_t(acc); // the oldest bits first
+            o[1] = uint8_t(acc >> 8);
+            o[2] = uint8_t(acc >> 16);
+            o[3] = uint8_t(acc >> 24);
+            o += 4;
+            acc >>= 32;
+            nacc -= 32;
         }
     };
     // After each code the width grows once the next free code no longer fits.
@@ -176,8 +182,11 @@ std::vector<uint8_t> GIFLZWEncodeBuffer(const uint8_t *pixels, size_t count, int
         widen();
     }
     put(eoi);
-    if (nacc > 0)
-        out.push_back(uint8_t(acc));
+    for (; nacc > 0; nacc -= 8) {
+        *o++ = uint8_t(acc);
+        acc >>= 8;
+    }
+    out.resize(size_t(o - out.data()));
     return out;
 }
 
