@@ -267,8 +267,9 @@ TEST(OfficeOutput, TheDocumentIsPrivateAndRemovedWhenTheProgramEnds)
     EXPECT_EQ(ModeOf(work), 0700u);
     EXPECT_EQ(ModeOf(doc), 0600u);
     TOtherUser other;
-    if (other.Ok())
+    if (other.Ok()) {
         EXPECT_FALSE(other.CanRead(doc.toStdString()));
+    }
     RemoveLeftOfficeDocuments();
     EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
 }
