@@ -65,6 +65,14 @@ bool SaneStarted()
 }
 } // namespace
 
+std::function<void(const char *)> TSaneSession::CallHook;
+
+void TSaneSession::Call(const char *name)
+{
+    if (CallHook)
+        CallHook(name);
+}
+
 TSaneSession::TSaneSession()
 {
     Initialized_ = SaneStarted();
@@ -81,6 +89,7 @@ std::vector<TScanDevice> TSaneSession::Devices()
     if (!Initialized_)
         return out;
     const SANE_Device **list = nullptr;
+    Call("sane_get_devices");
     if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
         return out;
     for (int i = 0; list[i]; ++i) {
@@ -96,6 +105,7 @@ int TSaneSession::Open(const std::string &name)
     Close();
     if (!Initialized_)
         return ssInval;
+    Call("sane_open");
     SANE_Handle h = nullptr;
     const SANE_Status st = sane_open(name.c_str(), &h);
     if (st != SANE_STATUS_GOOD)
@@ -107,6 +117,7 @@ int TSaneSession::Open(const std::string &name)
 void TSaneSession::Close()
 {
     if (Handle_) {
+        Call("sane_cancel");
         sane_cancel(H(Handle_));
         sane_close(H(Handle_));
         Handle_ = nullptr;
@@ -115,8 +126,10 @@ void TSaneSession::Close()
 
 void TSaneSession::Cancel()
 {
-    if (Handle_)
+    if (Handle_) {
+        Call("sane_cancel");
         sane_cancel(H(Handle_));
+    }
 }
 
 int TSaneSession::FindOption(const std::string &name, const void **descriptor)
@@ -258,21 +271,16 @@ int TSaneSession::ScanPage(TPxBitmap &page, int &dpi, const std::atomic<bool> *c
     std::vector<TFrame> frames;
     std::vector<uint8_t> chunk(65536);
     for (;;) {
-        if (cancel && *cancel) {
-            sane_cancel(H(Handle_));
+        if (cancel && *cancel)
             return ssCancelled;
-        }
+        Call("sane_start");
         SANE_Status st = sane_start(H(Handle_));
-        if (st != SANE_STATUS_GOOD) {
-            sane_cancel(H(Handle_));
+        if (st != SANE_STATUS_GOOD)
             return st;
-        }
         SANE_Parameters sp{};
         st = sane_get_parameters(H(Handle_), &sp);
-        if (st != SANE_STATUS_GOOD) {
-            sane_cancel(H(Handle_));
+        if (st != SANE_STATUS_GOOD)
             return st;
-        }
         TFrame f;
         switch (sp.format) {
         case SANE_FRAME_GRAY: f.Params.Kind = fkGray; break;
@@ -280,7 +288,7 @@ int TSaneSession::ScanPage(TPxBitmap &page, int &dpi, const std::atomic<bool> *c
         case SANE_FRAME_RED: f.Params.Kind = fkRed; break;
         case SANE_FRAME_GREEN: f.Params.Kind = fkGreen; break;
         case SANE_FRAME_BLUE: f.Params.Kind = fkBlue; break;
-        default: sane_cancel(H(Handle_)); return ssUnsupported;
+        default: return ssUnsupported;
         }
         f.Params.LastFrame = sp.last_frame;
         f.Params.BytesPerLine = sp.bytes_per_line;
@@ -290,20 +298,17 @@ int TSaneSession::ScanPage(TPxBitmap &page, int &dpi, const std::atomic<bool> *c
         if (sp.lines > 0 && sp.bytes_per_line > 0)
             f.Data.reserve(size_t(sp.lines) * size_t(sp.bytes_per_line));
         for (;;) {
-            if (cancel && *cancel) {
-                sane_cancel(H(Handle_));
+            if (cancel && *cancel)
                 return ssCancelled;
-            }
             SANE_Int got = 0;
+            Call("sane_read");
             st = sane_read(H(Handle_), chunk.data(), SANE_Int(chunk.size()), &got);
             if (got > 0)
                 f.Data.insert(f.Data.end(), chunk.begin(), chunk.begin() + got);
             if (st == SANE_STATUS_EOF)
                 break;
-            if (st != SANE_STATUS_GOOD) {
-                sane_cancel(H(Handle_));
+            if (st != SANE_STATUS_GOOD)
                 return st;
-            }
         }
         const bool last = f.Params.LastFrame;
         frames.push_back(std::move(f));
@@ -311,7 +316,7 @@ int TSaneSession::ScanPage(TPxBitmap &page, int &dpi, const std::atomic<bool> *c
             break;
     }
     if (!FramesToBitmap(frames, page)) {
-        sane_cancel(H(Handle_));
+        page.Free();
         return ssIOError;
     }
     return ssGood;

@@ -6,6 +6,7 @@
 #include "platform/bitmap/PxBitmap.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,21 @@ public:
     // Scans one page, every frame of it, into `page`; `dpi` from the resolution option
     // (0 when the device has none). ssGood with a page; ssNoDocs when a feeder is empty;
     // ssCancelled when `cancel` was raised; any other status on a failure. On any status
-    // but ssGood the page is empty and the scan has been cancelled.
+    // but ssGood the page is empty. The device is left as it is: Cancel() ends the scan,
+    // so that a caller can pass the status on before the device takes its time to stop.
     int ScanPage(TPxBitmap &page, int &dpi, const std::atomic<bool> *cancel = nullptr);
-    // Ends a batch (sane_cancel).
+    // Ends a batch or a failed scan (sane_cancel; a backend may take its time here).
     void Cancel();
+
+    // Runs before each SANE call that waits on the device, with the call's name
+    // ("sane_open", "sane_cancel" ...): a test holds one back to stand for a frozen backend.
+    static std::function<void(const char *call)> CallHook;
 
 private:
     bool Initialized_ = false;
     void *Handle_ = nullptr;
     int FindOption(const std::string &name, const void **descriptor);
+    static void Call(const char *name);
 };
 
 } // namespace scan

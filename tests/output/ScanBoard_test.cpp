@@ -1,5 +1,6 @@
 #include "output/ScanBoard.h"
 
+#include "SaneCallHold.h"
 #include "SaneTestConfig.h"
 #include "drawboard/board/TextBoard.h"
 #include "drawboard/vector/widgets/PicVect.h"
@@ -220,6 +221,75 @@ TEST_F(ScanBoardTest, FeederBatchAndAJamKeepThePagesReceived)
     EXPECT_TRUE(Messages[0].Text.contains(QString::fromStdString(scan::ScanStatusText(scan::ssJammed))))
         << Messages[0].Text.toStdString();
     EXPECT_TRUE(Board->BntScan->isEnabled());
+}
+
+// A scanner frozen in a call never freezes the board: the board gives it up at the short
+// limits below and shows its failure message, and the window goes on working and closes.
+class FrozenScannerTest : public ScanBoardTest {
+protected:
+    void SetUp() override
+    {
+        ScanBoardTest::SetUp();
+        scan::TScanner::AnswerLimitMs = 300;
+        scan::TScanner::CancelLimitMs = 300;
+        scan::TScanner::EndLimitMs = 300;
+    }
+    void TearDown() override
+    {
+        ScanBoardTest::TearDown(); // the board closes while the backend is still frozen
+        TSaneCallHold::Release();
+        scan::TScanner::AnswerLimitMs = Limits[0];
+        scan::TScanner::CancelLimitMs = Limits[1];
+        scan::TScanner::EndLimitMs = Limits[2];
+    }
+    bool SaysGivenUp(size_t k) const
+    {
+        return k < Messages.size() && Messages[k].Icon == QMessageBox::Critical &&
+               Messages[k].Text.contains(QString::fromStdString(scan::ScanStatusText(scan::TScanner::kGivenUp)));
+    }
+    const int Limits[3] = {scan::TScanner::AnswerLimitMs, scan::TScanner::CancelLimitMs, scan::TScanner::EndLimitMs};
+};
+
+TEST_F(FrozenScannerTest, AJamWhoseCancelFreezesIsToldAtOnceAndTheNextOpenIsGivenUp)
+{
+    Open();
+    TSaneCallHold::Hold("sane_cancel");
+    Options = {{"read-return-value", "SANE_STATUS_JAMMED"}, {"resolution", "20"}};
+    Board->BntScanClick();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].Text.contains(QString::fromStdString(scan::ScanStatusText(scan::ssJammed))))
+        << Messages[0].Text.toStdString();
+    EXPECT_TRUE(Board->BntScan->isEnabled());
+    // The worker is still stopping the device: the next scan's open is given up on.
+    Board->BntScanClick();
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_TRUE(SaysGivenUp(1)) << Messages[1].Text.toStdString();
+    EXPECT_FALSE(Board->Scanning);
+    EXPECT_TRUE(Board->BntScan->isEnabled());
+    EXPECT_EQ(Board->PageCount(), 0);
+}
+
+TEST_F(FrozenScannerTest, AReadThatNeverReturnsEndsSoonAfterEsc)
+{
+    Open();
+    TSaneCallHold::Hold("sane_read");
+    Options = {{"resolution", "20"}};
+    // The user presses Esc once the scan hangs in its read.
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (TSaneCallHold::TimesReached() == 0)
+            return;
+        esc.stop();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(Board.get(), &key);
+    });
+    esc.start(10);
+    Board->BntScanClick();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(SaysGivenUp(0)) << Messages[0].Text.toStdString();
+    EXPECT_FALSE(Board->Scanning);
+    EXPECT_EQ(Board->PageCount(), 0);
+    EXPECT_TRUE(Board->close());
 }
 
 TEST_F(ScanBoardTest, ACancelledOptionsDialogScansNothing)

@@ -1,6 +1,14 @@
 #include "platform/scan/SaneSession.h"
 
+#include "platform/scan/Scanner.h"
+
+#include "SaneCallHold.h"
 #include "SaneTestConfig.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -215,13 +223,45 @@ TEST_F(SaneSessionTest, FeederGivesTenPagesThenNoDocs)
     EXPECT_EQ(st, ssNoDocs);
 }
 
+// A read failure gives its status and no page before the device is stopped: a backend that
+// then hangs in its cancel (the test backend's reader thread does now and then, at its exit)
+// holds neither the answer nor the end of the run. The session runs on the scanner's worker,
+// as in the program; here its cancel is held back for good.
 TEST_F(SaneSessionTest, AReadFailureReportsItsStatusAndNoPage)
 {
-    TSaneSession s;
-    TPxBitmap page;
-    int dpi = 0;
-    EXPECT_EQ(Scan(s, {{"read-return-value", "SANE_STATUS_JAMMED"}}, page, dpi), ssJammed);
-    EXPECT_TRUE(page.Empty());
+    const int endLimit = TScanner::EndLimitMs;
+    TScanner::EndLimitMs = 300;
+    TSaneCallHold::Hold("sane_cancel");
+    const int givenUp = TScanner::WorkersGivenUp();
+    int status = -1, pages = -1, delivered = 0;
+    {
+        TScanner sc;
+        ASSERT_EQ(sc.OpenWait("test:0"), ssGood);
+        TOptionValues options = SaneTestDefaults();
+        options.push_back({"read-return-value", "SANE_STATUS_JAMMED"});
+        QEventLoop loop;
+        sc.Acquire(
+            options, false, [&](TScannedPage) { ++delivered; },
+            [&](int st, int n) {
+                status = st;
+                pages = n;
+                loop.quit();
+            });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(status, ssJammed);
+        EXPECT_EQ(pages, 0);
+        EXPECT_EQ(delivered, 0);
+        QElapsedTimer t;
+        t.start();
+        while (TSaneCallHold::TimesReached() == 0 && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(TSaneCallHold::TimesReached(), 1) << "the worker went on to stop the device";
+    }
+    // The worker still in its cancel was left to itself; let go, it ends on its own.
+    EXPECT_EQ(TScanner::WorkersGivenUp(), givenUp + 1);
+    TSaneCallHold::Release();
+    TScanner::EndLimitMs = endLimit;
     EXPECT_FALSE(ScanStatusText(ssJammed).empty());
 }
 
