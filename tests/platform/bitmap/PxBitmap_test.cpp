@@ -221,12 +221,14 @@ TEST(PxBitmap, RawLayoutOfEachFormat)
     TPxBitmap g16(1, 1, px16gray);
     const uint16_t v = 0x12FF;
     std::memcpy(g16.Scanline(0), &v, 2);
-    EXPECT_EQ(g16.GetPixel(0, 0), PxRGB(0x12, 0x12, 0x12));
+    // 16-bit values are rounded to the nearest 8-bit level (v / 257): 4863 is 18.9.
+    EXPECT_EQ(g16.GetPixel(0, 0), PxRGB(19, 19, 19));
 
     TPxBitmap r48(1, 1, pxRGB48);
     const TRGB48 p{0xABCD, 0x00FF, 0xFF00};
     std::memcpy(r48.Scanline(0), &p, 6);
-    EXPECT_EQ(r48.GetPixel(0, 0), PxRGB(0xAB, 0x00, 0xFF));
+    // 171.1, 0.99 and 254.0: the high bytes alone would read 0xAB, 0x00 and 0xFF.
+    EXPECT_EQ(r48.GetPixel(0, 0), PxRGB(171, 1, 254));
 
     TPxBitmap f(3, 1, px32f);
     const float fv[3] = {0.5f, -1.f, 7.f};
