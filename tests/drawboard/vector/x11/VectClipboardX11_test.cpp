@@ -21,6 +21,17 @@ int AddBox(TVectLayer &l, int kind, int x)
     return l.AddObject(o);
 }
 
+// The clipboard's block is refused by a layer holding one selected object, which stays.
+void ExpectPasteRefusedChangingNothing()
+{
+    TVectLayer dst;
+    const int keep = AddBox(dst, vokBOX, 0);
+    dst.AddToSelection(keep);
+    EXPECT_FALSE(dst.PasteObjectsFromClipboard(0, 0));
+    EXPECT_EQ(dst.ObjectCount(), 1);
+    EXPECT_TRUE(dst.IsObjectSelected(keep));
+}
+
 } // namespace
 
 TEST(VectClipboardX11, CopyIsReadByXclipByteForByte)
@@ -60,22 +71,12 @@ TEST(VectClipboardX11, BlockOfPicturesBeyondTheBudgetChangesNothing)
     AddDistinctPictures(src, 6);
     const std::vector<uint8_t> block = src.BuildClipboardBlock();
     XclipOwner owner(QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())));
-    TVectLayer dst;
-    const int keep = AddBox(dst, vokBOX, 0);
-    dst.AddToSelection(keep);
-    EXPECT_FALSE(dst.PasteObjectsFromClipboard(0, 0));
-    EXPECT_EQ(dst.ObjectCount(), 1);
-    EXPECT_TRUE(dst.IsObjectSelected(keep));
+    ExpectPasteRefusedChangingNothing();
 }
 
 TEST(VectClipboardX11, HostileBlockChangesNothing)
 {
     const QByteArray hostile("\x05\x00\x00\x00garbage that is no record at all", 36);
     XclipOwner owner(hostile);
-    TVectLayer dst;
-    const int keep = AddBox(dst, vokBOX, 0);
-    dst.AddToSelection(keep);
-    EXPECT_FALSE(dst.PasteObjectsFromClipboard(0, 0));
-    EXPECT_EQ(dst.ObjectCount(), 1);
-    EXPECT_TRUE(dst.IsObjectSelected(keep));
+    ExpectPasteRefusedChangingNothing();
 }
