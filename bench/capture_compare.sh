@@ -7,14 +7,20 @@
 # than scrot.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-need_tools scrot maim xdotool display
+need_tools scrot maim xdotool display import compare
 need_display
-bench_build capture_bench formats_bench
+bench_build capture_bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The screen shows the formats benchmark's 1920 x 1080 screenshot (text, panels, a photo).
-"$build/bench/formats_bench" --write-samples="$work"
-display -window root "$work/shot_1920x1080.ppm"
+# The screen shows a rendered 1920 x 1080 screenshot (text, panels, a photo), checked. (display
+# -window root sets the root window's picture and then exits 1 here.)
+make_screenshot 1920 1080 "$work/shot.ppm"
+display -window root "$work/shot.ppm" || true
+# (Above the test desktop's tray, which covers the bottom rows.)
+import -window root -crop 1920x1050+0+0 +repage -depth 8 "$work/screen.ppm"
+convert "$work/shot.ppm" -crop 1920x1050+0+0 +repage "$work/shown.ppm"
+ae=$(compare -metric AE "$work/shown.ppm" "$work/screen.ppm" null: 2>&1 || true)
+[ "${ae%% *}" = 0 ] || { echo "capture_compare: the screenshot is not on the screen ($ae pixels differ)" >&2; exit 3; }
 xdotool mousemove 200 200
 ours=("$build/bench/capture_bench" --capture-png "$work/ours.png")
 scrot=(scrot -o -a 0,0,1920,1080 "$work/scrot.png")

@@ -14,33 +14,8 @@ trap 'rm -rf "$work"' EXIT
 
 bench_build formats_bench
 
-mapfile -t lines < <(for i in $(seq 1 90); do
-  echo "Line $i: The quick brown fox jumps over the lazy dog - capture, editor, settings 0123456789 $((i * 7919))"
-done)
-
-# The draw operations of a text panel: its background, then one text line every `step` pixels
-# while they fit. (Drawn text, not caption:@file, which the machine's ImageMagick policy refuses.)
-panel() { # x y width height pointsize step background ink
-  local x=$1 y=$2 w=$3 h=$4 pt=$5 step=$6 i=0 ty
-  draw+=(-fill "$7" -draw "rectangle $x,$y $((x + w)),$((y + h))" -fill "$8" -pointsize "$pt")
-  for ((ty = y + step; ty < y + h; ty += step)); do
-    draw+=(-draw "text $((x + 4)),$ty '${lines[i % ${#lines[@]}]}'")
-    i=$((i + 1))
-  done
-}
-
-shot() { # width height output
-  local w=$1 h=$2 s=$(( $1 / 1920 ))
-  draw=()
-  panel $((20 * s)) $((40 * s)) $((900 * s)) $((1000 * s)) $((13 * s)) $((16 * s)) '#fafafa' '#202020'
-  panel $((960 * s)) $((60 * s)) $((900 * s)) $((600 * s)) $((15 * s)) $((19 * s)) white '#103050'
-  convert -size "${w}x${h}" xc:'#ececec' "${draw[@]}" \
-    \( -size $((800 * s))x$((300 * s)) plasma:fractal \) -geometry +$((1000 * s))+$((700 * s)) -composite \
-    -fill '#3a6ea5' -draw "rectangle 0,0 $w,$((30 * s))" -fill '#2b2b2b' -draw "rectangle 0,$((h - 30 * s)) $w,$h" \
-    -depth 8 "$3"
-}
-shot 1920 1080 "$work/shot_1080.ppm"
-shot 3840 2160 "$work/shot_2160.ppm"
+make_screenshot 1920 1080 "$work/shot_1080.ppm"
+make_screenshot 3840 2160 "$work/shot_2160.ppm"
 
 
 ours=("$build/bench/formats_bench" --file copy)

@@ -97,3 +97,27 @@ turns_row() {
 }
 turns_header() { printf '%-24s %10s %10s %8s\n' case "${1:-theirs} ms" "ours ms" ratio; }
 _median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# A screenshot-like picture (ImageMagick): a title bar, two panels of rendered text lines, a
+# photo-like plasma area (random: each call differs a little) and a task bar; 1920 x 1080
+# or a multiple of it. Text is drawn with -draw text: the usual policy refuses caption:@file.
+make_screenshot() { # width height output
+  local w=$1 h=$2 s=$(( $1 / 1920 )) i lines=() draw=()
+  for i in $(seq 1 90); do
+    lines+=("Line $i: The quick brown fox jumps over the lazy dog - capture, editor, settings 0123456789 $((i * 7919))")
+  done
+  _panel() { # x y width height pointsize step background ink: its ground, then a line every step
+    local x=$1 y=$2 w=$3 h=$4 pt=$5 step=$6 k=0 ty
+    draw+=(-fill "$7" -draw "rectangle $x,$y $((x + w)),$((y + h))" -fill "$8" -pointsize "$pt")
+    for ((ty = y + step; ty < y + h; ty += step)); do
+      draw+=(-draw "text $((x + 4)),$ty '${lines[k % ${#lines[@]}]}'")
+      k=$((k + 1))
+    done
+  }
+  _panel $((20 * s)) $((40 * s)) $((900 * s)) $((1000 * s)) $((13 * s)) $((16 * s)) '#fafafa' '#202020'
+  _panel $((960 * s)) $((60 * s)) $((900 * s)) $((600 * s)) $((15 * s)) $((19 * s)) white '#103050'
+  convert -size "${w}x${h}" xc:'#ececec' "${draw[@]}" \
+    \( -size $((800 * s))x$((300 * s)) plasma:fractal \) -geometry +$((1000 * s))+$((700 * s)) -composite \
+    -fill '#3a6ea5' -draw "rectangle 0,0 $w,$((30 * s))" -fill '#2b2b2b' -draw "rectangle 0,$((h - 30 * s)) $w,$h" \
+    -depth 8 "$3"
+}
