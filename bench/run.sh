@@ -29,7 +29,7 @@ if [ "${1:-}" != compare ]; then
 fi
 
 filter=${2:-}
-logdir=${BLC_BENCH_LOGS:-$root/build-bench/compare-logs}
+logdir=${BLC_BENCH_LOGS:-$build/compare-logs}
 mkdir -p "$logdir"
 export BLC_BENCH_TABLE=$logdir/table.tsv BLC_BENCH_BUILD=$build
 : >"$BLC_BENCH_TABLE"
