@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -145,4 +146,22 @@ inline int RunFileMode(int argc, char **argv, std::map<std::string, TFileOp> ops
     return 0;
 }
 
+// The main of a benchmark program with a file mode: a file run when asked for, else the
+// benchmarks.
+template <class Benchmarks> int Main(int argc, char **argv, std::map<std::string, TFileOp> ops, Benchmarks run)
+{
+    if (const int rc = RunFileMode(argc, argv, std::move(ops)); rc >= 0)
+        return rc;
+    return run(argc, argv);
+}
+
 } // namespace benchfile
+
+// The Google Benchmark run, for benchfile::Main.
+#define BLC_RUN_BENCHMARKS                                                                                             \
+    [](int argc, char **argv) {                                                                                        \
+        benchmark::Initialize(&argc, argv);                                                                            \
+        benchmark::RunSpecifiedBenchmarks();                                                                           \
+        benchmark::Shutdown();                                                                                         \
+        return 0;                                                                                                      \
+    }

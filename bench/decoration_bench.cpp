@@ -132,12 +132,4 @@ BENCHMARK(BM_ShadowFrameMark)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReflectionOk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-int main(int argc, char **argv)
-{
-    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
-        return rc;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchfile::Main(argc, argv, FileOps(), BLC_RUN_BENCHMARKS); }

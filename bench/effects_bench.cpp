@@ -43,46 +43,31 @@ TPxBitmap Reduced(const TPxBitmap &src)
     return PxResample(src, int(src.Width() * f + 0.5), int(src.Height() * f + 0.5), rfLanczos2);
 }
 
-void BM_Blur100(benchmark::State &state)
+// The OK paths, each changing the picture in place.
+void Blur100(TPxBitmap &b) { GaussianBlurRect(b, 0, 0, b.Width() - 1, b.Height() - 1, BlurRadiusOfAmount(100)); }
+
+void Sharpen(TPxBitmap &b)
 {
-    for (auto _ : state) {
-        TPxBitmap b = Picture();
-        GaussianBlurRect(b, 0, 0, b.Width() - 1, b.Height() - 1, BlurRadiusOfAmount(100));
-        benchmark::DoNotOptimize(b.Row24(0));
-    }
+    const TPxBitmap src = b;
+    SharpenRect(src, b, 0, 0, b.Width() - 1, b.Height() - 1, 4, 50);
 }
 
-void BM_Sharpen(benchmark::State &state)
+void OilOk(TPxBitmap &b)
 {
-    for (auto _ : state) {
-        TPxBitmap b = Picture();
-        SharpenRect(Picture(), b, 0, 0, b.Width() - 1, b.Height() - 1, 4, 50);
-        benchmark::DoNotOptimize(b.Row24(0));
-    }
+    TPxBitmap w = Reduced(b);
+    OilPaint(w, 0, 0, w.Width() - 1, w.Height() - 1, 4, 50);
+    b = PxResample(w, b.Width(), b.Height(), rfLanczos2);
 }
 
-void BM_OilOk(benchmark::State &state)
+void SketchOk(TPxBitmap &b)
 {
-    for (auto _ : state) {
-        TPxBitmap w = Reduced(Picture());
-        OilPaint(w, 0, 0, w.Width() - 1, w.Height() - 1, 4, 50);
-        TPxBitmap b = PxResample(w, Picture().Width(), Picture().Height(), rfLanczos2);
-        benchmark::DoNotOptimize(b.Row24(0));
-    }
+    TPxBitmap w = Reduced(b);
+    MakeSketchBase(w);
+    ApplyGammaToChannels(w, 7, SketchGammaOfAmount(10));
+    b = PxResample(w, b.Width(), b.Height(), rfLanczos2);
 }
 
-void BM_SketchOk(benchmark::State &state)
-{
-    for (auto _ : state) {
-        TPxBitmap w = Reduced(Picture());
-        MakeSketchBase(w);
-        ApplyGammaToChannels(w, 7, SketchGammaOfAmount(10));
-        TPxBitmap b = PxResample(w, Picture().Width(), Picture().Height(), rfLanczos2);
-        benchmark::DoNotOptimize(b.Row24(0));
-    }
-}
-
-void BM_ColorAll(benchmark::State &state)
+void ColorAll(TPxBitmap &b)
 {
     TColorAdjustParams p;
     p.Brightness = 10;
@@ -91,76 +76,51 @@ void BM_ColorAll(benchmark::State &state)
     p.Hue = 30;
     p.Saturation = 20;
     p.Gamma = 1.2;
-    for (auto _ : state) {
-        TPxBitmap b = Picture();
-        ApplyColorAdjustment(b, b, p, 0, 0, b.Width() - 1, b.Height() - 1);
-        benchmark::DoNotOptimize(b.Row24(0));
-    }
+    ApplyColorAdjustment(b, b, p, 0, 0, b.Width() - 1, b.Height() - 1);
 }
 
-void BM_Sepia(benchmark::State &state)
-{
-    for (auto _ : state) {
-        TPxBitmap b = Picture();
-        ApplySepia(b, PxRectOf(b.Width(), b.Height()));
-        benchmark::DoNotOptimize(b.Row24(0));
-    }
-}
+void Sepia(TPxBitmap &b) { ApplySepia(b, PxRectOf(b.Width(), b.Height())); }
 
 // The lighting dialog's OK: both masks made from the picture, then the blend with every
 // parameter set.
-void BM_LightingOk(benchmark::State &state)
+void LightingOk(TPxBitmap &b)
 {
     const TLightingParams p{60, -40, 20, 30};
+    TPxBitmap coarse, fine;
+    BuildLightingLayers(b, coarse, fine);
+    BlendShadowsHighlights(b, b, &coarse, &fine, p, 0, 0, b.Width() - 1, b.Height() - 1);
+}
+
+void Run(benchmark::State &state, void (*op)(TPxBitmap &))
+{
     for (auto _ : state) {
         TPxBitmap b = Picture();
-        TPxBitmap coarse, fine;
-        BuildLightingLayers(b, coarse, fine);
-        BlendShadowsHighlights(b, b, &coarse, &fine, p, 0, 0, b.Width() - 1, b.Height() - 1);
+        op(b);
         benchmark::DoNotOptimize(b.Row24(0));
     }
 }
+
+void BM_Blur100(benchmark::State &state) { Run(state, Blur100); }
+void BM_Sharpen(benchmark::State &state) { Run(state, Sharpen); }
+void BM_OilOk(benchmark::State &state) { Run(state, OilOk); }
+void BM_SketchOk(benchmark::State &state) { Run(state, SketchOk); }
+void BM_ColorAll(benchmark::State &state) { Run(state, ColorAll); }
+void BM_Sepia(benchmark::State &state) { Run(state, Sepia); }
+void BM_LightingOk(benchmark::State &state) { Run(state, LightingOk); }
 
 // The same OK paths as whole processes (`--file OP IN OUT`), for effects_compare.sh.
 std::map<std::string, benchfile::TFileOp> FileOps()
 {
-    using A = const std::vector<std::string> &;
-    return {
-        {"Blur100", [](TPxBitmap &b, A) { GaussianBlurRect(b, 0, 0, b.Width() - 1, b.Height() - 1, BlurRadiusOfAmount(100)); return true; }},
-        {"Sharpen", [](TPxBitmap &b, A) { const TPxBitmap src = b; SharpenRect(src, b, 0, 0, b.Width() - 1, b.Height() - 1, 4, 50); return true; }},
-        {"OilOk", [](TPxBitmap &b, A) {
-             TPxBitmap w = Reduced(b);
-             OilPaint(w, 0, 0, w.Width() - 1, w.Height() - 1, 4, 50);
-             b = PxResample(w, b.Width(), b.Height(), rfLanczos2);
-             return !b.Empty();
-         }},
-        {"SketchOk", [](TPxBitmap &b, A) {
-             TPxBitmap w = Reduced(b);
-             MakeSketchBase(w);
-             ApplyGammaToChannels(w, 7, SketchGammaOfAmount(10));
-             b = PxResample(w, b.Width(), b.Height(), rfLanczos2);
-             return !b.Empty();
-         }},
-        {"ColorAll", [](TPxBitmap &b, A) {
-             TColorAdjustParams p;
-             p.Brightness = 10;
-             p.Contrast = 20;
-             p.Red = 5;
-             p.Hue = 30;
-             p.Saturation = 20;
-             p.Gamma = 1.2;
-             ApplyColorAdjustment(b, b, p, 0, 0, b.Width() - 1, b.Height() - 1);
-             return true;
-         }},
-        {"Sepia", [](TPxBitmap &b, A) { ApplySepia(b, PxRectOf(b.Width(), b.Height())); return true; }},
-        {"LightingOk", [](TPxBitmap &b, A) {
-             const TLightingParams p{60, -40, 20, 30};
-             TPxBitmap coarse, fine;
-             BuildLightingLayers(b, coarse, fine);
-             BlendShadowsHighlights(b, b, &coarse, &fine, p, 0, 0, b.Width() - 1, b.Height() - 1);
-             return true;
-         }},
-    };
+    const std::pair<const char *, void (*)(TPxBitmap &)> table[] = {
+        {"Blur100", Blur100}, {"Sharpen", Sharpen}, {"OilOk", OilOk},           {"SketchOk", SketchOk},
+        {"ColorAll", ColorAll}, {"Sepia", Sepia}, {"LightingOk", LightingOk}};
+    std::map<std::string, benchfile::TFileOp> ops;
+    for (const auto &[name, op] : table)
+        ops[name] = [op](TPxBitmap &b, const std::vector<std::string> &) {
+            op(b);
+            return !b.Empty();
+        };
+    return ops;
 }
 
 } // namespace
@@ -173,12 +133,4 @@ BENCHMARK(BM_ColorAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sepia)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LightingOk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
-        return rc;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchfile::Main(argc, argv, FileOps(), BLC_RUN_BENCHMARKS); }

@@ -127,12 +127,4 @@ BENCHMARK(BM_GifFileRecode)->Unit(benchmark::kMillisecond);
 
 // `--file copy|interlaced IN.gif OUT.gif`: a GIF opened and saved again as the editor does it
 // (through the image I/O component), as a whole process for gif_compare.sh.
-int main(int argc, char **argv)
-{
-    if (const int rc = benchfile::RunFileMode(argc, argv, {}); rc >= 0)
-        return rc;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchfile::Main(argc, argv, {}, BLC_RUN_BENCHMARKS); }

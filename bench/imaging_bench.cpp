@@ -113,12 +113,4 @@ BENCHMARK(BM_ResampleFastLinearPreview)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_GaussianBlur)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateAnyAngle)->Arg(rqBilinear)->Arg(rqBicubic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
-        return rc;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchfile::Main(argc, argv, FileOps(), BLC_RUN_BENCHMARKS); }

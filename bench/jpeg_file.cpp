@@ -3,56 +3,28 @@
 // library is not counted against the codec.
 //   jpeg_file --encode IN.ppm OUT.jpg     (quality 80, as cjpeg -quality 80 -optimize)
 //   jpeg_file --decode IN.jpg SCALE       (SCALE 1, 2, 4 or 8; the picture is discarded)
+#include "FileMode.h"
 #include "formats/IOParams.h"
 #include "formats/JpegCodec.h"
 #include "formats/PixelHelpers.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/bitmap/PxStream.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // One file-level run as the reference tools do it: read a PPM and write a JPEG, or
 // decode a JPEG (at 1/scale). The PPM is mapped and each row copied into the bitmap with
-// its red and blue swapped in the same pass, so that the reading costs no more than theirs.
+// its red and blue swapped in the same pass (FileMode.h), so that the reading costs no more
+// than theirs.
 int Encode(const char *in, const char *out)
 {
-    const int fd = open(in, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 16) {
-        if (fd >= 0)
-            close(fd);
-        return 1;
-    }
-    const size_t size = size_t(st.st_size);
-    void *m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    close(fd);
-    if (m == MAP_FAILED)
-        return 1;
-    const auto *file = static_cast<const uint8_t *>(m);
-    int w = 0, h = 0, maxv = 0, used = 0;
-    const std::string head(reinterpret_cast<const char *>(file), std::min<size_t>(size, 64));
-    const bool header = std::sscanf(head.c_str(), "P6 %d %d %d%n", &w, &h, &maxv, &used) == 3;
     TPxBitmap b;
-    if (!header || w <= 0 || h <= 0 || maxv != 255 || size_t(used) + 1 + size_t(w) * 3 * size_t(h) > size ||
-        !b.AllocateForWriting(w, h)) {
-        munmap(m, size);
+    if (!benchfile::ReadPpm(in, b))
         return 1;
-    }
-    const uint8_t *pixels = file + used + 1;
-    for (int y = 0; y < h; ++y)
-        CopySwapRedBlue(b.Scanline(y), pixels + size_t(y) * size_t(w) * 3, size_t(w)); // RGB in the file
-    munmap(m, size);
     TPxFileStream s(out, TPxFileMode::Create);
     TIOParams p;
     p.JPEGQuality = 80;

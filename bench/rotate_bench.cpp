@@ -71,12 +71,4 @@ BENCHMARK(BM_RotateOkAutoCrop)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    if (const int rc = benchfile::RunFileMode(argc, argv, FileOps()); rc >= 0)
-        return rc;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchfile::Main(argc, argv, FileOps(), BLC_RUN_BENCHMARKS); }
