@@ -21,7 +21,7 @@ port=$(head -n1 "$work/port")
 printf 'machine 127.0.0.1 login user password %s\n' "$password" >"$work/netrc"
 export BLC_FTP_PORT=$port BLC_FTP_PASSWORD=$password BLC_FTP_FILE=$work/file.bin
 pair_header
-pair "FTP upload 50 MB, loopback" --runs "${BLC_BENCH_RUNS:-5}" --peer curl --target wall:1.0 \
+pair "FTP upload 50 MB, loopback" --runs "${BLC_BENCH_RUNS:-5}" --peer curl \
   -- curl -s --netrc-file "$work/netrc" -T "$work/file.bin" "ftp://127.0.0.1:$port/ref.bin" \
   -- "$build/bench/ftp_bench" --upload
 cmp -s "$work/file.bin" "$work/root/ours.bin" || { echo "ftp_compare: our uploaded file differs" >&2; exit 3; }

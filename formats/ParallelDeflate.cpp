@@ -33,18 +33,57 @@ struct TBand {
     bool Ok = false;
 };
 
+// One deflate state, reset for each band it makes: a worker's bands reuse its tables and
+// window instead of allocating (and faulting in) some 300 KB for every band. A reset
+// state makes the same stream as a fresh one.
+class TDeflater {
+public:
+    TDeflater() = default;
+    TDeflater(const TDeflater &) = delete;
+    TDeflater &operator=(const TDeflater &) = delete;
+    ~TDeflater()
+    {
+        if (Ready_)
+            deflateEnd(&Z_);
+    }
+    // The state ready for a raw stream at the level; null when zlib refuses.
+    z_stream *Start(int level, const TDeflateTune &tune)
+    {
+        if (Ready_ && Level_ != level) {
+            deflateEnd(&Z_);
+            Ready_ = false;
+        }
+        if (Ready_) {
+            if (deflateReset(&Z_) != Z_OK)
+                return nullptr;
+        } else {
+            Z_ = z_stream{};
+            if (deflateInit2(&Z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                return nullptr;
+            Ready_ = true;
+            Level_ = level;
+        }
+        // A reset puts the level's own search back.
+        if (tune.Chain > 0 && deflateTune(&Z_, tune.Good, tune.Lazy, tune.Nice, tune.Chain) != Z_OK)
+            return nullptr;
+        return &Z_;
+    }
+
+private:
+    z_stream Z_{};
+    bool Ready_ = false;
+    int Level_ = -1;
+};
+
 // Raw deflate of data[0, len) primed with the `dict` bytes before it, ended on a byte
 // boundary (or finished when last).
 void DeflateBand(const uint8_t *dict, size_t dictLen, const uint8_t *data, size_t len, TBand &b, int level,
-                 bool last, const TDeflateTune &tune)
+                 bool last, const TDeflateTune &tune, TDeflater &deflater)
 {
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    z_stream *z = deflater.Start(level, tune);
+    if (!z)
         return;
-    if (tune.Chain > 0 && deflateTune(&zs, tune.Good, tune.Lazy, tune.Nice, tune.Chain) != Z_OK) {
-        deflateEnd(&zs);
-        return;
-    }
+    z_stream &zs = *z;
     if (dictLen > kWindow) {
         dict += dictLen - kWindow;
         dictLen = kWindow;
@@ -76,7 +115,6 @@ void DeflateBand(const uint8_t *dict, size_t dictLen, const uint8_t *data, size_
     b.Ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
     b.Size = zs.total_out;
     b.Len = len;
-    deflateEnd(&zs);
     b.Adler = adler32(adler32(0L, Z_NULL, 0), data, uInt(len));
 }
 
@@ -91,15 +129,15 @@ void ZlibHeader(int level, uint8_t out[2])
 }
 
 // Part i of a parts stream: laid out by fill and deflated into b.
-void DeflatePart(size_t i, size_t parts, int level, const TDeflateTune &tune, std::vector<uint8_t> &buf, TBand &b,
-                 const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill)
+void DeflatePart(size_t i, size_t parts, int level, const TDeflateTune &tune, TDeflater &deflater,
+                 std::vector<uint8_t> &buf, TBand &b, const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill)
 {
     buf.clear();
     size_t pre = fill(i, buf);
     pre = std::min(pre, buf.size());
     if (buf.size() - pre >= (size_t(1) << 30))
         throw std::runtime_error("part too large");
-    DeflateBand(buf.data(), pre, buf.data() + pre, buf.size() - pre, b, level, i + 1 == parts, tune);
+    DeflateBand(buf.data(), pre, buf.data() + pre, buf.size() - pre, b, level, i + 1 == parts, tune, deflater);
 }
 
 // The zlib header, the bands in order and the combined checksum.
@@ -138,9 +176,10 @@ std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
     std::atomic<bool> failed{false};
     PxParallelFor(parts, threads, [&](size_t, size_t) {
         std::vector<uint8_t> buf;
+        TDeflater deflater;
         for (size_t i; (i = next.fetch_add(1)) < parts && !failed;) {
             try {
-                DeflatePart(i, parts, level, tune, buf, b[i], fill);
+                DeflatePart(i, parts, level, tune, deflater, buf, b[i], fill);
             } catch (...) {
                 failed = true;
             }
@@ -160,18 +199,21 @@ std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level,
     // Bands are bounded by what one deflate call takes.
     bands = std::max(bands, size / (size_t(1) << 30) + 1);
     std::vector<TBand> b(bands);
-    auto one = [&](size_t i) {
+    auto one = [&](size_t i, TDeflater &deflater) {
         const size_t begin = size * i / bands, end = size * (i + 1) / bands;
         const size_t from = begin > kWindow ? begin - kWindow : 0;
-        DeflateBand(data + from, begin - from, data + begin, end - begin, b[i], level, i + 1 == bands, tune);
+        DeflateBand(data + from, begin - from, data + begin, end - begin, b[i], level, i + 1 == bands, tune,
+                    deflater);
     };
     if (bands == 1) {
-        one(0);
+        TDeflater deflater;
+        one(0, deflater);
     } else {
         std::atomic<size_t> next{0};
         PxParallelFor(std::min(bands, size_t(procs)), procs, [&](size_t, size_t) {
+            TDeflater deflater;
             for (size_t i; (i = next.fetch_add(1)) < bands;)
-                one(i);
+                one(i, deflater);
         });
     }
     return Assemble(b, level);
@@ -205,10 +247,11 @@ bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
     };
     if (workers <= 1) {
         std::vector<uint8_t> buf;
+        TDeflater deflater;
         for (size_t i = 0; i < parts; ++i) {
             TBand b;
             try {
-                DeflatePart(i, parts, level, tune, buf, b, fill);
+                DeflatePart(i, parts, level, tune, deflater, buf, b, fill);
             } catch (...) {
                 throw std::runtime_error("deflate failed");
             }
@@ -228,6 +271,7 @@ bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
     std::vector<std::thread> pool;
     auto work = [&] {
         std::vector<uint8_t> buf;
+        TDeflater deflater;
         for (;;) {
             size_t i;
             {
@@ -239,7 +283,7 @@ bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
             }
             bool ok = true;
             try {
-                DeflatePart(i, parts, level, tune, buf, b[i], fill);
+                DeflatePart(i, parts, level, tune, deflater, buf, b[i], fill);
             } catch (...) {
                 ok = false;
             }
