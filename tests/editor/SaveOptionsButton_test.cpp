@@ -14,8 +14,17 @@
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
 
 namespace {
+
+template <typename T> T *Visible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
 
 class SaveOptionsButton : public EditorFixture {
 protected:
@@ -30,66 +39,78 @@ protected:
         ShowAt(800, 600);
         Frame->Pic->SetBitmap(Picture(120, 90));
     }
-};
 
-template <typename T> T *Visible()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
+    // The save command with the real chooser: once the chooser is up, its "选项" button is
+    // clicked and `options` answers the save-options dialog (once it is active), then
+    // `chooser` answers the chooser. True when the button was there and enabled.
+    bool SaveThroughOptions(const std::function<void(TSaveOptionsForm &)> &options,
+                            const std::function<void(QFileDialog &)> &chooser)
+    {
+        bool buttonSeen = false;
+        int tries = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (++tries > 400) {
+                poll.stop();
+                ADD_FAILURE() << "the chooser never came up";
+                return;
+            }
+            QFileDialog *d = Visible<QFileDialog>();
+            if (!d || Visible<TSaveOptionsForm>())
+                return;
+            poll.stop();
+            QPushButton *button = nullptr;
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("选项"))
+                    button = b;
+            buttonSeen = button && button->isEnabled();
+            if (button) {
+                // The options dialog runs modally inside the click: answer it from a timer.
+                QTimer::singleShot(300, [&] {
+                    TSaveOptionsForm *f = Visible<TSaveOptionsForm>();
+                    if (!f) {
+                        ADD_FAILURE() << "the options dialog never came up";
+                        return;
+                    }
+                    for (int i = 0; i < 100 && !f->Activated; ++i)
+                        QApplication::processEvents(QEventLoop::AllEvents, 10);
+                    options(*f);
+                });
+                button->click();
+            }
+            chooser(*d);
+        });
+        poll.start(20);
+        Frame->BntSaveClick(nullptr);
+        poll.stop();
+        return buttonSeen;
+    }
+};
 
 } // namespace
 
 TEST_F(SaveOptionsButton, JpegPageQualityReachesTheSavedFile)
 {
     const QString target = Dir.filePath(QStringLiteral("chosen.jpg"));
-    bool pageWasJpeg = false, buttonSeen = false;
-    int tries = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (++tries > 400) {
-            poll.stop();
-            ADD_FAILURE() << "the chooser never came up";
-            return;
-        }
-        QFileDialog *d = Visible<QFileDialog>();
-        if (!d || Visible<TSaveOptionsForm>())
-            return;
-        poll.stop();
-        QPushButton *options = nullptr;
-        for (QPushButton *b : d->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("选项"))
-                options = b;
-        buttonSeen = options && options->isEnabled();
-        if (options) {
-            // The options dialog runs modally inside the click: answer it from a timer.
-            QTimer::singleShot(300, [&] {
-                TSaveOptionsForm *f = Visible<TSaveOptionsForm>();
-                ASSERT_NE(f, nullptr);
-                for (int i = 0; i < 100 && !f->Activated; ++i)
-                    QApplication::processEvents(QEventLoop::AllEvents, 10);
-                pageWasJpeg = f->ActivePage() == TSaveOptionsPage::JPEG &&
-                              f->PageControl1->isTabVisible(int(TSaveOptionsPage::JPEG));
-                f->TrackBar13->setValue(37);
-                f->Button1Click();
-            });
-            options->click();
-        }
-        // The chooser selects the suggested file again once its folder is listed: let that
-        // happen, then type the name and accept with no event in between.
-        for (int wait = 0; wait < 10; ++wait)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(target);
-        else
-            d->selectFile(target);
-        static_cast<QDialog *>(d)->accept();
-    });
-    poll.start(20);
-    Frame->BntSaveClick(nullptr);
-    poll.stop();
+    bool pageWasJpeg = false;
+    const bool buttonSeen = SaveThroughOptions(
+        [&](TSaveOptionsForm &f) {
+            pageWasJpeg = f.ActivePage() == TSaveOptionsPage::JPEG &&
+                          f.PageControl1->isTabVisible(int(TSaveOptionsPage::JPEG));
+            f.TrackBar13->setValue(37);
+            f.Button1Click();
+        },
+        [&](QFileDialog &d) {
+            // The chooser selects the suggested file again once its folder is listed: let that
+            // happen, then type the name and accept with no event in between.
+            for (int wait = 0; wait < 10; ++wait)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (auto *edit = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(target);
+            else
+                d.selectFile(target);
+            static_cast<QDialog &>(d).accept();
+        });
     ASSERT_TRUE(buttonSeen);
     EXPECT_TRUE(pageWasJpeg);
     ASSERT_TRUE(Frame->SaveSucceeded);
@@ -172,38 +193,12 @@ TEST_F(SaveOptionsButton, CancelledOptionsLeaveThePictureAsItWas)
         const int steps = Frame->Pic->Proc().UndoCount();
         const bool changed = Frame->ImageChanged();
         bool dialogSeen = false;
-        int tries = 0;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (++tries > 400) {
-                poll.stop();
-                ADD_FAILURE() << "the chooser never came up";
-                return;
-            }
-            QFileDialog *d = Visible<QFileDialog>();
-            if (!d || Visible<TSaveOptionsForm>())
-                return;
-            poll.stop();
-            QPushButton *options = nullptr;
-            for (QPushButton *b : d->findChildren<QPushButton *>())
-                if (b->text() == QStringLiteral("选项"))
-                    options = b;
-            if (options) {
-                QTimer::singleShot(300, [&] {
-                    TSaveOptionsForm *f = Visible<TSaveOptionsForm>();
-                    ASSERT_NE(f, nullptr);
-                    for (int i = 0; i < 100 && !f->Activated; ++i)
-                        QApplication::processEvents(QEventLoop::AllEvents, 10);
-                    dialogSeen = f->ActivePage() == TSaveOptionsPage::PNG;
-                    f->reject(); // 取消
-                });
-                options->click();
-            }
-            static_cast<QDialog *>(d)->reject();
-        });
-        poll.start(20);
-        Frame->BntSaveClick(nullptr);
-        poll.stop();
+        EXPECT_TRUE(SaveThroughOptions(
+            [&](TSaveOptionsForm &f) {
+                dialogSeen = f.ActivePage() == TSaveOptionsPage::PNG;
+                f.reject(); // 取消
+            },
+            [](QFileDialog &d) { static_cast<QDialog &>(d).reject(); }));
         EXPECT_TRUE(dialogSeen);
         EXPECT_FALSE(Frame->SaveSucceeded);
         EXPECT_TRUE(SameBytes(Frame->Pic->Bitmap(), before));

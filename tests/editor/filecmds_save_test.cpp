@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "FileSizeLimit.h"
+#include "ImageCompare.h"
 
 #include "editor/EditorFileCommands.h"
 #include "formats/FileTypes.h"
@@ -1002,16 +1003,13 @@ TEST_F(FileCmds, DepthOfAnOpenedPngNeverCarriesOverToTheNextPicture)
         const QByteArray d = FileBytes(file);
         return d.size() > 28 ? std::make_pair(int(uint8_t(d[25])), int(uint8_t(d[24]))) : std::make_pair(-1, -1);
     };
-    const QString ppm = Dir.filePath(QStringLiteral("noise.ppm"));
+    // The noise the tool makes each source from.
+    const QString noise = Dir.filePath(QStringLiteral("noise.png"));
     {
-        const TPxBitmap n = Noise(48, 40);
-        QByteArray d = QByteArrayLiteral("P6\n48 40\n255\n");
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 48; ++x) {
-                const TRGB c = n.GetPixel(x, y);
-                d.append(char(c.r)).append(char(c.g)).append(char(c.b));
-            }
-        WriteBytes(ppm, d);
+        TPxBitmap n = Noise(48, 40);
+        TPicIO io(&n);
+        io.SaveToFile(noise.toStdString());
+        ASSERT_FALSE(io.Aborting);
     }
     const QStringList alpha = {QStringLiteral("("), QStringLiteral("-size"), QStringLiteral("48x40"),
                                QStringLiteral("gradient:white-black"), QStringLiteral(")"), QStringLiteral("-alpha"),
@@ -1038,24 +1036,16 @@ TEST_F(FileCmds, DepthOfAnOpenedPngNeverCarriesOverToTheNextPicture)
          "PNG", 0, 1},
     };
     const QString rgb = Dir.filePath(QStringLiteral("rgb.png"));
-    ASSERT_TRUE(convert({ppm, QStringLiteral("PNG24:") + rgb}));
+    ASSERT_TRUE(convert({noise, QStringLiteral("PNG24:") + rgb}));
     ASSERT_EQ(header(rgb), std::make_pair(2, 8));
     const TPxBitmap want = ReadBack(rgb);
     ASSERT_EQ(want.Width(), 48);
-    auto samePixels = [&want](const TPxBitmap &b) {
-        if (b.Width() != want.Width() || b.Height() != want.Height())
-            return false;
-        for (int y = 0; y < want.Height(); ++y)
-            for (int x = 0; x < want.Width(); ++x)
-                if (!(b.GetPixel(x, y) == want.GetPixel(x, y)))
-                    return false;
-        return true;
-    };
+    auto samePixels = [&want](const TPxBitmap &b) { return std::isinf(Psnr(PxToQImage(b), PxToQImage(want))); };
     for (const TSource &src : sources) {
         SCOPED_TRACE(src.Name);
         Settings.PNG16M = TProgramSettings().PNG16M; // fresh settings
         const QString source = Dir.filePath(QStringLiteral("source.png"));
-        ASSERT_TRUE(convert(QStringList{ppm} + src.Args + QStringList{QString::fromLatin1(src.Prefix) + ':' + source}));
+        ASSERT_TRUE(convert(QStringList{noise} + src.Args + QStringList{QString::fromLatin1(src.Prefix) + ':' + source}));
         ASSERT_EQ(header(source), std::make_pair(src.ColourType, src.Depth)) << "the tool wrote the kind asked for";
         ASSERT_TRUE(Frame->ReplaceImageByFile(source, false));
         SaveAnswer = Dir.filePath(QStringLiteral("saved.png"));

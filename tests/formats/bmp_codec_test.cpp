@@ -502,27 +502,30 @@ TEST(BmpCodec, IconSignature)
 
 namespace {
 
-// A hand-made 16-bit file of one row: compression 0 (5-5-5) or 3 with the masks given.
-std::vector<uint8_t> Bmp16File(const std::vector<uint16_t> &pixels, uint32_t comp, const uint32_t masks[3])
+// A hand-made 16-bit file of one row: compression 0 (5-5-5) or 3 with the masks given (red,
+// green, blue, alpha). A 40-byte header has the first three after it; a v4 (108) or v5 (124)
+// header holds all four.
+std::vector<uint8_t> Bmp16File(const std::vector<uint16_t> &pixels, uint32_t comp, const uint32_t masks[4],
+                               uint32_t headerSize = 40)
 {
-    const uint32_t extra = comp == 3 ? 12 : 0;
-    const uint32_t off = 14 + 40 + extra;
+    const uint32_t extra = comp == 3 && headerSize == 40 ? 12 : 0;
+    const uint32_t off = 14 + headerSize + extra;
     const uint32_t rowBytes = (uint32_t(pixels.size()) * 2 + 3) & ~3u;
     std::vector<uint8_t> d(off + rowBytes, 0);
     d[0] = 'B';
     d[1] = 'M';
-    const uint32_t size = uint32_t(d.size()), hs = 40;
+    const uint32_t size = uint32_t(d.size());
     const int32_t w = int32_t(pixels.size()), h = 1;
     std::memcpy(&d[2], &size, 4);
     std::memcpy(&d[10], &off, 4);
-    std::memcpy(&d[14], &hs, 4);
+    std::memcpy(&d[14], &headerSize, 4);
     std::memcpy(&d[18], &w, 4);
     std::memcpy(&d[22], &h, 4);
     d[26] = 1;
     d[28] = 16;
     std::memcpy(&d[30], &comp, 4);
     if (comp == 3)
-        std::memcpy(&d[54], masks, 12);
+        std::memcpy(&d[54], masks, headerSize == 40 ? 12 : 16);
     for (size_t i = 0; i < pixels.size(); ++i) {
         d[off + i * 2] = uint8_t(pixels[i]);
         d[off + i * 2 + 1] = uint8_t(pixels[i] >> 8);
@@ -533,7 +536,7 @@ std::vector<uint8_t> Bmp16File(const std::vector<uint16_t> &pixels, uint32_t com
 struct T16Case {
     const char *Name;
     uint32_t Comp;
-    uint32_t Masks[3];
+    uint32_t Masks[4];
     uint16_t Pixel;
     TRGB Want; // what other readers show: each field's bits repeated down to eight
 };
@@ -566,33 +569,6 @@ INSTANTIATE_TEST_SUITE_P(
                       T16Case{"fields444", 3, {0xF00, 0xF0, 0xF}, 0x0F7F, PxRGB(255, 119, 255)}),
     [](const auto &i) { return std::string(i.param.Name); });
 
-// A hand-made 16-bit file of one row with a v4 (108) or v5 (124) header and bit fields
-// red, green, blue, alpha.
-std::vector<uint8_t> Bmp16AlphaFile(const std::vector<uint16_t> &pixels, uint32_t headerSize, const uint32_t masks[4])
-{
-    const uint32_t off = 14 + headerSize;
-    const uint32_t rowBytes = (uint32_t(pixels.size()) * 2 + 3) & ~3u;
-    std::vector<uint8_t> d(off + rowBytes, 0);
-    d[0] = 'B';
-    d[1] = 'M';
-    const uint32_t size = uint32_t(d.size()), comp = 3;
-    const int32_t w = int32_t(pixels.size()), h = 1;
-    std::memcpy(&d[2], &size, 4);
-    std::memcpy(&d[10], &off, 4);
-    std::memcpy(&d[14], &headerSize, 4);
-    std::memcpy(&d[18], &w, 4);
-    std::memcpy(&d[22], &h, 4);
-    d[26] = 1;
-    d[28] = 16;
-    std::memcpy(&d[30], &comp, 4);
-    std::memcpy(&d[54], masks, 16);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        d[off + i * 2] = uint8_t(pixels[i]);
-        d[off + i * 2 + 1] = uint8_t(pixels[i] >> 8);
-    }
-    return d;
-}
-
 TEST(BmpCodec, SixteenBitAlphaMaskIsHonoured)
 {
     struct TCase {
@@ -620,7 +596,7 @@ TEST(BmpCodec, SixteenBitAlphaMaskIsHonoured)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        std::vector<uint8_t> f = Bmp16AlphaFile(c.Pixels, c.HeaderSize, c.Masks);
+        std::vector<uint8_t> f = Bmp16File(c.Pixels, 3, c.Masks, c.HeaderSize);
         TPxMemoryStream s(f);
         TPxBitmap got;
         TPicIO io(&got);
