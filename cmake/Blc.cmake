@@ -3,6 +3,13 @@
 set(BLC_WARNINGS -Wall -Wextra)
 if(BLC_WERROR)
   list(APPEND BLC_WARNINGS -Werror)
+  # GCC's flow warnings come only from optimised code and follow what the optimiser inlined
+  # (libstdc++'s own containers among it), sanitizer checks included: they report sizes and
+  # values no path reaches. They stay warnings, shown but not failing the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND BLC_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow
+         -Wno-error=stringop-overread -Wno-error=restrict -Wno-error=array-bounds)
+  endif()
 endif()
 
 if(BLC_SANITIZE)

@@ -276,7 +276,7 @@ void ReadTGAImage(TPxStream &s, TPxBitmap &bitmap, TIOParams &p, TPxProgressRec 
             // Packets may run on into the next row.
             for (int x = 0; x < w && !bad; ++x) {
                 if (packetLeft == 0) {
-                    uint8_t c;
+                    uint8_t c = 0;
                     fetch(&c, 1);
                     if (bad)
                         break;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test with AddressSanitizer and
+# Installs what is missing, builds every test optimised with AddressSanitizer and
 # UndefinedBehaviorSanitizer, starts the test desktop and runs the whole suite,
 # then builds the fuzz targets with clang and runs each one briefly, and the worker tests
 # under ThreadSanitizer.
@@ -8,10 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BLC_TEST_BUILD:-$root/build-test}
 bash "$root/scripts/install-deps.sh"
 
-# Line tables only (-g1): sanitizer traces keep file and line, and the two dozen statically
-# linked test programs take a quarter less disk than with full debug info.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLC_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+# Optimised as scripts/run.sh builds the program users run (a fault that only optimised code
+# shows is seen here too), with line tables only (-g1): sanitizer traces keep file and line,
+# and the two dozen statically linked test programs take a quarter less disk than with full
+# debug info.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLC_SANITIZE=ON \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
       -DBLC_BUILD_TESTS=ON -DBLC_BUILD_BENCH=ON -DBLC_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # CI's disk is small: once everything has linked, the object files and the benchmark programs
