@@ -201,7 +201,8 @@ bool TFixedCapture::RunSizeDialog()
     const QPoint cursor = CursorPoint();
     const QPoint screenCursor = cursor + QPoint(Desktop().Left, Desktop().Top);
     bool changed = false;
-    QDialog dialog(nullptr, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
+    // Owned by the overlay, so that it comes up above it.
+    QDialog dialog(this, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
                                 Qt::MSWindowsFixedSizeDialogHint);
     dialog.setWindowTitle(QStringLiteral("更改大小"));
     dialog.setFixedSize(ChangeSizePanel->width() + 20, ChangeSizePanel->height() + 20);

@@ -353,11 +353,9 @@ void TOverlayBase::FinishWithCapture(TPxBitmap &&picture, TRGB keyColor, bool no
     TProgramSettings *s = Panel.Settings();
     if (s && s->UseCaption) {
         HideTips();
-        // The caption dialog needs the keyboard and the pointer the overlay holds, and
-        // a window the window manager stacks never rises above this unmanaged one: the
-        // overlay steps down (the picture is taken) while the question is up.
+        // The caption dialog needs the keyboard and the pointer the overlay holds; it
+        // comes up above the overlay, which stays over the desktop meanwhile.
         ReleaseGrabs();
-        lower();
         Panel.AskCaptionText(false, false, false);
     }
     Panel.EffectKeyColor = keyColor;

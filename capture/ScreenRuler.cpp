@@ -457,14 +457,9 @@ void TScreenRuler::BuildMenu()
         ApplyTopMost();
     });
     ColorMenu = item(QStringLiteral("颜色"), [this] {
+        // Comes up above the ruler in whatever layer the ruler is.
         QColorDialog dialog(Color_, this);
-        const bool top = S.RulerTopMost;
-        if (top && OnX11())
-            x11::SetWindowAbove(x11::TWindowHandle(winId()), false);
-        const bool ok = Panel_.ExecuteColorDialog(dialog);
-        if (top)
-            ApplyTopMost();
-        if (ok) {
+        if (Panel_.ExecuteColorDialog(dialog)) {
             const QColor c = dialog.selectedColor();
             S.RulerColor = ColorOfRGB(c.red(), c.green(), c.blue());
             Color_ = c;
@@ -620,13 +615,7 @@ void TScreenRuler::Calibrate()
     const QString prompt = QStringLiteral("屏幕每英寸像素值 (默认值：") + QString::number(system, 'f', 1) +
                            QStringLiteral(")");
     QString value = QString::number(S.RulerPPI / 10.0, 'f', 1);
-    const bool top = S.RulerTopMost;
-    if (top && OnX11())
-        x11::SetWindowAbove(x11::TWindowHandle(winId()), false);
-    const bool ok = InputQuery(this, QStringLiteral("校准标尺"), prompt, value);
-    if (top)
-        ApplyTopMost();
-    if (!ok)
+    if (!InputQuery(this, QStringLiteral("校准标尺"), prompt, value))
         return;
     if (const std::optional<int> ppi = RulerCalibration(value)) {
         S.RulerPPI = *ppi;

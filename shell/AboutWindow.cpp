@@ -1,6 +1,7 @@
 #include "shell/AboutWindow.h"
 
 #include "editor/MainWin.h"
+#include "shell/DialogWindows.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/ProductInfo.h"
@@ -28,6 +29,7 @@ TAboutWindow::TAboutWindow(QWidget *owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("关于"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(324, 256);
+    MarkCloseBoxOnly(this);
 
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -4,6 +4,7 @@
 #include "platform/ipc/MessageWindow.h"
 #include "platform/ipc/NamedMutex.h"
 #include "platform/ipc/QuitSignals.h"
+#include "shell/DialogWindows.h"
 #include "shell/KorvexUtils.h"
 
 #include <QApplication>
@@ -125,6 +126,7 @@ int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
     QApplication::setApplicationName(QStringLiteral("Brisklane Capture"));
     InstallSaveOptionsDialog();
     InstallQtTranslations();
+    InstallDialogWindowRules();
 
     try {
         std::unique_ptr<TPanelHost> panel = createPanel ? createPanel(start) : nullptr;
