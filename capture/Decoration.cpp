@@ -154,9 +154,12 @@ QString CaptionInfoLine(bool computerName, bool userName, bool dateTime, const Q
     if (userName)
         parts << GetUserNameText();
     if (dateTime) {
-        const QLocale l = QLocale::system();
-        parts << l.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                     l.toString(when.time(), QLocale::LongFormat);
+        // Short date and long time; Qt's long time also names the time zone, which the
+        // caption leaves out.
+        const QLocale l;
+        QString time = l.timeFormat(QLocale::LongFormat);
+        time.remove(QLatin1Char('t'));
+        parts << l.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + l.toString(when.time(), time.trimmed());
     }
     return parts.join(QStringLiteral("  ,  "));
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,44 @@ void RemoveUserData()
     }
 }
 
+void UseChineseLocale()
+{
+    // Qt reads the system locale from the environment once, at its first use.
+    const QByteArray old = qgetenv("LC_ALL");
+    const bool had = qEnvironmentVariableIsSet("LC_ALL");
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    (void)QLocale::system();
+    if (had)
+        qputenv("LC_ALL", old);
+    else
+        qunsetenv("LC_ALL");
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+namespace {
+
+// Texts of Qt's file chooser that its Chinese translation lacks (the context was renamed
+// in Qt 6): the type column would read "Folder".
+class TMissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const struct {
+            const char *Source, *Text;
+        } texts[] = {{"Folder", "文件夹"}, {"Drive", "驱动器"}, {"Shortcut", "快捷方式"}, {"Alias", "替身"}};
+        for (const auto &t : texts)
+            if (qstrcmp(source, t.Source) == 0)
+                return QString::fromUtf8(t.Text);
+        return {};
+    }
+};
+
+} // namespace
+
 QTranslator *InstallQtTranslations()
 {
     auto *qt = new QTranslator(qApp);
@@ -94,6 +133,7 @@ QTranslator *InstallQtTranslations()
         delete qt;
         return nullptr;
     }
+    QCoreApplication::installTranslator(new TMissingQtTexts(qt));
     QCoreApplication::installTranslator(qt);
     return qt;
 }
@@ -109,6 +149,7 @@ int RunProgram(int argc, char **argv, const TPanelFactory &createPanel)
     const TProgramStart start = StartOfArguments(args);
     if (start.Mode == TStartMode::Uninstall)
         return Uninstall(argc, argv);
+    UseChineseLocale();
 
     QApplication app(argc, argv);
     // Held until the panel has saved and gone (it is destroyed before the application).

@@ -28,9 +28,17 @@ using TPanelFactory = std::function<std::unique_ptr<TPanelHost>(const TProgramSt
 
 // Loads Qt's own Simplified Chinese texts (file chooser, message box buttons, colour
 // dialog, key names) into the application, so that the standard dialogs speak the
-// program's language. Null when the translation file is not installed.
+// program's language, with the few texts that translation lacks (owned by the one
+// returned). Null when the translation file is not installed.
 class QTranslator;
 QTranslator *InstallQtTranslations();
+
+// The interface is Chinese, so dates and numbers follow the Chinese locale whatever LANG
+// says: in the program's own texts, which use the default locale, and in Qt's dialogs,
+// which use the system locale. Call it before the application object exists; the
+// environment that programs started later inherit stays as it was. Numbers keep '.' as
+// their decimal point (the Chinese one too).
+void UseChineseLocale();
 
 // Runs the program; returns the process's exit code.
 int RunProgram(int argc, char **argv, const TPanelFactory &createPanel);

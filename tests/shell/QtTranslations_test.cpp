@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTranslator>
@@ -30,5 +33,9 @@ TEST(QtTranslations, StandardButtonsAndTheFileChooserAreChinese)
     ASSERT_NE(lookIn, nullptr);
     EXPECT_NE(lookIn->text(), "Look in:");
     EXPECT_TRUE(lookIn->text().contains(QChar(0x67E5))) << lookIn->text().toStdString(); // 查
+    // Its type column, which Qt's translation leaves in English.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+    for (QTranslator *t : qt->findChildren<QTranslator *>())
+        QCoreApplication::removeTranslator(t);
     QCoreApplication::removeTranslator(qt.get());
 }

@@ -1,11 +1,14 @@
 // A program that runs the real entry with a stand-in panel that reports what reaches
 // it on stdout, one line an event. BLC_CHILD_VISIBLE=1 makes the panel count as shown;
-// BLC_CHILD_SAVE names a file the panel writes when it is destroyed (its last save).
+// BLC_CHILD_SAVE names a file the panel writes when it is destroyed (its last save);
+// BLC_CHILD_LOCALE=1 has it report the locales it runs with and the locale variables.
 
 #include "shell/ProgramEntry.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
 
@@ -25,6 +28,12 @@ public:
     {
         const char *modes[] = {"UNINSTALL", "OPEN", "SILENT", "NORMAL"};
         Say(QStringLiteral("START %1 %2").arg(QString::fromLatin1(modes[int(start.Mode)]), start.StartupFile));
+        const QDateTime when(QDate(2026, 12, 28), QTime(3, 30, 15));
+        if (qEnvironmentVariableIntValue("BLC_CHILD_LOCALE") == 1)
+            Say(QStringLiteral("LOCALE %1 %2 %3 LANG=%4 LC_ALL=%5")
+                .arg(QLocale::system().name(), QLocale().name(),
+                     QLocale::system().toString(when.date(), QLocale::ShortFormat),
+                     qEnvironmentVariable("LANG"), qEnvironmentVariable("LC_ALL", QStringLiteral("(none)"))));
         if (start.Mode == TStartMode::OpenFile)
             QTimer::singleShot(300, [] { QCoreApplication::quit(); }); // the editor closes
         QTimer::singleShot(0, [] { Say(QStringLiteral("READY")); });

@@ -270,6 +270,36 @@ TEST_F(EntryProcess, SilentInAnyCase)
     EXPECT_TRUE(WaitForLine(p, "START SILENT "));
 }
 
+// Whatever the user's locale, the program's dates are Chinese; the environment the
+// program hands on to what it starts is the user's.
+TEST_F(EntryProcess, DatesFollowTheChineseLocaleWhateverLangSays)
+{
+    const struct {
+        const char *Lang;
+        const char *All; // null: unset
+        const char *Want;
+    } cases[] = {
+        {"C", nullptr, "LOCALE zh_CN zh_CN 2026/12/28 LANG=C LC_ALL=(none)"},
+        {"en_US.UTF-8", "C", "LOCALE zh_CN zh_CN 2026/12/28 LANG=en_US.UTF-8 LC_ALL=C"},
+        {"de_DE.UTF-8", nullptr, "LOCALE zh_CN zh_CN 2026/12/28 LANG=de_DE.UTF-8 LC_ALL=(none)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Want);
+        QProcessEnvironment env = Env;
+        env.insert("BLC_CHILD_LOCALE", "1");
+        env.insert("LANG", c.Lang);
+        env.remove("LC_ALL");
+        env.remove("LC_TIME");
+        if (c.All)
+            env.insert("LC_ALL", c.All);
+        QProcess *p = Start({}, env);
+        EXPECT_TRUE(WaitForLine(p, c.Want)) << Lines(p).join(" | ").toStdString();
+        ASSERT_TRUE(WaitForLine(p, "READY"));
+        p->terminate();
+        EXPECT_TRUE(Ends(p));
+    }
+}
+
 TEST(EntryArguments, OnlyTheFirstArgumentCounts)
 {
     QTemporaryDir tmp;
