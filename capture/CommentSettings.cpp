@@ -232,10 +232,11 @@ void TCommentSettings::UpdateVisibility()
 {
     if (OptionsMode)
         return;
+    // Greyed out, not hidden, while captions are off: the dialog shows all it offers.
     const bool on = ChkUseCaption->isChecked();
     for (QWidget *w : {static_cast<QWidget *>(ChkNoUserInput), static_cast<QWidget *>(GroupBox1),
                        static_cast<QWidget *>(GroupBox2), static_cast<QWidget *>(BntReset)})
-        w->setVisible(on);
+        w->setEnabled(on);
 }
 
 void TCommentSettings::ChkNoUserInputClick()

@@ -130,7 +130,7 @@ TEdgeSettings::TEdgeSettings(TProgramSettings &settings, QWidget *parent) : QDia
     UseEffects->setGeometry(12, 6, 420, 22);
 
     GroupBox1 = new QGroupBox(this);
-    GroupBox1->setGeometry(8, 32, 578, 206);
+    GroupBox1->setGeometry(8, 32, 578, 200);
     auto label = [&](const char *text, int x, int y) {
         auto *l = new QLabel(QString::fromUtf8(text), GroupBox1);
         l->setGeometry(x, y + 2, 70, 18);
@@ -142,60 +142,61 @@ TEdgeSettings::TEdgeSettings(TProgramSettings &settings, QWidget *parent) : QDia
         c->setGeometry(x, y, w, 22);
         return c;
     };
-    UseDropShadow = check("边缘阴影", "UseDropShadow", 10, 10);
-    label("深度：", 130, 10);
-    DropShadowSize = MakeEdit(GroupBox1, 1, 10, 190, 10, "DropShadowSize");
-    label("模糊：", 270, 10);
-    DropShadowBlur = MakeEdit(GroupBox1, 1, 10, 330, 10, "DropShadowBlur");
-    label("明暗度：", 410, 10);
-    DropShadowDark = MakeEdit(GroupBox1, 1, 10, 480, 10, "DropShadowDark");
-    UseFrame = check("边框", "UseFrame", 10, 44);
-    label(" 宽度：", 130, 44);
-    FrameWidth = MakeEdit(GroupBox1, 1, 15, 190, 44, "FrameWidth");
-    label("颜色：", 270, 44);
+    UseDropShadow = check("边缘阴影", "UseDropShadow", 10, 8);
+    label("深度：", 130, 8);
+    DropShadowSize = MakeEdit(GroupBox1, 1, 10, 190, 8, "DropShadowSize");
+    label("模糊：", 270, 8);
+    DropShadowBlur = MakeEdit(GroupBox1, 1, 10, 330, 8, "DropShadowBlur");
+    label("明暗度：", 410, 8);
+    DropShadowDark = MakeEdit(GroupBox1, 1, 10, 480, 8, "DropShadowDark");
+    UseFrame = check("边框", "UseFrame", 10, 41);
+    label(" 宽度：", 130, 41);
+    FrameWidth = MakeEdit(GroupBox1, 1, 15, 190, 41, "FrameWidth");
+    label("颜色：", 270, 41);
     FrameColor = new QPushButton(GroupBox1);
     FrameColor->setObjectName(QStringLiteral("FrameColor"));
     FrameColor->setToolTip(QStringLiteral("边框颜色"));
-    FrameColor->setGeometry(330, 44, 40, 22);
-    UseTornEdge = check("撕裂边缘", "UseTornEdge", 10, 78);
-    label("大小：", 130, 78);
-    TornEdgeSize = MakeEdit(GroupBox1, 1, 30, 190, 78, "TornEdgeSize");
-    ChkTornTop = check("上端", "ChkTornTop", 270, 78, 70);
-    ChkTornLeft = check("左侧", "ChkTornLeft", 340, 78, 70);
-    ChkTornRight = check("右侧", "ChkTornRight", 410, 78, 70);
-    ChkTornBottom = check("下端", "ChkTornBottom", 480, 78, 70);
-    UseFadeEdge = check("渐变边缘", "UseFadeEdge", 10, 112);
-    label("大小：", 130, 112);
-    FadeEdgeSize = MakeEdit(GroupBox1, 1, 10, 190, 112, "FadeEdgeSize");
-    ChkFadeTop = check("上端", "ChkFadeTop", 270, 112, 70);
-    ChkFadeLeft = check("左侧", "ChkFadeLeft", 340, 112, 70);
-    ChkFadeRight = check("右侧", "ChkFadeRight", 410, 112, 70);
-    ChkFadeBottom = check("下端", "ChkFadeBottom", 480, 112, 70);
-    UseWatermark = check("水印图像", "UseWatermark", 10, 146);
+    FrameColor->setGeometry(330, 41, 40, 22);
+    UseTornEdge = check("撕裂边缘", "UseTornEdge", 10, 74);
+    label("大小：", 130, 74);
+    TornEdgeSize = MakeEdit(GroupBox1, 1, 30, 190, 74, "TornEdgeSize");
+    ChkTornTop = check("上端", "ChkTornTop", 270, 74, 70);
+    ChkTornLeft = check("左侧", "ChkTornLeft", 340, 74, 70);
+    ChkTornRight = check("右侧", "ChkTornRight", 410, 74, 70);
+    ChkTornBottom = check("下端", "ChkTornBottom", 480, 74, 70);
+    UseFadeEdge = check("渐变边缘", "UseFadeEdge", 10, 107);
+    label("大小：", 130, 107);
+    FadeEdgeSize = MakeEdit(GroupBox1, 1, 10, 190, 107, "FadeEdgeSize");
+    ChkFadeTop = check("上端", "ChkFadeTop", 270, 107, 70);
+    ChkFadeLeft = check("左侧", "ChkFadeLeft", 340, 107, 70);
+    ChkFadeRight = check("右侧", "ChkFadeRight", 410, 107, 70);
+    ChkFadeBottom = check("下端", "ChkFadeBottom", 480, 107, 70);
+    UseWatermark = check("水印图像", "UseWatermark", 10, 140);
     WatermarkFile = new QLineEdit(GroupBox1);
     WatermarkFile->setObjectName(QStringLiteral("WatermarkFile"));
     WatermarkFile->setReadOnly(true);
-    WatermarkFile->setGeometry(130, 146, 400, 22);
+    WatermarkFile->setGeometry(130, 140, 400, 22);
     BntWatermark = new QPushButton(QStringLiteral("..."), GroupBox1);
     BntWatermark->setObjectName(QStringLiteral("BntWatermark"));
     BntWatermark->setToolTip(QStringLiteral("选择水印图像文件"));
-    BntWatermark->setGeometry(534, 146, 30, 22);
-    label("位置：", 130, 176);
+    BntWatermark->setGeometry(534, 140, 30, 22);
+    label("位置：", 130, 170);
     WatermarkPos = new QComboBox(GroupBox1);
     WatermarkPos->setObjectName(QStringLiteral("WatermarkPos"));
     for (const char *t : {"左上", "中上", "右上", "居中", "左下", "中下", "右下"})
         WatermarkPos->addItem(QString::fromUtf8(t));
-    WatermarkPos->setGeometry(190, 176, 80, 22);
+    WatermarkPos->setGeometry(190, 170, 80, 22);
     Label34 = new QLabel(GroupBox1);
     Label34->setObjectName(QStringLiteral("Label34"));
-    Label34->setGeometry(276, 178, 130, 18);
-    label("不透明度：", 410, 176);
-    WatermarkTrans = MakeEdit(GroupBox1, 1, 10, 480, 176, "WatermarkTrans");
+    Label34->setGeometry(276, 172, 130, 18);
+    label("不透明度：", 410, 170);
+    WatermarkTrans = MakeEdit(GroupBox1, 1, 10, 480, 170, "WatermarkTrans");
 
     GroupBox2 = new QGroupBox(QString::fromUtf8(kPreviewCaption), this);
-    GroupBox2->setGeometry(8, 242, 578, 300);
+    // The preview lies below its group's title, inside the frame.
+    GroupBox2->setGeometry(8, 236, 578, 306);
     Pic = new TEdgePreview(GroupBox2);
-    Pic->setGeometry(9, 14, 560, 283);
+    Pic->setGeometry(9, std::max(14, GroupBox2->contentsRect().top()), 560, 283);
     Pic->OnLayerMoved = [this](QPoint p) { LayerMoved(p); };
 
     BntReset = new QPushButton(QStringLiteral("重置"), this);
@@ -323,9 +324,11 @@ void TEdgeSettings::UpdateOffsetsLabel()
 
 void TEdgeSettings::UpdateVisibility()
 {
-    auto showEdit = [](TEditUpDown *e, bool on) {
-        e->Edit->setVisible(on);
-        e->UpDown->setVisible(on);
+    // Every control stays where it is: a switch that is off greys out what it governs,
+    // so the dialog shows all it offers from the start.
+    auto enableEdit = [](TEditUpDown *e, bool on) {
+        e->Edit->setEnabled(on);
+        e->UpDown->setEnabled(on);
     };
     auto labelsOf = [this](std::initializer_list<QWidget *> near, bool on) {
         // The labels sit just left of their edits in the same row.
@@ -333,38 +336,38 @@ void TEdgeSettings::UpdateVisibility()
             for (QObject *o : GroupBox1->children())
                 if (auto *l = qobject_cast<QLabel *>(o); l && l != Label34 && l->y() == w->y() + 2 &&
                                                          l->x() < w->x() && w->x() - l->x() <= 70)
-                    l->setVisible(on);
+                    l->setEnabled(on);
     };
     const bool sh = UseDropShadow->isChecked();
     for (TEditUpDown *e : {DropShadowSize, DropShadowBlur, DropShadowDark})
-        showEdit(e, sh);
+        enableEdit(e, sh);
     labelsOf({DropShadowSize->Edit, DropShadowBlur->Edit, DropShadowDark->Edit}, sh);
     const bool fr = UseFrame->isChecked();
-    showEdit(FrameWidth, fr);
-    FrameColor->setVisible(fr);
+    enableEdit(FrameWidth, fr);
+    FrameColor->setEnabled(fr);
     labelsOf({FrameWidth->Edit, FrameColor}, fr);
     const bool to = UseTornEdge->isChecked();
-    showEdit(TornEdgeSize, to);
+    enableEdit(TornEdgeSize, to);
     labelsOf({TornEdgeSize->Edit}, to);
     for (QCheckBox *c : {ChkTornTop, ChkTornLeft, ChkTornRight, ChkTornBottom})
-        c->setVisible(to);
+        c->setEnabled(to);
     const bool fa = UseFadeEdge->isChecked();
-    showEdit(FadeEdgeSize, fa);
+    enableEdit(FadeEdgeSize, fa);
     labelsOf({FadeEdgeSize->Edit}, fa);
     for (QCheckBox *c : {ChkFadeTop, ChkFadeLeft, ChkFadeRight, ChkFadeBottom})
-        c->setVisible(fa);
+        c->setEnabled(fa);
     const bool wm = UseWatermark->isChecked();
     for (QWidget *w : {static_cast<QWidget *>(WatermarkFile), static_cast<QWidget *>(BntWatermark),
                        static_cast<QWidget *>(WatermarkPos), static_cast<QWidget *>(Label34)})
-        w->setVisible(wm);
-    showEdit(WatermarkTrans, wm);
+        w->setEnabled(wm);
+    enableEdit(WatermarkTrans, wm);
     labelsOf({WatermarkPos, WatermarkTrans->Edit}, wm);
     GroupBox2->setTitle(QString::fromUtf8(wm ? kPreviewDragCaption : kPreviewCaption));
     if (!FromEditor) {
         const bool on = UseEffects->isChecked();
-        GroupBox1->setVisible(on);
-        GroupBox2->setVisible(on);
-        BntReset->setVisible(on);
+        GroupBox1->setEnabled(on);
+        GroupBox2->setEnabled(on);
+        BntReset->setEnabled(on);
     }
     if (Ready)
         RenderEdgePreview();

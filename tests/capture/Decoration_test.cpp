@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -176,6 +177,18 @@ TEST(CaptionBand, LineBreaksKeptAndLongWordsElided)
         LayoutCaptionBand(300, true, {}, QStringLiteral("one two three four five six seven eight nine ten"),
                           CaptionFont(), 3, &dev);
     EXPECT_GT(wrapped.Lines.size(), 1);
+}
+
+// The date and time of the information line follow the program's (Chinese) locale, as
+// short date and long time without the zone Qt's long format names.
+TEST(CaptionBand, InformationLineDateIsChinese)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QDateTime when(QDate(2026, 12, 28), QTime(3, 30, 15));
+    const QString line = CaptionInfoLine(false, false, true, when);
+    QLocale::setDefault(before);
+    EXPECT_EQ(line, QStringLiteral("2026/12/28 03:30:15"));
 }
 
 TEST_F(Decoration, AcceptedEmptyCaptionStampsTheInformationLineOnly)
@@ -531,6 +544,64 @@ TEST_F(Decoration, EdgeSettingsEditorVariants)
         EXPECT_TRUE(dlg.GroupBox1->isVisible());
         dlg.reject();
     }
+}
+
+// With their switches off the two settings dialogs still show every control, greyed out,
+// and turning a switch on brings its controls to life; each preview lies inside its
+// group below the group's title, and the groups clear the buttons.
+TEST_F(Decoration, SettingsDialogsShowEveryControlWithTheirSwitchesOff)
+{
+    S->UseCaption = false;
+    S->UseEffects = false;
+    S->UseDropShadow = S->UseFrame = S->UseTornEdge = S->UseFadeEdge = S->UseWatermark = false;
+    TCommentSettings caption(*Panel, Panel.get());
+    TEdgeSettings edge(*S, Panel.get());
+    // The edge dialog's preview view, the one widget of its group.
+    QWidget *edgeView = edge.GroupBox2->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_NE(edgeView, nullptr);
+    const struct {
+        const char *What;
+        QDialog *Dialog;
+        QCheckBox *Master;
+        QGroupBox *Options, *Preview;
+        QWidget *View, *Ok;
+        std::vector<QWidget *> Governed; // greyed while the master switch is off
+    } cases[] = {
+        {"caption", &caption, caption.ChkUseCaption, caption.GroupBox1, caption.GroupBox2, caption.Preview,
+         caption.BntOK, {caption.ChkNoUserInput, caption.GroupBox1, caption.GroupBox2, caption.BntReset}},
+        {"edge and watermark", &edge, edge.UseEffects, edge.GroupBox1, edge.GroupBox2, edgeView, edge.BntOK,
+         {edge.GroupBox1, edge.GroupBox2, edge.BntReset}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Dialog->show();
+        QCoreApplication::processEvents();
+        for (QWidget *w : c.Options->findChildren<QWidget *>()) {
+            if (w->parentWidget() == c.Options && w != caption.FontColorCover) { // covers a greyed swatch only
+                EXPECT_TRUE(w->isVisibleTo(c.Dialog)) << w->metaObject()->className();
+            }
+        }
+        for (QWidget *w : c.Governed) {
+            EXPECT_TRUE(w->isVisibleTo(c.Dialog));
+            EXPECT_FALSE(w->isEnabled());
+        }
+        c.Master->click();
+        for (QWidget *w : c.Governed)
+            EXPECT_TRUE(w->isEnabled());
+        const QRect inside = c.Preview->contentsRect();
+        EXPECT_GE(c.View->y(), inside.top()) << "the preview covers its group's title";
+        EXPECT_LE(c.View->geometry().bottom(), inside.bottom());
+        EXPECT_LT(c.Preview->geometry().bottom(), c.Ok->y());
+        c.Dialog->reject();
+    }
+    // An effect's own controls are there, greyed, until it is switched on.
+    EXPECT_TRUE(edge.DropShadowSize->Edit->isVisibleTo(&edge));
+    EXPECT_FALSE(edge.DropShadowSize->Edit->isEnabled());
+    edge.show();
+    edge.UseDropShadow->click();
+    EXPECT_TRUE(edge.DropShadowSize->Edit->isEnabled());
+    EXPECT_FALSE(edge.FrameColor->isEnabled());
+    edge.reject();
 }
 
 TEST_F(Decoration, PanelItemsOpenTheTwoDialogs)
