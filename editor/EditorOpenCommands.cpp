@@ -402,8 +402,9 @@ void TimgFrame::MenuFilePropertiesClick()
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
         m << QStringList{QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()).toString()} << QString();
         const QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 3000);
+        // Without a file manager that shows properties, the file in its folder.
         if (reply.type() != QDBusMessage::ReplyMessage)
-            OpenFolderAndSelectFile(FileName);
+            ShowInFolderOrTell(FileName, QString::fromUtf8(kNoPropertiesText));
     } catch (...) {
     }
 }

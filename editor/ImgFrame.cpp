@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QPointer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -41,6 +42,7 @@
 #include <locale>
 
 TimgFrame::TMessageBoxFunc TimgFrame::MessageBoxHook;
+std::function<bool(const QString &)> TimgFrame::ShowInFolderHook;
 TimgFrame::TSaveDialogFunc TimgFrame::SaveDialogHook;
 
 namespace {
@@ -1187,13 +1189,25 @@ void TimgFrame::StatusBarPanelClick(int index)
         MenuOpenFileLocationClick();
 }
 
+void TimgFrame::ShowInFolderOrTell(const QString &file, const QString &noFileManagerText)
+{
+    QPointer<TimgFrame> self = this;
+    const QString text = noFileManagerText + QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    auto tell = [self, text] {
+        if (self)
+            self->ShowMessageDialog(text, QMessageBox::Information, QMessageBox::Ok);
+    };
+    if (!(ShowInFolderHook ? ShowInFolderHook(file) : OpenFolderAndSelectFile(file, tell)))
+        tell();
+}
+
 void TimgFrame::MenuOpenFileLocationClick()
 {
     try {
         if (FileName.isEmpty())
             return;
         if (QFileInfo(FileName).isFile())
-            OpenFolderAndSelectFile(FileName);
+            ShowInFolderOrTell(FileName, QString::fromUtf8(kNoFileManagerText));
         else
             ShowMessageDialog(FileMissingText(FileName), QMessageBox::Information, QMessageBox::Ok);
     } catch (...) {

@@ -379,6 +379,14 @@ public:
     void StatusBarPanelClick(int index);
     // Shows the image's file selected in its folder.
     void MenuOpenFileLocationClick();
+    // Shows the file selected in its folder; without a file manager that can, the message
+    // `noFileManagerText` followed by the folder. Tests stand in for the desktop here
+    // (false: nothing could show it).
+    static std::function<bool(const QString &file)> ShowInFolderHook;
+    // What the two file information items say then.
+    static constexpr const char *kNoFileManagerText = "没有可以打开文件夹的程序（文件管理器）。\r\r文件所在的文件夹：\r";
+    static constexpr const char *kNoPropertiesText = "没有可以显示文件属性的程序（文件管理器）。\r\r文件所在的文件夹：\r";
+    void ShowInFolderOrTell(const QString &file, const QString &noFileManagerText);
     void CheckerTimerTimer();
 
     // ---- Menu pop-ups -----------------------------------------------------------------

@@ -405,6 +405,8 @@ void TMainPanel::BuildMenus()
 
     // The settings button's menu.
     SettingsMenuList = new QMenu(this);
+    // Shows the tips of items that say why they are off (the recorder's).
+    SettingsMenuList->setToolTipsVisible(true);
     SettingsMenu = later(SettingsMenuList, QStringLiteral("设置"));
     QFont bold = SettingsMenu->font();
     bold.setBold(true);
@@ -445,6 +447,7 @@ void TMainPanel::BuildMenus()
 
     // The notification-area menu, which the title icon opens too.
     TrayMenu = new QMenu(this);
+    TrayMenu->setToolTipsVisible(true);
     MinimizeMenu = TrayMenu->addAction(QStringLiteral("最小化"));
     connect(MinimizeMenu, &QAction::triggered, this, [this] { TrayIcon1Click(); });
     TrayMenu->addSeparator();

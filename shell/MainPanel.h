@@ -292,6 +292,11 @@ public:
     // Opens a document or address with the desktop's handler; tests watch it here.
     std::function<bool(const QString &)> ShellOpenHook;
     bool PanelShellOpen(const QString &pathOrUrl);
+    // The same, and the information message `noHandlerText` when the desktop has no program
+    // for it (then, or later when its handler gives up at once).
+    bool PanelShellOpen(const QString &pathOrUrl, const QString &noHandlerText);
+    // The screen recorder lies beside the program; its command is off without it.
+    bool RecorderPresent() const;
 
     // The menu items (toolbar output list, tray output submenu by destination number).
     QAction *DestinationMenu[10] = {};  // ToEditorMenu ... ToDrawMenu

@@ -204,7 +204,16 @@ void TMainPanel::UpdateLauncherItems()
     allow({CaptionMenu, CaptionPopup}, bool(MakeCaptionSettings));
     allow({EffectsMenu, EffectsPopup}, bool(MakeEdgeSettings));
     allow({IncludeMouseMenu, IncludeMousePopup, PrevEditorMenu, PrevEditorPopup}, true);
-    allow({MenuHelp, MenuTutorial, AboutMenu, ScreenRecorderMenu, ScreenRecorder1}, true);
+    allow({MenuHelp, MenuTutorial, AboutMenu}, true);
+    // Without the recorder beside the program its command is off, and its tip says why.
+    const bool recorder = RecorderPresent();
+    allow({ScreenRecorderMenu, ScreenRecorder1}, recorder);
+    const QString recorderTip = recorder ? QStringLiteral("屏幕录像机")
+                                         : QStringLiteral("屏幕录像机\n") + QString::fromUtf8(kRecorderMissingTip);
+    for (QAction *a : {ScreenRecorderMenu, ScreenRecorder1})
+        if (a)
+            a->setToolTip(recorder ? QString() : recorderTip);
+    BntScreenRecorder->setToolTip(recorderTip);
     allow({MagnifierMenu, ScreenMagnifier1}, bool(MagnifierHook));
     allow({PickColorMenu, PickScreenColor1}, bool(ColorPickerHook));
     allow({RulerMenu, ScreenRuler1}, bool(MakeScreenRuler));
@@ -215,7 +224,7 @@ void TMainPanel::UpdateLauncherItems()
         const bool on = d <= 3 || EditorHasOutputCommand(OutputOfDestination(d));
         allow({DestinationMenu[d], DestinationPopup[d]}, on);
     }
-    BntScreenRecorder->setEnabled(true);
+    BntScreenRecorder->setEnabled(recorder);
     BntMagnifier->setEnabled(bool(MagnifierHook));
     BntPicker->setEnabled(bool(ColorPickerHook));
     BntRuler->setEnabled(bool(MakeScreenRuler));
@@ -237,6 +246,33 @@ bool TMainPanel::PanelShellOpen(const QString &pathOrUrl)
     } catch (...) {
         return false;
     }
+}
+
+bool TMainPanel::PanelShellOpen(const QString &pathOrUrl, const QString &noHandlerText)
+{
+    bool started = false;
+    try {
+        if (ShellOpenHook) {
+            started = ShellOpenHook(pathOrUrl);
+        } else {
+            QPointer<TMainPanel> self = this;
+            started = ShellOpen(this, pathOrUrl, [self, noHandlerText] {
+                if (self)
+                    self->PanelMessage(noHandlerText);
+            });
+        }
+    } catch (...) {
+        started = false;
+    }
+    if (!started)
+        PanelMessage(noHandlerText);
+    return started;
+}
+
+bool TMainPanel::RecorderPresent() const
+{
+    const QFileInfo program(RecorderProgramPath(Store.ProgramFolder));
+    return program.isFile() && program.isExecutable();
 }
 
 // ---- Output destination ----------------------------------------------------------
@@ -457,12 +493,18 @@ void TMainPanel::AboutMenuClick()
 
 void TMainPanel::MenuHelpClick()
 {
-    PanelShellOpen(AddTrailingBackslash(Store.ProgramFolder) + QString::fromLatin1(kHelpFileName));
+    const QString help = AddTrailingBackslash(Store.ProgramFolder) + QString::fromLatin1(kHelpFileName);
+    if (!QFileInfo(help).isFile()) {
+        PanelMessage(FileMissingText(help));
+        return;
+    }
+    PanelShellOpen(help, QString::fromUtf8(kNoHelpViewerText));
 }
 
 void TMainPanel::MenuTutorialClick()
 {
-    PanelShellOpen(QString::fromLatin1(kTutorialAddress));
+    const QString address = QString::fromLatin1(kTutorialAddress);
+    PanelShellOpen(address, QString::fromUtf8(kNoBrowserText) + address);
 }
 
 void TMainPanel::ExitMenuClick()
@@ -481,10 +523,10 @@ void TMainPanel::BntScreenRecorderClick()
             PanelMessage(QString::fromUtf8(kRecorderIncompatibleText));
             return;
         }
-        // No recorder beside the program: nothing to hide the panel for.
-        const QFileInfo program(RecorderProgramPath(Store.ProgramFolder));
-        if (!program.isFile() || !program.isExecutable()) {
-            PanelMessage(QString::fromUtf8(kRecorderIncompatibleText));
+        // No recorder beside the program: nothing to hide the panel for. The command is
+        // off then; a dropped recording still arrives here, and is told what is missing.
+        if (!RecorderPresent()) {
+            PanelMessage(FileMissingText(RecorderProgramPath(Store.ProgramFolder)));
             return;
         }
     } catch (...) {

@@ -18,10 +18,12 @@ QString RecorderProgramPath(const QString &programFolder);
 // plus the offset, then the file when it is a ".WMV" file.
 QStringList RecorderArguments(int year, int month, int monitorIndex, const QString &file);
 
-// The recorder command's information message. With no recorder beside the
-// program (it is not part of this build) the panel shows it.
+// The recorder command's information message for Windows versions without it.
 inline constexpr const char *kRecorderIncompatibleText =
     "屏幕录像机与您的系统不兼容。\r它工作于 Windows XP, Vista 及之后版本。\r很抱歉给您带来不便。";
+
+// The tip of the recorder command while the recorder is not beside the program.
+inline constexpr const char *kRecorderMissingTip = "屏幕录像机程序 BLRecorder 不在本程序所在的文件夹中，此命令不可用。";
 
 enum class TRecorderRun { Missing, Finished, Failed };
 

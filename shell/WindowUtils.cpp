@@ -449,6 +449,16 @@ bool ShellOpen(QWidget *owner, const QString &path)
     }
 }
 
+bool ShellOpen(QWidget *owner, const QString &path, std::function<void()> noHandler)
+{
+    (void)owner;
+    try {
+        return ShellOpenDocumentOrTell(path, std::move(noHandler));
+    } catch (...) {
+        return false;
+    }
+}
+
 bool ShellOpenFromPanel(const QString &path)
 {
     return ShellOpen(MainPanel, path);
@@ -458,6 +468,15 @@ bool OpenFolderAndSelectFile(const QString &path)
 {
     try {
         return ShowFileInFolder(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool OpenFolderAndSelectFile(const QString &path, std::function<void()> noHandler)
+{
+    try {
+        return ShowFileInFolder(path, std::move(noHandler));
     } catch (...) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QColor;
 class QWidget;
@@ -79,8 +80,13 @@ QString FileMissingText(const QString &fileName);
 
 // ---- Shell and folders -----------------------------------------------------------
 bool ShellOpen(QWidget *owner, const QString &path);
+// The same, and `noHandler` runs later when the desktop turns out to have no program for
+// the path (false at once, `noHandler` not run, when nothing could be started).
+bool ShellOpen(QWidget *owner, const QString &path, std::function<void()> noHandler);
 bool ShellOpenFromPanel(const QString &path);
 bool OpenFolderAndSelectFile(const QString &path);
+// The same, and `noHandler` runs later when no file manager could show the folder.
+bool OpenFolderAndSelectFile(const QString &path, std::function<void()> noHandler);
 QString GetMyDocumentsFolder();
 QString GetDefaultDialogFolder();
 QString StartupShortcutPath(int which);

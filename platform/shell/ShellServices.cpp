@@ -1,10 +1,21 @@
 #include "platform/shell/ShellServices.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace {
 
@@ -22,23 +33,78 @@ bool HasScheme(const QString &s)
     return s[0].isLetter();
 }
 
+// A failure xdg-open reports after this long is a program it started, not the lack of one.
+constexpr int kNoHandlerWindowMs = 4000;
+
+// xdg-open started as our child, watched until it ends (so that it is reaped).
+void WatchChild(pid_t pid, std::function<void()> noHandler)
+{
+    auto *timer = new QTimer(QCoreApplication::instance());
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, clock, noHandler] {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == 0) {
+            // Still running: a program took it over; looked at now and then to reap it.
+            if (clock->elapsed() > kNoHandlerWindowMs)
+                timer->setInterval(1000);
+            return;
+        }
+        timer->deleteLater();
+        const bool failed = done == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0);
+        if (failed && clock->elapsed() <= kNoHandlerWindowMs && noHandler)
+            noHandler();
+    });
+    timer->start();
+}
+
+// The argument xdg-open gets: an existing path made absolute, else the address.
+QString OpenTarget(const QString &pathOrUrl)
+{
+    if (pathOrUrl.isEmpty())
+        return {};
+    const QFileInfo fi(pathOrUrl);
+    if (fi.exists())
+        return fi.absoluteFilePath();
+    if (!HasScheme(pathOrUrl))
+        return {};
+    const QUrl url(pathOrUrl, QUrl::TolerantMode);
+    if (!url.isValid() || (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())))
+        return {};
+    return pathOrUrl;
+}
+
 } // namespace
+
+bool ShellOpenDocumentOrTell(const QString &pathOrUrl, std::function<void()> noHandler)
+{
+    const QString target = OpenTarget(pathOrUrl);
+    if (target.isEmpty() || !QCoreApplication::instance())
+        return false;
+    QByteArray program("xdg-open"), arg = QFile::encodeName(target);
+    char *argv[] = {program.data(), arg.data(), nullptr};
+    // Nothing reads the terminal the program may have been started from.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    WatchChild(pid, std::move(noHandler));
+    return true;
+}
 
 bool ShellOpenDocument(const QString &pathOrUrl)
 {
-    if (pathOrUrl.isEmpty())
+    const QString target = OpenTarget(pathOrUrl);
+    if (target.isEmpty())
         return false;
-    QFileInfo fi(pathOrUrl);
-    if (fi.exists())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
-    if (!HasScheme(pathOrUrl))
-        return false;
-    const QUrl url(pathOrUrl, QUrl::TolerantMode);
-    if (!url.isValid())
-        return false;
-    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
-        return false;
-    return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(QFileInfo::exists(target) ? QUrl::fromLocalFile(target)
+                                                               : QUrl(target, QUrl::TolerantMode));
 }
 
 bool FileManagerShowItems(const QDBusConnection &bus, const QStringList &paths,
@@ -58,7 +124,7 @@ bool FileManagerShowItems(const QDBusConnection &bus, const QStringList &paths,
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-bool ShowFileInFolder(const QString &path)
+bool ShowFileInFolder(const QString &path, std::function<void()> noHandler)
 {
     if (path.isEmpty())
         return false;
@@ -68,5 +134,7 @@ bool ShowFileInFolder(const QString &path)
     const QString folder = fi.absolutePath();
     if (!QFileInfo(folder).isDir())
         return false;
+    if (noHandler)
+        return ShellOpenDocumentOrTell(folder, std::move(noHandler));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

@@ -6,10 +6,12 @@
 #include "platform/view/PicProc.h"
 #include "shell/DropFileTarget.h"
 #include "shell/MainPanel.h"
+#include "shell/WindowUtils.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include "TestSettingsFolders.h"
@@ -238,4 +240,63 @@ TEST_F(OpenCmds, AnOpenedOrPastedPictureForgetsTheLastCaptionBand)
     Frame->BntPasteClick();
     EXPECT_EQ(Frame->Pic->ImageHeight(), 44);
     EXPECT_EQ(Panel->CaptionBand.HeightAfter, 0);
+}
+
+// The two file information items show the file in its folder; when no file manager can,
+// a message says so and names the folder (a missing file is named as missing).
+TEST_F(OpenCmds, FileInformationItemsSayWhenNoFileManagerIsThere)
+{
+    const QString file = Png(QStringLiteral("shown.png"), 8, 8);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    // No session bus: the file manager that shows properties is not there either.
+    const bool hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray oldBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/blc-test-bus");
+    bool shown = true;
+    QStringList asked;
+    TimgFrame::ShowInFolderHook = [&](const QString &f) {
+        asked << f;
+        return shown;
+    };
+    const struct {
+        const char *What;
+        std::function<void()> Click;
+        bool FileManager;
+        QString Says; // empty: no message
+    } cases[] = {
+        {"folder shown", [&] { Frame->MenuOpenFileLocationClick(); }, true, {}},
+        {"no file manager", [&] { Frame->MenuOpenFileLocationClick(); }, false,
+         QString::fromUtf8(TimgFrame::kNoFileManagerText) + folder},
+        {"properties: the folder instead", [&] { Frame->MenuFilePropertiesClick(); }, true, {}},
+        {"properties: no file manager", [&] { Frame->MenuFilePropertiesClick(); }, false,
+         QString::fromUtf8(TimgFrame::kNoPropertiesText) + folder},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        Frame->FileName = file;
+        Asked.clear();
+        asked.clear();
+        shown = c.FileManager;
+        c.Click();
+        EXPECT_EQ(asked, QStringList{file});
+        if (c.Says.isEmpty()) {
+            EXPECT_TRUE(Asked.empty());
+        } else {
+            ASSERT_EQ(Asked.size(), 1u);
+            EXPECT_EQ(Asked[0].Text, c.Says);
+        }
+    }
+    // A file that is gone is named as missing; no file manager is asked.
+    Frame->FileName = Dir.filePath(QStringLiteral("gone.png"));
+    Asked.clear();
+    asked.clear();
+    Frame->MenuOpenFileLocationClick();
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, FileMissingText(Frame->FileName));
+    TimgFrame::ShowInFolderHook = nullptr;
+    if (hadBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", oldBus);
+    else
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

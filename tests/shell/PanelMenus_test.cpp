@@ -5,6 +5,8 @@
 #include "platform/x11/Monitors.h"
 #include "shell/MainPanel.h"
 #include "shell/MainPanelFactory.h"
+#include "shell/ProductInfo.h"
+#include "shell/ScreenRecorder.h"
 #include "output/ConvertToPDFWin.h"
 #include "shell/SettingsStore.h"
 #include "shell/WindowUtils.h"
@@ -27,6 +29,13 @@
 #include <memory>
 
 namespace {
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
 
 struct TAsked {
     QString Text;
@@ -283,6 +292,11 @@ TEST_F(PanelMenus, TrayMenuFollowsTheBusyAndEditorStates)
 {
     TMainPanel &p = MakePanel();
     p.MakeSettingsDialog = [](QWidget *owner, int) { return new QDialog(owner); };
+    // A recorder beside the program, so that only the busy flag turns its item off.
+    p.Store.ProgramFolder = Home.filePath("program") + "/";
+    QDir().mkpath(p.Store.ProgramFolder);
+    WriteFile(p.Store.ProgramFolder + "BLRecorder", "#!/bin/sh\n");
+    QFile::setPermissions(p.Store.ProgramFolder + "BLRecorder", QFile::ReadOwner | QFile::ExeOwner);
     auto editor = std::make_unique<TMainWin>(*p.Settings());
     struct TCase {
         const char *Name;
@@ -541,14 +555,83 @@ TEST_F(PanelMenus, SettingsDialogFrameSetsBusyAndTheEditorsFlag)
     EXPECT_FALSE(editor->ModalDialogUp);
 }
 
-TEST_F(PanelMenus, HelpAndTutorialOpenThroughTheDesktop)
+// Help and tutorial open through the desktop; when the help file is not beside the
+// program, or the desktop has no program for it, a message says what is missing.
+TEST_F(PanelMenus, HelpAndTutorialOpenThroughTheDesktopOrSayWhatIsMissing)
 {
     TMainPanel &p = MakePanel();
-    p.MenuHelp->trigger();
-    p.MenuTutorial->trigger();
-    ASSERT_EQ(Opened.size(), 2);
-    EXPECT_TRUE(Opened[0].endsWith("/BLCaptureHelp.chm"));
-    EXPECT_TRUE(Opened[1].startsWith("https://"));
+    p.Store.ProgramFolder = Home.filePath("program") + "/";
+    QDir().mkpath(p.Store.ProgramFolder);
+    const QString help = p.Store.ProgramFolder + "BLCaptureHelp.chm";
+    bool handled = true;
+    p.ShellOpenHook = [&](const QString &path) {
+        Opened << path;
+        return handled;
+    };
+    const QString address = QString::fromLatin1(kTutorialAddress);
+    const struct {
+        const char *What;
+        bool HelpFile, Handled;
+        QAction *Item;
+        QString Opens, Says; // empty: nothing opened, no message
+    } cases[] = {
+        {"help file missing", false, true, p.MenuHelp, {}, FileMissingText(help)},
+        {"help opens", true, true, p.MenuHelp, help, {}},
+        {"no help viewer", true, false, p.MenuHelp, help, QString::fromUtf8(kNoHelpViewerText)},
+        {"tutorial opens", true, true, p.MenuTutorial, address, {}},
+        {"no web browser", true, false, p.MenuTutorial, address, QString::fromUtf8(kNoBrowserText) + address},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        Opened.clear();
+        Asked.clear();
+        QFile::remove(help);
+        if (c.HelpFile)
+            WriteFile(help, "ITSF");
+        handled = c.Handled;
+        c.Item->trigger();
+        EXPECT_EQ(Opened, c.Opens.isEmpty() ? QStringList() : QStringList{c.Opens});
+        if (c.Says.isEmpty()) {
+            EXPECT_TRUE(Asked.empty()) << Asked[0].Text.toStdString();
+        } else {
+            ASSERT_EQ(Asked.size(), 1u);
+            EXPECT_EQ(Asked[0].Text, c.Says);
+        }
+    }
+}
+
+// The recorder's command on the panel, in the settings menu and in the tray menu is off
+// with a tip while the recorder is not beside the program, and on once it is there.
+TEST_F(PanelMenus, RecorderCommandIsOffWithATipWhileTheRecorderIsMissing)
+{
+    TMainPanel &p = MakePanel();
+    p.Store.ProgramFolder = Home.filePath("program") + "/";
+    QDir().mkpath(p.Store.ProgramFolder);
+    // The settings menu's item shows (a hidden item counts as off) when the button does not.
+    p.Settings()->IncludeRecorder = false;
+    p.LayoutButtonBar();
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "recorder there" : "recorder missing");
+        if (present) {
+            WriteFile(p.Store.ProgramFolder + "BLRecorder", "#!/bin/sh\n");
+            QFile::setPermissions(p.Store.ProgramFolder + "BLRecorder", QFile::ReadOwner | QFile::ExeOwner);
+        }
+        emit p.TrayMenu->aboutToShow();
+        emit p.SettingsMenuList->aboutToShow();
+        EXPECT_EQ(p.BntScreenRecorder->isEnabled(), present);
+        EXPECT_EQ(p.ScreenRecorder1->isEnabled(), present);
+        EXPECT_EQ(p.ScreenRecorderMenu->isEnabled(), present);
+        for (const QString &tip : {p.BntScreenRecorder->toolTip(), p.ScreenRecorder1->toolTip(),
+                                   p.ScreenRecorderMenu->toolTip()})
+            EXPECT_EQ(tip.contains(QString::fromUtf8(kRecorderMissingTip)), !present) << tip.toStdString();
+    }
+    // A dropped recording without the recorder names what is missing.
+    QFile::remove(p.Store.ProgramFolder + "BLRecorder");
+    p.FileToOpen = Home.filePath("clip.wmv");
+    p.BntScreenRecorderClick();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, FileMissingText(p.Store.ProgramFolder + "BLRecorder"));
+    EXPECT_FALSE(p.Busy);
 }
 
 TEST_F(PanelMenus, PastedPictureOpensInANewEditor)

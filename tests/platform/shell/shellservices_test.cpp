@@ -4,7 +4,11 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
@@ -205,6 +209,54 @@ TEST(ShellServices, ShowFileInFolderFallsBackToTheFolder)
     ASSERT_EQ(rec.Opened.size(), 2);
     EXPECT_EQ(rec.Opened[0].toLocalFile(), t.Root() + "/sub dir");
     EXPECT_EQ(rec.Opened[1].toLocalFile(), t.Root() + "/sub dir");
+}
+
+// What xdg-open reports decides whether the caller hears of a missing handler: a stand-in
+// xdg-open first on PATH notes its argument and ends as the desktop's would.
+TEST(ShellServices, OpenOrTellReportsOnlyAMissingHandler)
+{
+    TTempHome t;
+    const QString file = t.Root() + "/help.chm";
+    TTempHome::Write(file, "ITSF");
+    const QString bin = t.Root() + "/bin", log = t.Root() + "/opened.log";
+    QDir().mkpath(bin);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+    const struct {
+        const char *What;
+        const char *Script; // after noting its argument
+        QString Target;
+        bool Told;
+        int WaitMs; // long enough for the stand-in to have ended
+    } cases[] = {
+        {"no program for it", "exit 3", file, true, 1500},
+        {"the action failed", "exit 4", "https://example.com/tutorial/", true, 1500},
+        {"a program took it", "exit 0", file, false, 500},
+        {"a program runs on", "sleep 1; exit 0", t.Root(), false, 1400},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(log);
+        TTempHome::Write(bin + "/xdg-open", QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n%2\n").arg(log, c.Script).toUtf8());
+        QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        bool told = false;
+        ASSERT_TRUE(ShellOpenDocumentOrTell(c.Target, [&] { told = true; }));
+        QElapsedTimer clock;
+        clock.start();
+        while (!told && clock.elapsed() < c.WaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(told, c.Told);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "xdg-open ran";
+        EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), c.Target);
+    }
+    // Nothing to open: refused at once, nobody started.
+    QFile::remove(log);
+    bool told = false;
+    EXPECT_FALSE(ShellOpenDocumentOrTell(t.Root() + "/missing.chm", [&] { told = true; }));
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(QFile::exists(log));
+    qputenv("PATH", oldPath);
 }
 
 } // namespace
