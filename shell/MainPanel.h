@@ -458,6 +458,9 @@ public:
     void UnregisterHotKeys();
     // Slot 1..11 holds its key on the desktop now.
     bool HotKeyRegistered(int slot) const;
+    // At the last registration slot 1..11 could not take its key: another program holds
+    // it (the window manager, often). Kept while the keys are released for a while.
+    bool HotKeyTaken(int slot) const;
     // A registered combination was pressed.
     void WMHotKey(unsigned modifiers, unsigned virtualKey);
     void CaptureTimerTimer();
@@ -520,6 +523,7 @@ private:
     };
     THotKeyCommand HotKeyCommands[kHotKeySlotCount + 1];
     int HotKeyIds[kHotKeySlotCount + 1] = {};
+    bool HotKeysTaken[kHotKeySlotCount + 1] = {};
     x11::THotKeys *HotKeys = nullptr;
     bool HotKeysInForce = false;
 };

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // The panel button of slots 1..10.
@@ -78,6 +80,11 @@ bool TMainPanel::HotKeyRegistered(int slot) const
     return ValidSlot(slot) && HotKeyIds[slot] != 0;
 }
 
+bool TMainPanel::HotKeyTaken(int slot) const
+{
+    return ValidSlot(slot) && HotKeysTaken[slot];
+}
+
 QAction *TMainPanel::HotKeyTrayItem(int slot) const
 {
     switch (slot) {
@@ -111,6 +118,7 @@ void TMainPanel::RegisterHotKeys(bool showMessage)
             InitHotKeys();
         const TProgramSettings &s = *Settings();
         std::vector<int> failed;
+        std::fill(std::begin(HotKeysTaken), std::end(HotKeysTaken), false);
         for (int slot = 1; slot <= kHotKeySlotCount; ++slot) {
             const int key = HotKeyCodeOf(s, slot);
             // A slot whose command is not built yet holds no key for nothing.
@@ -126,6 +134,7 @@ void TMainPanel::RegisterHotKeys(bool showMessage)
                 break;
             default:
                 failed.push_back(slot);
+                HotKeysTaken[slot] = true;
                 break;
             }
         }

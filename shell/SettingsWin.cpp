@@ -333,8 +333,14 @@ void TSettingsWin::BuildHotKeyPage()
         k->installEventFilter(this);
         KeyS[slot] = k;
         g->addWidget(k, slot - 1, 1);
+        auto *taken = new QLabel(QString::fromUtf8(kKeyTakenText), page);
+        taken->setObjectName(QStringLiteral("KeyTaken%1").arg(slot));
+        taken->setStyleSheet(QStringLiteral("color: red;"));
+        taken->hide();
+        KeyTaken[slot] = taken;
+        g->addWidget(taken, slot - 1, 2);
     }
-    g->setColumnStretch(2, 1);
+    g->setColumnStretch(3, 1);
     g->setRowStretch(kHotKeySlotCount, 1);
     PageControl1->addTab(page, QStringLiteral("快捷键"));
 }
@@ -634,9 +640,7 @@ void TSettingsWin::FormShow()
 
 void TSettingsWin::ShowForm(const TSettingsForm &f)
 {
-    FilenameTemplate->clear();
-    FilenameTemplate->addItems(f.TemplateItems);
-    FilenameTemplate->setEditText(f.FilenameTemplate);
+    ShowTemplateItems(f.TemplateItems, f.FilenameTemplate);
     SNEdit->setText(f.SNEdit);
     UpDown2->SetPosition(std::clamp(NumberOrDefault(f.SNEdit, 1), 1, 30000));
     ChkAutoReset->setChecked(f.ChkAutoReset);
@@ -707,6 +711,7 @@ void TSettingsWin::ShowForm(const TSettingsForm &f)
     SetIndex(PickerDest, f.PickerDest);
 
     HotKeys = f;
+    HotKeysAtShow = f;
     FTPServer->setText(f.FTPServer);
     FTPPort->setText(f.FTPPort);
     FTPFolder->setText(f.FTPFolder);
@@ -810,10 +815,28 @@ void TSettingsWin::ShowHotKeys()
         QFont font = KeyS[slot]->font();
         font.setBold(key != 0);
         KeyS[slot]->setFont(font);
+        // A key another program held stays marked until the slot gets another one.
+        const bool taken = key != 0 && Panel_.HotKeyTaken(slot) && key == HotKeysAtShow.HotKeyCodes[slot] &&
+                           HotKeys.HotKeyModifiers[slot] == HotKeysAtShow.HotKeyModifiers[slot];
         QPalette pal = KeyS[slot]->palette();
-        pal.setColor(QPalette::WindowText, key != 0 ? QColor(Qt::blue) : QColor(Qt::black));
+        pal.setColor(QPalette::WindowText, taken ? QColor(Qt::red) : key != 0 ? QColor(Qt::blue) : QColor(Qt::black));
         KeyS[slot]->setPalette(pal);
+        KeyS[slot]->setToolTip(taken ? QString::fromUtf8(kKeyTakenText) : QString());
+        KeyTaken[slot]->setVisible(taken);
     }
+}
+
+void TSettingsWin::ShowTemplateItems(const QStringList &items, const QString &current)
+{
+    // A template of the user's own that the list lacks is shown first, not stored in it:
+    // the list shows what is in use instead of a preset that is not.
+    QStringList shown = items;
+    if (!current.trimmed().isEmpty() && !shown.contains(current))
+        shown.prepend(current);
+    FilenameTemplate->clear();
+    FilenameTemplate->addItems(shown);
+    FilenameTemplate->setCurrentIndex(int(shown.indexOf(current)));
+    FilenameTemplate->setEditText(current);
 }
 
 void TSettingsWin::ShowExeRow()
@@ -982,10 +1005,7 @@ void TSettingsWin::BntTemplateListClick()
         TemplateListOpen = false;
         ModalDialogUp = false;
         if (w.Changed) {
-            const QString text = FilenameTemplate->currentText();
-            FilenameTemplate->clear();
-            FilenameTemplate->addItems(FillTemplateList(*Panel_.Settings()));
-            FilenameTemplate->setEditText(text);
+            ShowTemplateItems(FillTemplateList(*Panel_.Settings()), FilenameTemplate->currentText());
         }
     } catch (...) {
         TemplateListOpen = false;

@@ -36,6 +36,7 @@ public:
     // 0 the first page; 1 "自动保存" with the output folder focused; 2 "FTP" with the server.
     int StartPage = 0;
     TSettingsForm HotKeys; // the working copy of the slots (its hot-key fields)
+    TSettingsForm HotKeysAtShow; // the slots as they were registered when shown
     bool HotKeysReleased = false;
     bool HotKeysChanged = false;
     bool ModalDialogUp = false;
@@ -67,8 +68,10 @@ public:
     QLabel *Image[6] = {};
     QCheckBox *RunWhenWinStarts = nullptr, *ChkDisplayMouseCursor = nullptr, *ChkAudioNotification = nullptr;
     TMySpinEdit *FixedSizeW = nullptr, *FixedSizeH = nullptr;
-    // 快捷键
+    // 快捷键; beside a slot whose key another program held when the dialog opened, a note.
     QLabel *KeyS[kHotKeySlotCount + 1] = {};
+    QLabel *KeyTaken[kHotKeySlotCount + 1] = {};
+    static constexpr const char *kKeyTakenText = "无法使用：已被其它程序占用";
     // 文件名
     QComboBox *FilenameTemplate = nullptr;
     QToolButton *BntTemplateList = nullptr;
@@ -127,6 +130,8 @@ public:
     void FTPSaveCopyClick();
     void editHotKeyCode(int slot);
     void ShowHotKeys();
+    // The template list's items with the current template among them, chosen.
+    void ShowTemplateItems(const QStringList &items, const QString &current);
     void BntTemplateListClick();
     void BntOutputFolderClick();
     void BntAutoExeFileClick();

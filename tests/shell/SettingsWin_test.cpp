@@ -174,6 +174,7 @@ TEST_F(SettingsWinTest, EachControlWritesExactlyItsSetting)
         {"FTP server", [](W &w) { w.FTPServer->setText("host"); }, {"FTPServer"}},
         {"FTP port", [](W &w) { w.FTPPort->setText("2121"); }, {"FTPPort"}},
         {"FTP folder", [](W &w) { w.FTPFolder->setText("/pub"); }, {"FTPFolder"}},
+        {"FTP root folder", [](W &w) { w.FTPFolder->setText("/"); }, {"FTPFolder"}},
         {"FTP user", [](W &w) { w.FTPUser->setText("me"); }, {"FTPUser"}},
         {"FTP password", [](W &w) { w.FTPPW->setText("pw"); }, {"FTPPW"}},
         {"passive", [](W &w) { w.FTPPassive->toggle(); }, {"FTPPassive"}},
@@ -484,6 +485,32 @@ TEST_F(SettingsWinTest, HotKeyPanelsShowTheirKeys)
     EXPECT_EQ(w.KeyS[3]->text(), QString("Ctrl+Print"));
     w.reject();
     EXPECT_FALSE(w.HotKeysReleased);
+}
+
+// The template list shows the template in use, chosen: a template of the user's own comes
+// first without being added to the stored list; a preset is chosen where it stands.
+TEST_F(SettingsWinTest, TemplateListShowsTheTemplateInUse)
+{
+    TProgramSettings &s = *Panel->Settings();
+    s.TemplateList = QStringLiteral("$Y-$M-$D_$H$N$S\nScreenShot#####\n%USERNAME%_$Y-$M-$D_$H$N$S");
+    const QString stored = s.TemplateList;
+    const struct {
+        const char *Current;
+        int Index, Count;
+    } cases[] = {{"shot###", 0, 4}, {"ScreenShot#####", 1, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Current);
+        s.FilenameTemplate = QString::fromLatin1(c.Current);
+        TSettingsWin &w = Open();
+        EXPECT_EQ(w.FilenameTemplate->count(), c.Count);
+        EXPECT_EQ(w.FilenameTemplate->currentIndex(), c.Index);
+        EXPECT_EQ(w.FilenameTemplate->itemText(c.Index), QString::fromLatin1(c.Current));
+        EXPECT_EQ(w.FilenameTemplate->currentText(), QString::fromLatin1(c.Current));
+        w.BntOKClick();
+        EXPECT_EQ(s.FilenameTemplate, QString::fromLatin1(c.Current));
+        EXPECT_EQ(s.TemplateList, stored) << "the list itself is the template list dialog's";
+        Win.reset();
+    }
 }
 
 TEST_F(SettingsWinTest, WebAddressFollowsServerAndFolderAsTyped)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -102,6 +103,53 @@ TEST_F(SettingsWinX11, OkTakesTheNewKeyAndLetsTheOldOneGo)
     EXPECT_TRUE(FreeForOthers(Other, XCB_MOD_MASK_CONTROL, XK_Print)) << "the old key is still held";
     EXPECT_FALSE(FreeForOthers(Other, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT, XK_F9));
     EXPECT_EQ(Panel->BntRectangle->toolTip(), QString("捕捉矩形区域 <Ctrl+Alt+Shift+F9>"));
+}
+
+// A key another program holds is marked on the hot-key page, the working ones are not;
+// giving the slot another key takes the mark away.
+TEST_F(SettingsWinX11, KeysOtherProgramsHoldAreMarked)
+{
+    Panel->UnregisterHotKeys();
+    // Another program takes Ctrl+F8 before the panel registers it for slot 3.
+    xcb_key_symbols_t *syms = xcb_key_symbols_alloc(Other.Conn);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, XK_F8);
+    const xcb_keycode_t f8 = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(syms);
+    ASSERT_NE(f8, 0);
+    for (int lock : {0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)})
+        xcb_grab_key(Other.Conn, 1, Other.Screen->root, uint16_t(XCB_MOD_MASK_CONTROL | lock), f8,
+                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    Other.Sync();
+    TProgramSettings &s = *Panel->Settings();
+    s.HotkeyCtrl3 = kHotKeyCtrl;
+    s.HotkeyCode3 = 119; // F8
+    s.HotkeyCtrl5 = kHotKeyCtrl;
+    s.HotkeyCode5 = 120; // F9, free
+    Panel->RegisterHotKeys(false);
+    ASSERT_FALSE(Panel->HotKeyRegistered(3));
+    ASSERT_TRUE(Panel->HotKeyRegistered(5));
+
+    TSettingsWin w(*Panel);
+    w.show();
+    w.PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(w.KeyTaken[3]->isVisibleTo(&w));
+    EXPECT_EQ(w.KeyS[3]->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_FALSE(w.KeyTaken[5]->isVisibleTo(&w));
+    EXPECT_EQ(w.KeyS[5]->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    TSettingsWin::HotKeyEntryHook = [](QWidget *, int, int &m, int &k) {
+        m = kHotKeyCtrl | kHotKeyShift;
+        k = 119;
+        return true;
+    };
+    w.editHotKeyCode(3);
+    EXPECT_FALSE(w.KeyTaken[3]->isVisibleTo(&w)) << "a new key is tried on OK";
+    EXPECT_EQ(w.KeyS[3]->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    // Let go before the dialog closes: it takes the stored keys again, and a key still
+    // held would bring up the failure message.
+    xcb_ungrab_key(Other.Conn, XCB_GRAB_ANY, Other.Screen->root, XCB_MOD_MASK_ANY);
+    Other.Sync();
+    w.reject();
 }
 
 } // namespace
