@@ -51,6 +51,12 @@ bool ChangeState(TWindowHandle h, const char *state, bool add)
     return true;
 }
 
+TReply<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t *c, TWindowHandle h)
+{
+    return TReply<xcb_get_window_attributes_reply_t>(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, h), nullptr));
+}
+
 } // namespace
 
 bool IsWindowAbove(TWindowHandle h) { return HasState(h, "_NET_WM_STATE_ABOVE"); }
@@ -62,8 +68,7 @@ bool SetWindowAboveFromMap(TWindowHandle h)
     xcb_connection_t *c = Conn();
     if (!c || !h)
         return false;
-    TReply<xcb_get_window_attributes_reply_t> a(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, h), nullptr));
+    const TReply<xcb_get_window_attributes_reply_t> a = Attributes(c, h);
     if (!a)
         return false;
     if (a->map_state != XCB_MAP_STATE_UNMAPPED)
@@ -146,8 +151,7 @@ bool IsOverrideRedirect(TWindowHandle h)
     xcb_connection_t *c = Conn();
     if (!c || !h)
         return false;
-    TReply<xcb_get_window_attributes_reply_t> a(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, h), nullptr));
+    const TReply<xcb_get_window_attributes_reply_t> a = Attributes(c, h);
     return a && a->override_redirect;
 }
 

@@ -121,6 +121,34 @@ TSeen WhileFirstDialogUp(const std::function<QWidget *()> &opener, const std::fu
     return seen;
 }
 
+using TResults = std::vector<std::pair<std::string, TSeen>>;
+
+// Every dialog came up above the window it was opened from and belongs to it.
+void ExpectEachAbove(const TResults &results, size_t count, const char *opener)
+{
+    ASSERT_EQ(results.size(), count);
+    for (const auto &[what, seen] : results) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(seen.Up) << "no dialog came up";
+        EXPECT_TRUE(seen.Above) << seen.Title.toStdString() << " lies under the " << opener;
+        EXPECT_TRUE(seen.Transient) << seen.Title.toStdString();
+    }
+}
+
+// Runs `close` after `ms` unless the test got there first.
+class TCloseLater {
+public:
+    TCloseLater(int ms, std::function<void()> close)
+    {
+        Timer_.setSingleShot(true);
+        QObject::connect(&Timer_, &QTimer::timeout, std::move(close));
+        Timer_.start(ms);
+    }
+
+private:
+    QTimer Timer_;
+};
+
 class DialogWindowsX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -172,20 +200,17 @@ TEST_F(DialogWindowsX11, DialogsOfThePanelComeUpAboveIt)
         {"custom skin colour", [&] { p.SkinMenu5Click(); }},
         {"message box", [&] { p.PanelMessage(QStringLiteral("请首先在“设置”中指定有效的 FTP 服务器。")); }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.What);
-        const TSeen seen = WhileFirstDialogUp([&] { return static_cast<QWidget *>(&p); }, c.Open);
-        ASSERT_TRUE(seen.Up) << "no dialog came up";
-        EXPECT_TRUE(seen.Above) << seen.Title.toStdString() << " lies under the panel";
-        EXPECT_TRUE(seen.Transient) << seen.Title.toStdString();
-    }
+    TResults results;
+    for (const auto &c : cases)
+        results.emplace_back(c.What, WhileFirstDialogUp([&] { return static_cast<QWidget *>(&p); }, c.Open));
+    ExpectEachAbove(results, std::size(cases), "panel");
 }
 
 // The settings dialog rides the panel's layer; what it opens comes up above it.
 TEST_F(DialogWindowsX11, DialogsOfTheSettingsDialogComeUpAboveIt)
 {
     QPointer<TSettingsWin> settings;
-    std::vector<std::pair<std::string, TSeen>> results;
+    TResults results;
     QTimer::singleShot(0, Panel.get(), [&] {
         ASSERT_TRUE(overlaytest::Until([&] {
             settings = qobject_cast<TSettingsWin *>(QApplication::activeModalWidget());
@@ -212,21 +237,12 @@ TEST_F(DialogWindowsX11, DialogsOfTheSettingsDialogComeUpAboveIt)
             results.emplace_back(c.What, WhileFirstDialogUp([&] { return static_cast<QWidget *>(settings.data()); }, c.Open));
         settings->reject();
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    const TCloseLater watchdog(30000, [&] {
         if (settings)
             settings->reject();
     });
-    watchdog.start(30000);
     Panel->ShowSettingsDialog(0);
-    ASSERT_EQ(results.size(), 7u);
-    for (const auto &[what, seen] : results) {
-        SCOPED_TRACE(what);
-        ASSERT_TRUE(seen.Up) << "no dialog came up";
-        EXPECT_TRUE(seen.Above) << seen.Title.toStdString() << " lies under the settings dialog";
-        EXPECT_TRUE(seen.Transient) << seen.Title.toStdString();
-    }
+    ExpectEachAbove(results, 7, "settings dialog");
 }
 
 // The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS), by name.
@@ -307,7 +323,7 @@ TEST_F(DialogWindowsX11, DialogsOfTheRulerKeptOnTopComeUpAboveIt)
 {
     Panel->Settings()->RulerTopMost = true;
     QPointer<TScreenRuler> ruler;
-    std::vector<std::pair<std::string, TSeen>> results;
+    TResults results;
     QTimer::singleShot(0, Panel.get(), [&] {
         ASSERT_TRUE(overlaytest::Until([&] {
             ruler = dynamic_cast<TScreenRuler *>(Panel->RulerWin.data());
@@ -322,21 +338,12 @@ TEST_F(DialogWindowsX11, DialogsOfTheRulerKeptOnTopComeUpAboveIt)
                                                             [&] { c.Item->trigger(); }));
         ruler->close();
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    const TCloseLater watchdog(20000, [&] {
         if (ruler)
             ruler->close();
     });
-    watchdog.start(20000);
     Panel->RulerMenuClick();
-    ASSERT_EQ(results.size(), 2u);
-    for (const auto &[what, seen] : results) {
-        SCOPED_TRACE(what);
-        ASSERT_TRUE(seen.Up) << "no dialog came up";
-        EXPECT_TRUE(seen.Above) << seen.Title.toStdString() << " lies under the ruler";
-        EXPECT_TRUE(seen.Transient) << seen.Title.toStdString();
-    }
+    ExpectEachAbove(results, 2, "ruler");
 }
 
 // An overlay is above every managed window; its dialogs come up above it all the same,
