@@ -44,7 +44,11 @@ void TPreviewPair::Wire(TPicView *v)
         if (e->button() == Qt::MiddleButton)
             emit CompareRequested();
     });
-    connect(v, &TPicView::OnKeyDown, this, [this](QKeyEvent *e) { HandleKey(e); });
+    // Keys the pair does not use (Esc, Enter) go on to the dialog.
+    connect(v, &TPicView::OnKeyDown, this, [this](QKeyEvent *e) {
+        if (!HandleKey(e))
+            e->ignore();
+    });
 }
 
 void TPreviewPair::Attach()

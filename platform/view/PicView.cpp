@@ -1162,8 +1162,9 @@ void TPicView::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
-    emit OnKeyDown(e);
+    // Accepted unless a handler gives the key back (ignore), so that it reaches the window.
     e->accept();
+    emit OnKeyDown(e);
 }
 
 void TPicView::keyReleaseEvent(QKeyEvent *e)
@@ -1172,6 +1173,6 @@ void TPicView::keyReleaseEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
-    emit OnKeyUp(e);
     e->accept();
+    emit OnKeyUp(e);
 }

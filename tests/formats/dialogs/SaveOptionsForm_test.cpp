@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -289,4 +290,57 @@ TEST_F(SaveOptionsDialog, TipsButtonsAndPagesNeverOverlap)
             f.reject();
         }
     }
+}
+
+namespace {
+
+// A key typed while `w` has the focus, as the window system delivers it (up the parents
+// until someone takes it).
+void Type(QWidget *w, int key)
+{
+    w->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST_F(SaveOptionsDialog, EscAndEnterInAPreviewCloseTheDialog)
+{
+    // The previews take their zoom keys; Esc and Enter belong to the dialog.
+    const struct {
+        int key;
+        int result;
+    } cases[] = {{Qt::Key_Escape, QDialog::Rejected}, {Qt::Key_Return, QDialog::Accepted}};
+    for (const auto &c : cases) {
+        auto f = Open(pxftPNG);
+        f->activateWindow();
+        Type(f->Pic1, Qt::Key_A); // a zoom key stays with the views
+        EXPECT_TRUE(f->isVisible());
+        Type(f->Pic1, c.key);
+        EXPECT_FALSE(f->isVisible()) << "key " << c.key;
+        EXPECT_EQ(f->result(), c.result) << "key " << c.key;
+    }
+}
+
+TEST_F(SaveOptionsDialog, EscInTheComparisonClosesIt)
+{
+    auto f = Open(pxftPNG);
+    bool closedByEsc = false;
+    QTimer::singleShot(300, [&] {
+        auto *fp = qobject_cast<TMyFullPreview *>(QApplication::activeModalWidget());
+        if (!fp) {
+            ADD_FAILURE() << "no modal comparison";
+            return;
+        }
+        Type(fp->Pic1, Qt::Key_Escape);
+        closedByEsc = !fp->isVisible();
+        if (!closedByEsc)
+            fp->reject();
+    });
+    f->BntLargePreview1Click();
+    EXPECT_TRUE(closedByEsc);
+    f->reject();
 }
