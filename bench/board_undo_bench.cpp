@@ -5,7 +5,7 @@
 // barely shrinks. board_undo_compare.sh prints the two side by side.
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/vector/widgets/PicVect.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/WindowUtils.h"
 
 #include <QApplication>

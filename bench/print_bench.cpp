@@ -10,7 +10,7 @@
 #include "output/PrintCanvas.h"
 #include "output/PrintLayout.h"
 #include "output/PrintWindow.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include "FileMode.h"

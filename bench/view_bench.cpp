@@ -1,6 +1,6 @@
 // Repaint time of the image view on a 4K capture and the memory its undo steps take:
 // the editor repaints on every scroll and zoom step, and keeps up to 50 whole-picture steps.
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // 1920 x 1080 monitor: what the user waits for after dropping a camera picture on the panel.
 #include "editor/FullScreenPreview.h"
 #include "formats/PicIO.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "formats/PicIO.h"
 #include "platform/bitmap/PxStream.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 bool LoadCaptureIntoView(TPicView &view, const TPxBitmap &bitmap, int dpi)
 {

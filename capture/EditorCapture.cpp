@@ -6,7 +6,7 @@
 #include "capture/CaptureEditor.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "platform/x11/Monitors.h"
 #include "shell/MainPanel.h"
 

@@ -15,7 +15,7 @@
 #include "platform/imaging/ColorOps.h"
 #include "platform/imaging/Filters.h"
 #include "platform/imaging/Resample.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"

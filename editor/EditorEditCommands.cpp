@@ -13,7 +13,7 @@
 #include "formats/PixelHelpers.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/Geometry.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"

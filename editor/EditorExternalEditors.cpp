@@ -5,8 +5,8 @@
 
 #include "formats/FileTypes.h"
 #include "formats/PicIO.h"
-#include "platform/view/PicProc.h"
-#include "platform/view/PicView.h"
+#include "view/PicProc.h"
+#include "view/PicView.h"
 #include "shell/ExProgram.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"

@@ -15,7 +15,7 @@
 #include "output/PdfComposer.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/ColorOps.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"

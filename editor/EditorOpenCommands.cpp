@@ -6,8 +6,8 @@
 
 #include "formats/FileTypes.h"
 #include "formats/PicIO.h"
-#include "platform/view/PicProc.h"
-#include "platform/view/PicView.h"
+#include "view/PicProc.h"
+#include "view/PicView.h"
 #include "shell/DropFileTarget.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"

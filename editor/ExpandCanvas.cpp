@@ -4,7 +4,7 @@
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/imaging/Geometry.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MySpinEdit.h"
 #include "shell/ProgramSettings.h"

@@ -1,7 +1,7 @@
 #include "editor/MainWin.h"
 
 #include "editor/ImgFrame.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ForegroundKeeper.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"

@@ -4,7 +4,7 @@
 #include "editor/MainWin.h"
 #include "platform/imaging/Projective.h"
 #include "platform/imaging/Resample.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexTrackBar.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"

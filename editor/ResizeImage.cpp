@@ -4,7 +4,7 @@
 #include "editor/MainWin.h"
 #include "editor/SelectionSize.h"
 #include "platform/imaging/Resample.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MySpinEdit.h"
 #include "shell/WindowUtils.h"

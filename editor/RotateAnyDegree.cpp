@@ -5,7 +5,7 @@
 #include "formats/PixelHelpers.h"
 #include "platform/imaging/Geometry.h"
 #include "platform/imaging/Resample.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexTrackBar.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MyProgressBar.h"

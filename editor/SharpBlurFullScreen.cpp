@@ -1,7 +1,7 @@
 #include "editor/SharpBlurFullScreen.h"
 
 #include "editor/Sharp_Blur.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MyProgressBar.h"
 #include "shell/MySpinEdit.h"
 #include "shell/WindowUtils.h"

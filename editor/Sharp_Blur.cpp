@@ -7,7 +7,7 @@
 #include "editor/effects/SharpBlur.h"
 #include "platform/imaging/Geometry.h"
 #include "platform/imaging/Resample.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexTrackBar.h"
 #include "shell/MyProgressBar.h"
 #include "shell/MySpinEdit.h"

@@ -8,7 +8,7 @@
 #include "output/PrintWindow.h"
 #include "output/SendToFTP.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "formats/ProgressRec.h"
 #include "output/PageTools.h"
 #include "output/PdfPageLayout.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 #include "shell/WindowUtils.h"
 

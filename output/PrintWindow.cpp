@@ -4,7 +4,7 @@
 #include "editor/MainWin.h"
 #include "output/PageTools.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/MySpinEdit.h"

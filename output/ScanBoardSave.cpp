@@ -2,8 +2,8 @@
 #include "output/ScanBoard.h"
 
 #include "formats/IOParams.h"
-#include "platform/view/PicThumbView.h"
-#include "platform/view/PicView.h"
+#include "view/PicThumbView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MyBrowseForFolder.h"
 #include "shell/ProgramSettings.h"

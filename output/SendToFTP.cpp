@@ -5,7 +5,7 @@
 #include "formats/IOParams.h"
 #include "formats/PicIO.h"
 #include "platform/net/FtpClient.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"

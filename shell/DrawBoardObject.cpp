@@ -1,6 +1,6 @@
 #include "shell/DrawBoardObject.h"
 
-#include "platform/view/PicProc.h"
+#include "view/PicProc.h"
 
 #include <chrono>
 

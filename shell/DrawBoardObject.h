@@ -4,7 +4,7 @@
 // that mark the drawings in a view's undo captions.
 
 #include "editor/DrawingList.h"
-#include "platform/view/PackedBitmap.h"
+#include "view/PackedBitmap.h"
 
 #include <QString>
 #include <QStringList>

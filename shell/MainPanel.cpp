@@ -3,7 +3,7 @@
 #include "editor/FullScreenPreview.h"
 
 #include "formats/dialogs/PDFOptionsWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "platform/sound/WaveSound.h"
 #include "platform/x11/WindowState.h"
 #include "platform/x11/WindowInfo.h"

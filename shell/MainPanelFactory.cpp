@@ -6,7 +6,7 @@
 #include "output/ScanBoard.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/AddRemovePrograms.h"
 #include "shell/MainPanel.h"
 

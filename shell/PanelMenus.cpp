@@ -7,7 +7,7 @@
 #include "capture/CaptureRouting.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "platform/x11/WindowState.h"
 #include "shell/AboutWindow.h"
 #include "shell/KorvexUtils.h"

@@ -5,7 +5,7 @@
 #include "formats/dialogs/PDFOptionsWin.h"
 #include "editor/MainWin.h"
 #include "platform/net/FtpClient.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/AddRemovePrograms.h"
 #include "shell/DialogPlacement.h"
 #include "shell/FileTemplateWin.h"

@@ -3,7 +3,7 @@
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/vector/widgets/PicVect.h"
 #include "platform/imaging/Geometry.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/WindowUtils.h"
 
 #include <QApplication>

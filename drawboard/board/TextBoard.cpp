@@ -7,7 +7,7 @@
 #include "drawboard/vector/widgets/PicVect.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ForegroundKeeper.h"
 #include "shell/MainPanel.h"
 #include "shell/TextBoardSettings.h"

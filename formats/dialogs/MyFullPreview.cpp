@@ -2,7 +2,7 @@
 
 #include "formats/dialogs/PreviewPair.h"
 #include "formats/dialogs/SaveOptionsLogic.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "formats/IOParams.h"
 #include "formats/PicIO.h"
 #include "output/PageTools.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 #include "shell/MySpinEdit.h"
 #include "shell/WindowUtils.h"

@@ -1,7 +1,7 @@
 #include "formats/dialogs/PreviewPair.h"
 
-#include "platform/view/PicView.h"
-#include "platform/view/ZoomLadder.h"
+#include "view/PicView.h"
+#include "view/ZoomLadder.h"
 
 #include <QKeyEvent>
 #include <QLabel>

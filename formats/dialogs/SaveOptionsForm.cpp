@@ -6,7 +6,7 @@
 #include "formats/PicIO.h"
 #include "formats/dialogs/MyFullPreview.h"
 #include "formats/dialogs/PreviewPair.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "formats/PicIO.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 
 #include <QDir>

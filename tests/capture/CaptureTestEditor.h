@@ -4,7 +4,7 @@
 
 #include "capture/CaptureEditor.h"
 #include "platform/bitmap/PxBitmap.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 
 #include <QPointer>

@@ -9,7 +9,7 @@
 #include "editor/EditUpDown.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "shell/KorvexUtils.h"
 #include "shell/MainPanel.h"

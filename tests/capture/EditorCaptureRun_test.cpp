@@ -5,7 +5,7 @@
 #include "capture/CaptureEditor.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 

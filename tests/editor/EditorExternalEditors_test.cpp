@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 
 #include "formats/PicIO.h"
-#include "platform/view/PicProc.h"
+#include "view/PicProc.h"
 #include "shell/ExProgram.h"
 #include "shell/MainPanel.h"
 

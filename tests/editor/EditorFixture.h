@@ -5,7 +5,7 @@
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/bitmap/PxBitmap.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 
 #include "editor/EditorOutputs.h"
-#include "platform/view/PicProc.h"
+#include "view/PicProc.h"
 #include "shell/MainPanel.h"
 
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "formats/IOParams.h"
 #include "formats/PicIO.h"
 #include "platform/bitmap/PxBitmap.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

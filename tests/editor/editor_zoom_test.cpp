@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "platform/view/ZoomLadder.h"
+#include "view/ZoomLadder.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "output/ConvertToPDFWin.h"
 #include "shell/ForegroundKeeper.h"
 #include "output/PageTools.h"
-#include "platform/view/PicThumbView.h"
+#include "view/PicThumbView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "formats/PicIO.h"
 #include "output/PdfComposer.h"
 #include "platform/bitmap/PxStream.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

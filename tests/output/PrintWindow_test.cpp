@@ -4,7 +4,7 @@
 #include "editor/MainWin.h"
 #include "output/PageTools.h"
 #include "output/PrintWindow.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "drawboard/vector/widgets/PicVect.h"
 #include "shell/MainPanel.h"
 #include "formats/IOParams.h"
-#include "platform/view/PicThumbView.h"
-#include "platform/view/PicView.h"
+#include "view/PicThumbView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

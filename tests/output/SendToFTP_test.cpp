@@ -7,7 +7,7 @@
 #include "formats/PicIO.h"
 #include "output/SendToFTP.h"
 #include "platform/net/FtpServer.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 

@@ -1,7 +1,7 @@
 #include "editor/EditorOpen.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "platform/x11/Monitors.h"
 #include "shell/MainPanel.h"
 #include "shell/MainPanelFactory.h"

@@ -1,6 +1,6 @@
 #include "editor/FullScreenPreview.h"
 #include "formats/PicIO.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 #include "shell/PanelSkins.h"
 #include "shell/SettingsStore.h"

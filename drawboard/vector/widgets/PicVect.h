@@ -7,7 +7,7 @@
 #include "drawboard/vector/VectInteraction.h"
 #include "drawboard/vector/VectLayer.h"
 #include "drawboard/vector/VectTextLayout.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 class TPxTextControl;
 class TPxEdit;

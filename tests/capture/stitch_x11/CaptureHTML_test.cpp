@@ -12,7 +12,7 @@
 #include "capture/CaptureEditor.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "capture/stitch/SimDesktop.h"
 #include "platform/x11/CursorImage.h"
 #include "platform/x11/HotKeys.h"

@@ -10,7 +10,7 @@
 #include "capture/RectangleCapture.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/WindowInfo.h"
 #include "shell/HotKeyFreeSettings.h"

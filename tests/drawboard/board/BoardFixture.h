@@ -5,7 +5,7 @@
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/board/TextBoard.h"
 #include "drawboard/vector/widgets/PicVect.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"
 

@@ -5,7 +5,7 @@
 #include "drawboard/board/BoardUndo.h"
 #include "drawboard/board/DrawingMerge.h"
 #include "drawboard/vector/widgets/PicVect.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <memory>
 #include <string>

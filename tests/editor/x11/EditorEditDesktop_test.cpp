@@ -5,7 +5,7 @@
 #include "editor/MainWin.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/ColorOps.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

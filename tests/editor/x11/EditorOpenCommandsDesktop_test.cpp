@@ -6,7 +6,7 @@
 #include "editor/MainWin.h"
 #include "formats/PicIO.h"
 #include "platform/bitmap/PxBitmap.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

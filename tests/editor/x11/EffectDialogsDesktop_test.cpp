@@ -8,7 +8,7 @@
 #include "editor/SharpBlurFullScreen.h"
 #include "editor/Sharp_Blur.h"
 #include "editor/effects/SharpBlur.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/KorvexTrackBar.h"
 #include "shell/MyProgressBar.h"
 #include "shell/ProgramSettings.h"

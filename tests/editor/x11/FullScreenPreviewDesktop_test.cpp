@@ -5,7 +5,7 @@
 #include "editor/x11/DesktopDrag.h"
 #include "formats/PicIO.h"
 #include "platform/bitmap/PxBitmap.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/HotKeyFreeSettings.h"
 #include "shell/MainPanel.h"
 #include "shell/ProgramSettings.h"

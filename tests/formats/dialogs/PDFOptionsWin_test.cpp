@@ -6,7 +6,7 @@
 #include "formats/dialogs/PDFOptionsWin.h"
 #include "output/PageTools.h"
 #include "output/PdfPageLayout.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "formats/dialogs/MyFullPreview.h"
 #include "formats/dialogs/PreviewPair.h"
 #include "formats/io_tools.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 
 #include "formats/PicIO.h"
 #include "output/ConvertToPDFWin.h"
-#include "platform/view/PicThumbView.h"
+#include "view/PicThumbView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

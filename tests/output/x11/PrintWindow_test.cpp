@@ -3,7 +3,7 @@
 
 #include "output/PageTools.h"
 #include "output/PrintWindow.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "shell/ProgramSettings.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the band boundaries of a large picture, and a copy takes far less than the picture.
 #include <gtest/gtest.h>
 
-#include "platform/view/PackedBitmap.h"
+#include "view/PackedBitmap.h"
 
 #include <cstring>
 #include <random>

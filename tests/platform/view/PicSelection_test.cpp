@@ -1,4 +1,4 @@
-#include "platform/view/PicSelection.h"
+#include "view/PicSelection.h"
 
 #include <gtest/gtest.h>
 

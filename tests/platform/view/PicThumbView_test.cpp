@@ -1,5 +1,5 @@
 #include "formats/IOParams.h"
-#include "platform/view/PicThumbView.h"
+#include "view/PicThumbView.h"
 
 #include <QApplication>
 #include <QMouseEvent>

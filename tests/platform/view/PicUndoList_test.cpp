@@ -1,4 +1,4 @@
-#include "platform/view/PicUndoList.h"
+#include "view/PicUndoList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "formats/PicIO.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <gtest/gtest.h>
 

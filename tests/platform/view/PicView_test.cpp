@@ -1,4 +1,4 @@
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <QApplication>
 #include <QMouseEvent>

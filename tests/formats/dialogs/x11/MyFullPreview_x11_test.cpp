@@ -3,7 +3,7 @@
 #include "formats/dialogs/MyFullPreview.h"
 #include "formats/dialogs/SaveOptionsForm.h"
 #include "formats/PicIO.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 #include "platform/x11/WindowInfo.h"
 
 #include <QApplication>

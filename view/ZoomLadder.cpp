@@ -1,4 +1,4 @@
-#include "platform/view/ZoomLadder.h"
+#include "view/ZoomLadder.h"
 
 #include <algorithm>
 

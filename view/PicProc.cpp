@@ -1,10 +1,10 @@
-#include "platform/view/PicProc.h"
+#include "view/PicProc.h"
 
 #include "platform/bitmap/qt/PxBitmapQt.h"
 #include "platform/imaging/ColorOps.h"
 #include "platform/imaging/Geometry.h"
 #include "platform/imaging/Resample.h"
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

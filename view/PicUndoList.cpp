@@ -1,6 +1,6 @@
-#include "platform/view/PicUndoList.h"
+#include "view/PicUndoList.h"
 
-#include "platform/view/PackedBitmap.h"
+#include "view/PackedBitmap.h"
 
 #include <algorithm>
 #include <cstring>

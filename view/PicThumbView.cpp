@@ -1,4 +1,4 @@
-#include "platform/view/PicThumbView.h"
+#include "view/PicThumbView.h"
 
 #include "formats/IOParams.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"

@@ -1,4 +1,4 @@
-#include "platform/view/PicView.h"
+#include "view/PicView.h"
 
 #include "formats/PicIO.h"
 #include "platform/imaging/Resample.h"

@@ -5,7 +5,7 @@
 
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/imaging/ImagingTypes.h"
-#include "platform/view/PicUndoList.h"
+#include "view/PicUndoList.h"
 
 #include <QRect>
 

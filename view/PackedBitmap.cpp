@@ -1,4 +1,4 @@
-#include "platform/view/PackedBitmap.h"
+#include "view/PackedBitmap.h"
 
 #include <zlib.h>
 

@@ -6,8 +6,8 @@
 #include "formats/PxView.h"
 #include "platform/bitmap/PxBitmap.h"
 #include "platform/imaging/ImagingTypes.h"
-#include "platform/view/PicProc.h"
-#include "platform/view/PicSelection.h"
+#include "view/PicProc.h"
+#include "view/PicSelection.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
