@@ -1,5 +1,5 @@
 #pragma once
-// What the I/O component needs of an image view. The widget view (platform/view) implements
+// What the I/O component needs of an image view. The widget view (view/) implements
 // it; the component never knows about windows.
 
 #include "platform/bitmap/PxBitmap.h"
