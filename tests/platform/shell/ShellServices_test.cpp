@@ -261,4 +261,4 @@ TEST(ShellServices, OpenOrTellReportsOnlyAMissingHandler)
 
 } // namespace
 
-#include "shellservices_test.moc"
+#include "ShellServices_test.moc"
