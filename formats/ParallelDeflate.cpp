@@ -163,31 +163,76 @@ std::vector<uint8_t> Assemble(const std::vector<TBand> &b, int level)
     return out;
 }
 
+// One worker: the parts laid out one at a time (so that memory stays bounded) and deflated
+// as one ordinary stream, without priming or flush points between them: the same bytes as
+// one deflate call over all of them, the smallest file and the least work. What each part
+// gave is handed over once it is in, as the parallel road hands over a band. The header is
+// already out.
+bool OneStreamTo(size_t parts, int level, const TDeflateTune &tune,
+                 const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill,
+                 const std::function<bool(const uint8_t *, size_t)> &sink)
+{
+    TDeflater deflater;
+    z_stream *z = deflater.Start(level, tune);
+    if (!z)
+        throw std::runtime_error("deflate failed");
+    std::vector<uint8_t> buf, out;
+    uLong adler = adler32(0L, Z_NULL, 0);
+    for (size_t i = 0; i < parts; ++i) {
+        buf.clear();
+        size_t pre;
+        try {
+            pre = fill(i, buf);
+        } catch (...) {
+            throw std::runtime_error("deflate failed");
+        }
+        pre = std::min(pre, buf.size());
+        const uint8_t *data = buf.data() + pre;
+        size_t left = buf.size() - pre;
+        adler = adler32_z(adler, data, left);
+        const bool last = i + 1 == parts;
+        out.clear();
+        // deflate takes at most 4 GiB a call.
+        do {
+            const size_t take = std::min<size_t>(left, size_t(1) << 30);
+            z->next_in = const_cast<Bytef *>(data);
+            z->avail_in = uInt(take);
+            data += take;
+            left -= take;
+            const int flush = last && left == 0 ? Z_FINISH : Z_NO_FLUSH;
+            int rc;
+            do {
+                const size_t done = out.size();
+                out.resize(done + std::max<size_t>(deflateBound(z, z->avail_in) / 2, 4096));
+                z->next_out = out.data() + done;
+                z->avail_out = uInt(out.size() - done);
+                rc = deflate(z, flush);
+                if (rc == Z_STREAM_ERROR)
+                    throw std::runtime_error("deflate failed");
+                out.resize(out.size() - z->avail_out);
+            } while (z->avail_in != 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        } while (left);
+        if (!sink(out.data(), out.size()))
+            return false;
+    }
+    uint8_t t[4];
+    for (int k = 0; k < 4; ++k)
+        t[k] = uint8_t(adler >> (24 - 8 * k));
+    return sink(t, 4);
+}
+
 } // namespace
 
 std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
                                          const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill,
                                          const TDeflateTune &tune)
 {
-    level = std::clamp(level, 0, 9);
-    parts = std::max<size_t>(parts, 1);
-    std::vector<TBand> b(parts);
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    PxParallelFor(parts, threads, [&](size_t, size_t) {
-        std::vector<uint8_t> buf;
-        TDeflater deflater;
-        for (size_t i; (i = next.fetch_add(1)) < parts && !failed;) {
-            try {
-                DeflatePart(i, parts, level, tune, deflater, buf, b[i], fill);
-            } catch (...) {
-                failed = true;
-            }
-        }
-    });
-    if (failed)
-        throw std::runtime_error("deflate failed");
-    return Assemble(b, level);
+    std::vector<uint8_t> out;
+    PxZlibCompressPartsTo(parts, level, threads, fill, [&](const uint8_t *d, size_t n) {
+        out.insert(out.end(), d, d + n);
+        return true;
+    }, tune);
+    return out;
 }
 
 std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level, int threads,
@@ -245,21 +290,8 @@ bool PxZlibCompressPartsTo(size_t parts, int level, int threads,
             t[k] = uint8_t(adler >> (24 - 8 * k));
         return sink(t, 4);
     };
-    if (workers <= 1) {
-        std::vector<uint8_t> buf;
-        TDeflater deflater;
-        for (size_t i = 0; i < parts; ++i) {
-            TBand b;
-            try {
-                DeflatePart(i, parts, level, tune, deflater, buf, b, fill);
-            } catch (...) {
-                throw std::runtime_error("deflate failed");
-            }
-            if (!hand(i, b))
-                return false;
-        }
-        return trailer();
-    }
+    if (workers <= 1)
+        return OneStreamTo(parts, level, tune, fill, sink);
 
     std::vector<TBand> b(parts);
     std::vector<char> done(parts, 0);

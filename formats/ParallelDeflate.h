@@ -21,7 +21,9 @@ std::vector<uint8_t> PxZlibCompress(const uint8_t *data, size_t size, int level,
 // The same stream made of `parts` pieces produced on the worker threads themselves (threads:
 // 0 = one per processor): fill(i, buf) appends to the empty buf the bytes just before piece
 // i in the stream (none, or up to the 32 KB window) and then piece i, and returns how many
-// bytes precede the piece. Throws std::runtime_error when fill throws or deflate fails.
+// bytes precede the piece. With one worker the pieces make one ordinary stream (no priming,
+// no flush points: the bytes of a single deflate call over them all). Throws
+// std::runtime_error when fill throws or deflate fails.
 std::vector<uint8_t> PxZlibCompressParts(size_t parts, int level, int threads,
                                          const std::function<size_t(size_t, std::vector<uint8_t> &)> &fill,
                                          const TDeflateTune &tune = {});

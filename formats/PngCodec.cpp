@@ -20,11 +20,14 @@
 namespace {
 
 // Level 9's search follows up to 4096 candidate matches at every position; on screen content
-// (rendered text, panels, a photo) 512 finds nearly the same matches for a third of the CPU,
-// the file growing by under 1 %. Other levels keep zlib's own table.
+// (rendered text, panels, a photo) 384 candidates, a search that stops at a 192-byte match
+// and is quartered after a match of 4 bytes or more find nearly the same matches for a fifth
+// of the CPU time, the file growing by under 1 % (0.9 % on a full-HD screenshot, 0.95 % at
+// 4K). Fewer candidates lose matches: at 344 the full-HD screenshot grows by 1.2 %.
+// Other levels keep zlib's own table.
 TDeflateTune DeflateTuneFor(int level)
 {
-    return level >= 9 ? TDeflateTune{8, 258, 258, 512} : TDeflateTune{};
+    return level >= 9 ? TDeflateTune{4, 258, 192, 384} : TDeflateTune{};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -554,8 +557,9 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         kind = 0;
     else
         kind = params.PNGFilter == 0 ? 0 : params.PNGFilter == 1 ? 1 : params.PNGFilter == 2 ? 4 : -1;
-    // The picture data in IDAT chunks of 1 MiB, the last one shorter.
-    const size_t kChunk = 1 << 20;
+    // The picture data in IDAT chunks of 256 KiB (a screenshot's file grows by 12 bytes a
+    // chunk), the last one shorter.
+    const size_t kChunk = 256 * 1024;
     std::vector<uint8_t> pending;
     auto putData = [&](const uint8_t *d, size_t n) {
         while (n) {
@@ -601,9 +605,12 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         // hold the others up, and bands of about 1 MiB at most, so that a huge picture's bands
         // in flight stay small, but not under 128 KiB (a full-HD screenshot still gets its four
         // a worker on 15 cores); each is primed, so the file barely grows (0.03 % there).
-        const size_t parts = threads == 1 ? 1
-                                          : std::clamp<size_t>(std::max(size_t(procs) * 4, total / (1024 * 1024)), 1,
-                                                               std::max<size_t>(1, std::min(total / (128 * 1024), size_t(H))));
+        // On one worker the bands make one ordinary stream: none is primed, and bands of
+        // 128 KiB keep the rows being laid out in the cache.
+        const bool oneStream = threads == 1 || procs == 1;
+        const size_t most = std::max<size_t>(1, std::min(total / (128 * 1024), size_t(H)));
+        const size_t parts = oneStream ? most
+                                       : std::clamp<size_t>(std::max(size_t(procs) * 4, total / (1024 * 1024)), 1, most);
         const size_t bpp = size_t(std::max(1, bitsPerPixel / 8));
         if (!writeHead())
             return;
@@ -611,7 +618,7 @@ void WriteImpl(TPxStream &s, const TPxBitmap &bitmapIn, TIOParams &params, TPxPr
         const bool complete = PxZlibCompressPartsTo(parts, params.PNGCompression, threads,
                                 [&](size_t i, std::vector<uint8_t> &buf) {
             const size_t r0 = size_t(H) * i / parts, r1 = size_t(H) * (i + 1) / parts;
-            const size_t pre = std::min(r0, (32768 + line - 1) / line);
+            const size_t pre = oneStream ? 0 : std::min(r0, (32768 + line - 1) / line);
             const size_t first = r0 - pre;
             buf.resize((r1 - first) * line);
             if (kind == 0) {

@@ -676,9 +676,10 @@ TEST(PngCodec, StreamOfPiecesMadeOnTheWorkers)
                  std::runtime_error);
 }
 
-// Handed over in order to a sink, the stream is the one made whole, the parts being laid out
-// are never more than twice the workers ahead of the one handed over, and a sink that says
-// stop gets nothing more.
+// Handed over in order to a sink, the stream is the one made whole (on one worker the bytes
+// of a single ordinary deflate call over all the parts, the bytes before each part left out),
+// the parts being laid out are never more than twice the workers ahead of the one handed
+// over, and a sink that says stop gets nothing more.
 TEST(PngCodec, StreamHandedOverInOrderHoldsOnlyThePartsInFlight)
 {
     std::vector<uint8_t> all(64 * 1024 * 40 + 5);
@@ -698,9 +699,14 @@ TEST(PngCodec, StreamHandedOverInOrderHoldsOnlyThePartsInFlight)
             return b - from;
         };
     };
-    const std::vector<uint8_t> whole = PxZlibCompressParts(parts, 9, 1, fillFrom(nullptr, 1, nullptr));
+    std::vector<uint8_t> plain(compressBound(uLong(all.size())));
+    uLongf plainLen = uLongf(plain.size());
+    ASSERT_EQ(compress2(plain.data(), &plainLen, all.data(), uLong(all.size()), 9), Z_OK);
+    plain.resize(plainLen);
+    EXPECT_EQ(PxZlibCompressParts(parts, 9, 1, fillFrom(nullptr, 1, nullptr)), plain);
     for (int threads : {1, 2, 3}) {
         SCOPED_TRACE(threads);
+        const std::vector<uint8_t> whole = PxZlibCompressParts(parts, 9, threads, fillFrom(nullptr, threads, nullptr));
         std::vector<uint8_t> got;
         std::atomic<size_t> handed{0};
         std::atomic<bool> tooFar{false};
