@@ -1,21 +1,13 @@
 // A whole-process full-screen capture of the monitor under the pointer (1920 x 1080 on
-// the test desktop) saved as PNG, beside scrot and maim doing the same on the same
-// display. Started as "capture_bench --capture-png FILE" the program does one capture
-// through the capture routines and the I/O component's PNG writer and exits; the
-// benchmarks time that process and the reference tools' processes, start-up included.
-#include "capture/DesktopGrab.h"
-#include "formats/PicIO.h"
-
+// the test desktop) saved as PNG (the capture_png program), beside scrot and maim doing the
+// same on the same display; the benchmarks time those processes, start-up included.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,34 +15,7 @@ extern char **environ;
 
 namespace {
 
-std::string gSelf;
 std::string gOut;
-
-int CaptureToPng(const char *file)
-{
-    // BLC_CAPTURE_BENCH_TRACE set: the time of each step on stderr.
-    const bool trace = std::getenv("BLC_CAPTURE_BENCH_TRACE") != nullptr;
-    auto t0 = std::chrono::steady_clock::now();
-    auto step = [&](const char *what) {
-        if (!trace)
-            return;
-        const auto t = std::chrono::steady_clock::now();
-        std::fprintf(stderr, "%-8s %7.1f ms\n", what, std::chrono::duration<double, std::milli>(t - t0).count());
-        t0 = t;
-    };
-    TPxBitmap bmp;
-    x11::TRect monitor;
-    x11::TPoint drawnAt;
-    if (!GrabCurrentMonitor(bmp, false, monitor, drawnAt)) {
-        std::fprintf(stderr, "capture_bench: no screen to grab\n");
-        return 2;
-    }
-    step("grab");
-    TPicIO io(&bmp);
-    io.SaveToFile(file);
-    step("png");
-    return io.Aborting ? 3 : 0;
-}
 
 // Runs a program with an argument vector and waits for it; false when it failed.
 bool Run(const std::vector<std::string> &args)
@@ -81,7 +46,7 @@ void Time(benchmark::State &state, const std::vector<std::string> &args)
         }
 }
 
-void BM_OursFullScreenPng(benchmark::State &state) { Time(state, {gSelf, "--capture-png", gOut + "/ours.png"}); }
+void BM_OursFullScreenPng(benchmark::State &state) { Time(state, {BLC_CAPTURE_PNG, gOut + "/ours.png"}); }
 void BM_ScrotFullScreenPng(benchmark::State &state)
 {
     Time(state, {"scrot", "-o", "-a", "0,0,1920,1080", gOut + "/scrot.png"});
@@ -99,11 +64,6 @@ BENCHMARK(BM_MaimFullScreenPng)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--capture-png") == 0)
-        return CaptureToPng(argv[2]);
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    gSelf = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
     const char *out = std::getenv("BLC_CAPTURE_BENCH_OUT");
     gOut = out && *out ? out : "/tmp";
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A whole-process full-screen capture of the 1920 x 1080 monitor saved as PNG (ours:
-# capture_bench --capture-png, the capture routines' grab and the image I/O component's
-# PNG writer at the program's default, level 9 without row filter) beside `scrot -a` and
+# capture_png, the capture routines' grab and the image I/O component's PNG writer at the
+# program's default, level 9 without row filter, in a process without Qt) beside `scrot -a` and
 # `maim -g` of the same area, with a screenshot-like picture on the screen. Targets: on one
 # core (all three pinned to core 0) not slower than scrot; on every core no more CPU time
 # than scrot.
@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 need_tools scrot maim xdotool display import compare
 need_display
-bench_build capture_bench
+bench_build capture_png
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The screen shows a rendered 1920 x 1080 screenshot (text, panels, a photo), checked. (display
@@ -22,7 +22,7 @@ convert "$work/shot.ppm" -crop 1920x1050+0+0 +repage "$work/shown.ppm"
 ae=$(compare -metric AE "$work/shown.ppm" "$work/screen.ppm" null: 2>&1 || true)
 [ "${ae%% *}" = 0 ] || { echo "capture_compare: the screenshot is not on the screen ($ae pixels differ)" >&2; exit 3; }
 xdotool mousemove 200 200
-ours=("$build/bench/capture_bench" --capture-png "$work/ours.png")
+ours=("$build/bench/capture_png" "$work/ours.png")
 scrot=(scrot -o -a 0,0,1920,1080 "$work/scrot.png")
 "${ours[@]}"
 "${scrot[@]}"

@@ -1,6 +1,8 @@
 #include "platform/x11/X11Connection.h"
 
+#ifndef BLC_X11_WITHOUT_QT
 #include <QGuiApplication>
+#endif
 
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
@@ -31,11 +33,16 @@ xcb_connection_t *gAtomsConn = nullptr;
 
 xcb_connection_t *QtConnection()
 {
+#ifdef BLC_X11_WITHOUT_QT
+    // A program built without Qt (the capture benchmark's process) has only its own.
+    return nullptr;
+#else
     auto *app = qGuiApp;
     if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto *x = app->nativeInterface<QNativeInterface::QX11Application>();
     return x ? x->connection() : nullptr;
+#endif
 }
 
 } // namespace
