@@ -60,7 +60,7 @@ std::vector<QPoint> LinePixels(x11::TPoint a, x11::TPoint b)
 
 } // namespace
 
-TCaptureFreeHand::TCaptureFreeHand(TMainPanel &panel) : TOverlayBase(panel)
+TCaptureFreeHand::TCaptureFreeHand(TMainPanel &panel) : TOverlayBase(panel, TOverlayWindow::Kept)
 {
     setCursor(TMainPanel::CustomCursor(1231)); // crMyFreeHand
     SetTipsLayout(FreehandTips());

@@ -85,7 +85,7 @@ bool ComposeWindowSet(TPxBitmap &picture, const std::vector<const TMyWinObject *
     return ComposeShapedCapture(picture, box, regions, fill, clips, keyColor);
 }
 
-TCaptureWindows::TCaptureWindows(TMainPanel &panel) : TOverlayBase(panel)
+TCaptureWindows::TCaptureWindows(TMainPanel &panel) : TOverlayBase(panel, TOverlayWindow::Kept)
 {
     setCursor(Qt::PointingHandCursor);
     SetTipsLayout(WindowTips());

@@ -80,7 +80,7 @@ TChangeSizePanel::TChangeSizePanel(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-TFixedCapture::TFixedCapture(TMainPanel &panel) : TOverlayBase(panel)
+TFixedCapture::TFixedCapture(TMainPanel &panel) : TOverlayBase(panel, TOverlayWindow::Kept)
 {
     if (TProgramSettings *s = Panel.Settings()) {
         s->FixedSizeW = ClampFixedSize(s->FixedSizeW);

@@ -144,10 +144,78 @@ void TTipsPanel::paintEvent(QPaintEvent *)
 
 // ---- Overlay ------------------------------------------------------------------------
 
-TOverlayBase::TOverlayBase(TMainPanel &panel)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint),
-      Panel(panel)
+namespace {
+
+// The memory of the last overlay's canvas. Pages freshly mapped for a 10-30 MB desktop cost
+// 10-20 ms of faults before the first paint; an overlay takes this memory over instead
+// (one at a time: one shown while another is up gets memory of its own).
+std::vector<uint32_t> &SpareCanvasMemory()
+{
+    static std::vector<uint32_t> spare;
+    return spare;
+}
+
+// The last overlay's snapshot, whose memory the next desktop grab of the same size writes
+// into (a fresh 10 MB picture costs its pages' mapping and clearing, 3-5 ms).
+TPxBitmap &SpareSnapshot()
+{
+    static TPxBitmap spare;
+    return spare;
+}
+
+// The window the selecting overlays show in, kept hidden between captures: a top-level
+// window over the virtual desktop that paints nothing itself (its overlay covers it). It
+// lives as long as the panel: the keeper, a child of the panel, deletes it.
+class TKeptOverlayWindow : public QObject {
+public:
+    explicit TKeptOverlayWindow(TMainPanel &panel) : QObject(&panel) {}
+    ~TKeptOverlayWindow() override { delete Window_; }
+
+    // The window, made on first use; null while an overlay is in it.
+    QWidget *Take()
+    {
+        if (InUse_)
+            return nullptr;
+        if (!Window_) {
+            Window_ = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                               Qt::X11BypassWindowManagerHint);
+            Window_->setAttribute(Qt::WA_OpaquePaintEvent);
+            Window_->setAttribute(Qt::WA_NoSystemBackground);
+        }
+        InUse_ = true;
+        return Window_;
+    }
+    void GiveBack()
+    {
+        InUse_ = false;
+        if (Window_)
+            Window_->hide();
+    }
+    static TKeptOverlayWindow &Of(TMainPanel &panel)
+    {
+        for (QObject *c : panel.children())
+            if (auto *k = dynamic_cast<TKeptOverlayWindow *>(c))
+                return *k;
+        return *new TKeptOverlayWindow(panel);
+    }
+
+private:
+    QWidget *Window_ = nullptr;
+    bool InUse_ = false;
+};
+
+} // namespace
+
+TOverlayBase::TOverlayBase(TMainPanel &panel, TOverlayWindow window)
+    : TOverlayBase(panel, window == TOverlayWindow::Kept ? TKeptOverlayWindow::Of(panel).Take() : nullptr)
+{
+}
+
+TOverlayBase::TOverlayBase(TMainPanel &panel, QWidget *keptWindow)
+    : QWidget(keptWindow, keptWindow ? Qt::Widget
+                                     : Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                           Qt::X11BypassWindowManagerHint),
+      Panel(panel), InKeptWindow_(keptWindow != nullptr)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -161,28 +229,29 @@ TOverlayBase::TOverlayBase(TMainPanel &panel)
     }
     if (Desktop_.IsEmpty() && QGuiApplication::primaryScreen())
         Desktop_ = x11::FromQRect(QGuiApplication::primaryScreen()->virtualGeometry());
-    setGeometry(x11::ToQRect(Desktop_));
+    PlaceWindow();
+    Snapshot = std::move(SpareSnapshot());
 }
 
-namespace {
-
-// The memory of the last overlay's canvas. Pages freshly mapped for a 10-30 MB desktop cost
-// 10-20 ms of faults before the first paint; an overlay takes this memory over instead
-// (one at a time: one shown while another is up gets memory of its own).
-std::vector<uint32_t> &SpareCanvasMemory()
+// The window over the virtual desktop; an overlay in the kept window fills it.
+void TOverlayBase::PlaceWindow()
 {
-    static std::vector<uint32_t> spare;
-    return spare;
+    Window()->setGeometry(x11::ToQRect(Desktop_));
+    if (InKeptWindow_)
+        setGeometry(0, 0, Desktop_.Width(), Desktop_.Height());
 }
-
-} // namespace
 
 TOverlayBase::~TOverlayBase()
 {
     ReleaseGrabs();
+    if (InKeptWindow_)
+        TKeptOverlayWindow::Of(Panel).GiveBack();
     Canvas_ = QImage();
     if (CanvasMemory_.capacity() > SpareCanvasMemory().capacity())
         SpareCanvasMemory() = std::move(CanvasMemory_);
+    if (!Snapshot.FileBacked() && int64_t(Snapshot.Width()) * Snapshot.Height() >=
+                                      int64_t(SpareSnapshot().Width()) * SpareSnapshot().Height())
+        SpareSnapshot() = std::move(Snapshot);
 }
 
 void TOverlayBase::PrepareCanvas()
@@ -234,16 +303,17 @@ bool TOverlayBase::RunModal()
         return false;
     Closing_ = false;
     Active_ = false;
-    setGeometry(x11::ToQRect(Desktop_));
+    PlaceWindow();
     show();
-    raise();
+    Window()->show();
+    Window()->raise();
     QEventLoop loop;
     Loop_ = &loop;
     if (!Closing_)
         loop.exec();
     Loop_ = nullptr;
     ReleaseGrabs();
-    hide();
+    Window()->hide();
     return Result.has_value();
 }
 
@@ -260,7 +330,7 @@ void TOverlayBase::TryGrabs()
 {
     if (Closing_ || Active_ || !isVisible())
         return;
-    QWindow *w = windowHandle();
+    QWindow *w = Window()->windowHandle();
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (w && x11) {
         const bool keys = w->setKeyboardGrabEnabled(true);
@@ -273,7 +343,7 @@ void TOverlayBase::TryGrabs()
         if (!Grabbed_) {
             // Another program holds the keyboard or the pointer: at least ask for the focus,
             // so that Esc can still reach the overlay.
-            activateWindow();
+            Window()->activateWindow();
             setFocus(Qt::OtherFocusReason);
         }
     }
@@ -301,7 +371,7 @@ void TOverlayBase::ReleaseGrabs()
     Grabbed_ = false;
     releaseKeyboard();
     releaseMouse();
-    if (QWindow *w = windowHandle()) {
+    if (QWindow *w = Window()->windowHandle()) {
         w->setKeyboardGrabEnabled(false);
         w->setMouseGrabEnabled(false);
     }
@@ -311,7 +381,7 @@ void TOverlayBase::ResumeInput()
 {
     if (Closing_ || !isVisible())
         return;
-    if (QWindow *w = windowHandle(); w && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (QWindow *w = Window()->windowHandle(); w && QGuiApplication::platformName() == QLatin1String("xcb")) {
         w->setKeyboardGrabEnabled(true);
         w->setMouseGrabEnabled(true);
     }
@@ -325,7 +395,7 @@ void TOverlayBase::EndLoop()
     Closing_ = true;
     Active_ = false;
     ReleaseGrabs();
-    hide();
+    Window()->hide();
     if (Loop_)
         Loop_->quit();
 }

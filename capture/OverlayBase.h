@@ -65,9 +65,16 @@ private:
     int TextTop_ = 0;
 };
 
+// Where an overlay shows: in a window of its own, or in the one window the panel keeps
+// (hidden between captures) for the selecting overlays. A kept window shows its first
+// paint without waiting for a fresh window's pixel buffer (some 14 MB on two monitors)
+// to be made and mapped in: 20 ms sooner after the hot key. An overlay asked for while the
+// kept window is in use gets a window of its own.
+enum class TOverlayWindow { Own, Kept };
+
 class TOverlayBase : public QWidget {
 public:
-    explicit TOverlayBase(TMainPanel &panel);
+    explicit TOverlayBase(TMainPanel &panel, TOverlayWindow window = TOverlayWindow::Own);
     ~TOverlayBase() override;
 
     // Filled by the caller before RunModal (desktop grab, 24-bit, the desktop's size).
@@ -155,6 +162,10 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
+    TOverlayBase(TMainPanel &panel, QWidget *keptWindow);
+    // The overlay's window: its own, or the kept one it fills.
+    QWidget *Window() const { return window(); }
+    void PlaceWindow();
     void PrepareCanvas();
     void TryGrabs();
     void Activate();
@@ -164,6 +175,7 @@ private:
     template <class F> void Guarded(F &&f);
 
     x11::TRect Desktop_;
+    bool InKeptWindow_ = false;
     // The canvas's pixels (Canvas_ is a view of them), handed on to the next overlay.
     std::vector<uint32_t> CanvasMemory_;
     QImage Canvas_;

@@ -63,7 +63,7 @@ QPoint QPt(x11::TPoint p) { return {p.X, p.Y}; }
 } // namespace
 
 TRectangleCapture::TRectangleCapture(TMainPanel &panel)
-    : TOverlayBase(panel), State_({Desktop().Width(), Desktop().Height()})
+    : TOverlayBase(panel, TOverlayWindow::Kept), State_({Desktop().Width(), Desktop().Height()})
 {
     setCursor(TMainPanel::CustomCursor(1780)); // crMyCross
     SetTipsLayout(RectangleTips());

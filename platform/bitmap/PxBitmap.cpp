@@ -223,6 +223,15 @@ uint8_t *MapTemporaryFile(size_t bytes)
 bool TPxBitmap::AllocateRows(int width, int height, TPxPixelFormat format, bool clear, size_t fileThreshold)
 {
     // The palette is the caller's: readers may set it before or after allocating.
+    if (!clear && !fileThreshold && Pixels_ && !FileBacked() && width == Width_ && height == Height_ &&
+        format == Format_ && width > 0 && height > 0) {
+        Alpha_.reset();
+        const size_t used = (size_t(width) * size_t(PxBitsPerPixel(format)) + 7) / 8;
+        if (used < Stride_)
+            for (int y = 0; y < height; ++y)
+                std::memset(Pixels_.get() + size_t(y) * Stride_ + used, 0, Stride_ - used);
+        return true;
+    }
     Pixels_.reset();
     Alpha_.reset();
     Width_ = Height_ = 0;

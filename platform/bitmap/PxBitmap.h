@@ -114,7 +114,9 @@ public:
     // or too large to allocate.
     bool Allocate(int width, int height, TPxPixelFormat format = px24bit);
     // Allocate without clearing the pixels (only each row's padding): for a decoder that
-    // writes every row before any is read, and frees the bitmap when it cannot.
+    // writes every row before any is read, and frees the bitmap when it cannot. A bitmap
+    // in memory that has that size and format already keeps its pixels' memory (the old
+    // pixels until they are written): no fresh pages to map in.
     bool AllocateForWriting(int width, int height, TPxPixelFormat format = px24bit);
     // Allocate whose pixels, when they take `threshold` bytes or more, live in an unlinked
     // temporary file mapped into memory (scanned pages: many large pages must not fill the

@@ -68,10 +68,11 @@ inline void ReleaseButtons()
     XDoTool({"mouseup", "1", "mouseup", "3"});
 }
 
-// The visible overlay of that kind that takes input, null when none.
+// The visible overlay of that kind that takes input, null when none (a window of its own
+// or inside the window the panel keeps for the selecting overlays).
 template <class TOverlay> TOverlay *ActiveOverlay()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
+    for (QWidget *w : QApplication::allWidgets())
         if (auto *o = dynamic_cast<TOverlay *>(w); o && o->isVisible() && o->IsActive())
             return o;
     return nullptr;
@@ -99,7 +100,7 @@ bool RunOverlay(const std::function<void()> &start, const std::function<void(TOv
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
+        for (QWidget *w : QApplication::allWidgets())
             if (auto *o = dynamic_cast<TOverlay *>(w); o && o->isVisible())
                 o->close();
     });

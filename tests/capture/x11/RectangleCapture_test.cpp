@@ -281,6 +281,47 @@ TEST_F(RectangleCapture, OverlayShowsTheFrozenDesktopWithItsFigures)
     EXPECT_EQ(Rec->Made, 0);
 }
 
+// The rectangle overlay shows in the window the panel keeps hidden between captures: the
+// next capture shows the desktop as it is then, not the last one, and lets go of the keys
+// and the pointer again; an overlay asked for while that window is in use gets its own.
+TEST_F(RectangleCapture, NextCaptureInTheKeptWindowShowsTheDesktopAsItIsThen)
+{
+    QWidget *kept = nullptr;
+    RunCommand([&](TRectangleCapture &o) {
+        kept = o.window();
+        EXPECT_NE(kept, static_cast<QWidget *>(&o)) << "inside the kept window";
+        EXPECT_EQ(kept->geometry(), QRect(0, 0, 3200, 1080));
+        // Another overlay meanwhile has a window of its own, and leaves the kept one up.
+        {
+            TRectangleCapture other(*Panel);
+            EXPECT_TRUE(other.isWindow());
+        }
+        EXPECT_TRUE(kept->isVisible());
+        ASSERT_TRUE(XDoTool({"key", "Escape"}));
+    });
+    ASSERT_NE(kept, nullptr);
+    const xcb_window_t keptId = xcb_window_t(kept->winId());
+    EXPECT_TRUE(WaitFor([&] { return !Other.Viewable(keptId); })) << "hidden between captures";
+    EXPECT_TRUE(GrabsReleased());
+    // The desktop changes: a new window with another picture, clear of the tips panels
+    // and of the cross-hair.
+    const xcb_window_t fresh = Override(RectFromSize(600, 300, 300, 200), 83);
+    ASSERT_TRUE(x11::SetCursorPos({1500, 950}));
+    RunCommand([&](TRectangleCapture &o) {
+        EXPECT_EQ(o.window(), kept);
+        Pump(100);
+        TPxBitmap screen;
+        ASSERT_TRUE(x11::GrabScreenRect(RectFromSize(600, 300, 300, 200), screen));
+        std::string first;
+        EXPECT_EQ(CountPatternMismatches(screen, 0, 0, 300, 200, 83, 0, 0, &first), 0)
+            << "the desktop of this capture " << first;
+        ASSERT_TRUE(XDoTool({"key", "Escape"}));
+    });
+    Other.Destroy(fresh);
+    EXPECT_TRUE(GrabsReleased());
+    EXPECT_EQ(Rec->Made, 0);
+}
+
 TEST_F(RectangleCapture, GrabbedPointerShowsAtOnce)
 {
     Panel->Settings()->DisplayMouseCursor = true;

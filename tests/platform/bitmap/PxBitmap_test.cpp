@@ -505,3 +505,40 @@ TEST(PxBitmap, AllocationForWritingClearsOnlyTheRowPadding)
     EXPECT_TRUE(g.Empty());
     EXPECT_FALSE(g.AllocateForWriting(-1, 3, px8gray));
 }
+
+TEST(PxBitmap, AllocationForWritingAtTheSameSizeKeepsTheMemory)
+{
+    // The same size and format: the same pixels' memory, its padding cleared again, the
+    // alpha channel gone; any other size or format, or a clearing allocation, starts anew.
+    TPxBitmap b;
+    ASSERT_TRUE(b.AllocateForWriting(5, 40, px24bit));
+    b.AlphaChannel(7);
+    for (int y = 0; y < 40; ++y)
+        std::memset(b.Scanline(y), 0xAB, 16);
+    const uint8_t *memory = b.Scanline(0);
+    ASSERT_TRUE(b.AllocateForWriting(5, 40, px24bit));
+    EXPECT_EQ(b.Scanline(0), memory);
+    EXPECT_FALSE(b.HasAlphaChannel());
+    for (int y = 0; y < 40; ++y) {
+        EXPECT_EQ(b.Scanline(y)[14], 0xAB) << "the old pixels until they are written";
+        EXPECT_EQ(b.Scanline(y)[15], 0) << y;
+    }
+    ASSERT_TRUE(b.Allocate(5, 40, px24bit));
+    for (int y = 0; y < 40; ++y)
+        for (size_t x = 0; x < 16; ++x)
+            ASSERT_EQ(b.Scanline(y)[x], 0) << "a clearing allocation clears";
+    struct {
+        int W, H;
+        TPxPixelFormat Format;
+    } others[] = {{6, 40, px24bit}, {5, 41, px24bit}, {5, 40, pxCMYK}};
+    for (const auto &o : others) {
+        TPxBitmap c;
+        ASSERT_TRUE(c.AllocateForWriting(5, 40, px24bit));
+        ASSERT_TRUE(c.AllocateForWriting(o.W, o.H, o.Format));
+        EXPECT_EQ(c.Width(), o.W);
+        EXPECT_EQ(c.Height(), o.H);
+        EXPECT_EQ(c.PixelFormat(), o.Format);
+        for (int y = 0; y < o.H; ++y)
+            std::memset(c.Scanline(y), 1, c.RowLen());
+    }
+}

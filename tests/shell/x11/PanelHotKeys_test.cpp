@@ -246,7 +246,7 @@ TEST_F(PanelHotKeysX11, CtrlPrintChoosesARectangle)
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
+        for (QWidget *top : QApplication::allWidgets())
             if (auto *o = dynamic_cast<TRectangleCapture *>(top); o && o->isVisible() && o->IsActive() && !dragged) {
                 dragged = true;
                 poll.stop();
