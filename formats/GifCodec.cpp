@@ -240,25 +240,27 @@ void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p
             progress.Abort();
             return;
         }
-        std::vector<uint8_t> idx(count);
+        // Not cleared: the decoder writes every index or fails.
+        std::unique_ptr<uint8_t[]> idx(new uint8_t[count]);
         const TPxGIFLZWDecoder &dec = p.GIFLZWDecoder ? p.GIFLZWDecoder : DefaultGIFLZWDecoder();
         const int64_t before = s.Position();
-        if (!dec || !dec(s, codeSize, idx.data(), count, progress) || s.Position() == before) {
+        if (!dec || !dec(s, codeSize, idx.get(), count, progress) || s.Position() == before) {
             progress.Abort();
             return;
         }
-        const uint8_t maxIndex = *std::max_element(idx.begin(), idx.end());
+        const uint8_t maxIndex = *std::max_element(idx.get(), idx.get() + count);
         if (maxIndex >= table.size()) {
             progress.Abort();
             return;
         }
-        if (p.GIFInterlaced) {
-            std::vector<uint8_t> rows(count);
-            const std::vector<int> order = InterlaceOrder(hh);
+        // The picture row of each row of the file: interlaced rows go to their places as the
+        // pixels are written, without a reordered copy of the indices.
+        std::vector<int> rowOf(size_t(hh), 0);
+        if (p.GIFInterlaced)
+            rowOf = InterlaceOrder(hh);
+        else
             for (int i = 0; i < hh; ++i)
-                std::memcpy(&rows[size_t(order[size_t(i)]) * size_t(w)], &idx[size_t(i) * size_t(w)], size_t(w));
-            idx.swap(rows);
-        }
+                rowOf[size_t(i)] = i;
         progress.ReportPercent(70);
         if (progress.Aborted())
             return;
@@ -266,12 +268,17 @@ void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p
                                 table[1] == PxRGB(255, 255, 255);
         TPxBitmap out;
         const TPxPixelFormat fmt = blackWhite ? px1bit : p.NativePixelFormat ? px8pal : px24bit;
-        if (!out.Allocate(w, hh, fmt)) {
+        // Every pixel is written below; the packed rows are set bit by bit on cleared ones.
+        if (!(fmt == px1bit ? out.Allocate(w, hh, fmt) : out.AllocateForWriting(w, hh, fmt))) {
             progress.Abort();
             return;
         }
-        for (int y = 0; y < hh; ++y) {
-            const uint8_t *src = &idx[size_t(y) * size_t(w)];
+        uint32_t words[256] = {};
+        for (size_t k = 0; k < table.size() && k < 256; ++k)
+            std::memcpy(&words[k], &table[k], 3);
+        for (int i = 0; i < hh; ++i) {
+            const int y = rowOf[size_t(i)];
+            const uint8_t *src = &idx[size_t(i) * size_t(w)];
             if (fmt == px1bit) {
                 uint8_t *row = out.Scanline(y);
                 for (int x = 0; x < w; ++x)
@@ -280,9 +287,12 @@ void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p
             } else if (fmt == px8pal) {
                 std::memcpy(out.Scanline(y), src, size_t(w));
             } else {
-                TRGB *row = out.Row24(y);
-                for (int x = 0; x < w; ++x)
-                    row[x] = table[src[x]];
+                // Four bytes a pixel from a table of words, each reaching one byte into the
+                // next pixel (which the next store writes); the last pixel takes its three.
+                uint8_t *row = out.Scanline(y);
+                for (int x = 0; x + 1 < w; ++x)
+                    std::memcpy(row + size_t(x) * 3, &words[src[x]], 4);
+                std::memcpy(row + size_t(w - 1) * 3, &table[src[w - 1]], 3);
             }
         }
         if (fmt == px8pal)
@@ -290,11 +300,15 @@ void ReadGIFImage(TPxStream &s, TPxBitmap &bitmap, int &frameCount, TIOParams &p
         if (!ignoreAlpha && transparent) {
             TPxMask &m = out.AlphaChannel(255);
             bool any = false;
-            for (size_t i = 0; i < count; ++i)
-                if (idx[i] == ctlTrans) {
-                    m.Data[i] = 0;
-                    any = true;
-                }
+            for (int i = 0; i < hh; ++i) {
+                const uint8_t *src = &idx[size_t(i) * size_t(w)];
+                uint8_t *a = &m.Data[size_t(rowOf[size_t(i)]) * size_t(w)];
+                for (int x = 0; x < w; ++x)
+                    if (src[x] == ctlTrans) {
+                        a[x] = 0;
+                        any = true;
+                    }
+            }
             if (any)
                 m.Full = false;
             else
@@ -360,10 +374,12 @@ namespace {
 
 // A picture whose every colour is in the colour map of the parameters (a GIF opened and saved
 // again unchanged: the map it was read with) keeps that map, in its order: the indices are
-// exact, so the pixels stay the same and no quantizing is needed. False, with nothing
-// changed, when the map has more than n entries or a pixel's colour is not in it.
+// exact, so the pixels stay the same and no quantizing is needed. Row y's indices go to
+// rowAt(y). False, with the palette unchanged (and some rows written), when the map has more
+// than n entries or a pixel's colour is not in it.
+template <class RowAt>
 bool IndicesFromOwnColorMap(const TPxBitmap &src, const TIOParams &p, int n, std::vector<TRGB> &pal,
-                            std::vector<uint8_t> &idx)
+                            const RowAt &rowAt)
 {
     const int count = p.ColorMapCount;
     if (!p.ColorMap || count < 1 || count > n || count > 256)
@@ -400,10 +416,9 @@ bool IndicesFromOwnColorMap(const TPxBitmap &src, const TIOParams &p, int n, std
     std::vector<uint8_t> recent(size_t(1) << 15, 0);
     const TRGB *map = p.ColorMap.get();
     const int w = src.Width(), h = src.Height();
-    std::vector<uint8_t> out(idx.size());
     for (int y = 0; y < h; ++y) {
         const TRGB *row = src.Row24(y);
-        uint8_t *dst = &out[size_t(y) * size_t(w)];
+        uint8_t *dst = rowAt(y);
         for (int x = 0; x < w; ++x) {
             const TRGB c = row[x];
             uint8_t &r = recent[size_t(c.r >> 3) << 10 | size_t(c.g >> 3) << 5 | size_t(c.b >> 3)];
@@ -412,7 +427,6 @@ bool IndicesFromOwnColorMap(const TPxBitmap &src, const TIOParams &p, int n, std
             dst[x] = r;
         }
     }
-    idx.swap(out);
     std::fill(pal.begin(), pal.end(), TRGB{});
     std::copy(p.ColorMap.get(), p.ColorMap.get() + count, pal.begin());
     return true;
@@ -434,7 +448,17 @@ void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
     if (b < 1 || b > 8)
         b = 8;
     const size_t count = size_t(w) * size_t(h);
-    std::vector<uint8_t> idx(count);
+    // The indices in the file's row order (interlaced or not): row y of the picture is row
+    // fileRow[y] of the file. Not cleared: every index is written below.
+    std::unique_ptr<uint8_t[]> idx(new uint8_t[count]);
+    std::vector<int> fileRow(size_t(h), 0);
+    {
+        const std::vector<int> order =
+            p.GIFInterlaced ? InterlaceOrder(h) : std::vector<int>();
+        for (int i = 0; i < h; ++i)
+            fileRow[size_t(p.GIFInterlaced ? order[size_t(i)] : i)] = i;
+    }
+    auto rowAt = [&](int y) { return &idx[size_t(fileRow[size_t(y)]) * size_t(w)]; };
     std::vector<TRGB> pal(size_t(1) << b);
     int bgIndex = 0, transIndex = 0;
     if (b == 1) {
@@ -454,8 +478,9 @@ void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
         }
         for (int y = 0; y < h; ++y) {
             const uint8_t *row = one->Scanline(y);
+            uint8_t *dst = rowAt(y);
             for (int x = 0; x < w; ++x)
-                idx[size_t(y) * size_t(w) + size_t(x)] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                dst[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
         }
         pal[0] = PxRGB(0, 0, 0);
         pal[1] = PxRGB(255, 255, 255);
@@ -471,10 +496,10 @@ void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
         if (src.PixelFormat() == px8pal && int(src.Palette.size()) <= n) {
             std::copy(src.Palette.begin(), src.Palette.end(), pal.begin());
             for (int y = 0; y < h; ++y)
-                std::memcpy(&idx[size_t(y) * size_t(w)], src.Scanline(y), size_t(w));
+                std::memcpy(rowAt(y), src.Scanline(y), size_t(w));
             bgIndex = NearestPaletteIndex(pal.data(), n, p.GIFBackground);
             transIndex = NearestPaletteIndex(pal.data(), n, p.GIFTransparentColor);
-        } else if (!alpha && src.PixelFormat() == px24bit && IndicesFromOwnColorMap(src, p, n, pal, idx)) {
+        } else if (!alpha && src.PixelFormat() == px24bit && IndicesFromOwnColorMap(src, p, n, pal, rowAt)) {
             bgIndex = NearestPaletteIndex(pal.data(), n, p.GIFBackground);
             transIndex = NearestPaletteIndex(pal.data(), n, p.GIFTransparentColor);
         } else {
@@ -495,7 +520,7 @@ void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
             };
             for (int y = 0; y < h; ++y) {
                 const TRGB *row = c24->Row24(y);
-                uint8_t *dst = &idx[size_t(y) * size_t(w)];
+                uint8_t *dst = rowAt(y);
                 TRGB last = row[0];
                 int lastIndex = index(last);
                 for (int x = 0; x < w; ++x) {
@@ -511,9 +536,13 @@ void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
         }
         if (alpha) {
             const TPxMask *m = src.AlphaChannelPtr();
-            for (size_t i = 0; i < count; ++i)
-                if (m->Data[i] < 255)
-                    idx[i] = uint8_t(n);
+            for (int y = 0; y < h; ++y) {
+                const uint8_t *a = m->Row(y);
+                uint8_t *dst = rowAt(y);
+                for (int x = 0; x < w; ++x)
+                    if (a[x] < 255)
+                        dst[x] = uint8_t(n);
+            }
             pal[size_t(n)] = p.GIFTransparentColor;
             transIndex = n;
         }
@@ -554,15 +583,8 @@ void WriteGIFImage(TPxStream &s, const TPxBitmap &src, TIOParams &p, TPxProgress
     progress.ReportPercent(70);
     if (progress.Aborted())
         return;
-    if (p.GIFInterlaced) {
-        std::vector<uint8_t> rows(count);
-        const std::vector<int> order = InterlaceOrder(h);
-        for (int i = 0; i < h; ++i)
-            std::memcpy(&rows[size_t(i) * size_t(w)], &idx[size_t(order[size_t(i)]) * size_t(w)], size_t(w));
-        idx.swap(rows);
-    }
     const TPxGIFLZWEncoder &enc = p.GIFLZWEncoder ? p.GIFLZWEncoder : DefaultGIFLZWEncoder();
-    if (!enc || !enc(s, std::max(b, 2), idx.data(), count, progress)) {
+    if (!enc || !enc(s, std::max(b, 2), idx.get(), count, progress)) {
         progress.Abort();
         return;
     }

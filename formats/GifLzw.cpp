@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "formats/ProgressRec.h"
 #include "platform/bitmap/PxStream.h"
 
 namespace {
 constexpr int kMaxCodes = 4096;
-constexpr int kHashSize = 5003; // prime a little above the table, as GIF encoders use
 constexpr uint16_t kNoPrefix = 0xFFFF;
+
+// The worst case of the code stream: every pixel a code of 12 bits, with the clear codes
+// between tables, so that the codes are stored without a size check each.
+size_t MostCodeBytes(size_t count) { return count * 2 + 64; }
 } // namespace
 
 bool GIFLZWDecodeBuffer(const uint8_t *data, size_t size, int minCodeSize, uint8_t *pixels,
@@ -97,23 +101,26 @@ bool GIFLZWDecodeBuffer(const uint8_t *data, size_t size, int minCodeSize, uint8
     return op >= count;
 }
 
-std::vector<uint8_t> GIFLZWEncodeBuffer(const uint8_t *pixels, size_t count, int minCodeSize)
+namespace {
+
+// The code stream of `count` indices into out (MostCodeBytes(count) bytes); returns its size.
+// The table of strings is a hash of (string code, next index) -> code: 8192 slots of one
+// word each (the key in the upper 20 bits, the code in the lower 12; 0 is a free slot, as no
+// string gets code 0), at most half full, found by a multiplicative hash and linear probing:
+// a noisy picture finds its strings in a probe or two (the 5003 slots of the classic coder,
+// filled to 82 %, took a third more time on one).
+size_t EncodeCodes(const uint8_t *pixels, size_t count, int minCodeSize, uint8_t *out)
 {
-    if (minCodeSize < 2)
-        minCodeSize = 2;
-    if (minCodeSize > 8)
-        minCodeSize = 8;
-    // Room for the worst case: every pixel a code of 12 bits, with the clear codes between
-    // tables, so that the codes are stored without a size check each.
-    std::vector<uint8_t> out(count * 2 + 64);
-    uint8_t *o = out.data();
+    constexpr int kSlotBits = 13;
+    constexpr uint32_t kSlots = 1u << kSlotBits;
+    uint8_t *o = out;
     const int clear = 1 << minCodeSize, eoi = clear + 1;
     int nbits = minCodeSize + 1;
     int maxcode = (1 << nbits) - 1;
     int freeEnt = clear + 2;
     uint64_t acc = 0;
     int nacc = 0;
-    auto put = [&](int code) {
+    auto put = [&](uint32_t code) {
         acc |= uint64_t(code) << nacc;
         nacc += nbits;
         if (nacc >= 32) {
@@ -133,46 +140,31 @@ std::vector<uint8_t> GIFLZWEncodeBuffer(const uint8_t *pixels, size_t count, int
             maxcode = nbits == 12 ? kMaxCodes : (1 << nbits) - 1;
         }
     };
-    static thread_local int32_t htab[kHashSize];
-    static thread_local uint16_t codetab[kHashSize];
-    std::memset(htab, 0xFF, sizeof htab);
-    put(clear);
+    static thread_local uint32_t slots[kSlots];
+    std::memset(slots, 0, sizeof slots);
+    put(uint32_t(clear));
     const uint8_t mask = uint8_t(clear - 1);
     if (count > 0) {
-        int ent = pixels[0] & mask;
+        uint32_t ent = pixels[0] & mask;
         for (size_t i = 1; i < count; ++i) {
-            const int c = pixels[i] & mask;
-            const int32_t fcode = (int32_t(c) << 12) + ent;
-            int h = (c << 4) ^ ent;
-            if (htab[h] == fcode) {
-                ent = codetab[h];
+            const uint32_t c = pixels[i] & mask;
+            const uint32_t key = c << 12 | ent;
+            uint32_t h = (key * 2654435761u) >> (32 - kSlotBits);
+            uint32_t e;
+            while ((e = slots[h]) != 0 && (e >> 12) != key)
+                h = (h + 1) & (kSlots - 1);
+            if (e != 0) {
+                ent = e & 4095;
                 continue;
-            }
-            if (htab[h] >= 0) {
-                const int disp = h == 0 ? 1 : kHashSize - h;
-                bool found = false;
-                do {
-                    h -= disp;
-                    if (h < 0)
-                        h += kHashSize;
-                    if (htab[h] == fcode) {
-                        ent = codetab[h];
-                        found = true;
-                        break;
-                    }
-                } while (htab[h] >= 0);
-                if (found)
-                    continue;
             }
             put(ent);
             widen();
             ent = c;
             if (freeEnt < kMaxCodes) {
-                codetab[h] = uint16_t(freeEnt++);
-                htab[h] = fcode;
+                slots[h] = key << 12 | uint32_t(freeEnt++);
             } else {
-                std::memset(htab, 0xFF, sizeof htab);
-                put(clear);
+                std::memset(slots, 0, sizeof slots);
+                put(uint32_t(clear));
                 freeEnt = clear + 2;
                 nbits = minCodeSize + 1;
                 maxcode = (1 << nbits) - 1;
@@ -181,13 +173,24 @@ std::vector<uint8_t> GIFLZWEncodeBuffer(const uint8_t *pixels, size_t count, int
         put(ent);
         widen();
     }
-    put(eoi);
+    put(uint32_t(eoi));
     for (; nacc > 0; nacc -= 8) {
         *o++ = uint8_t(acc);
         acc >>= 8;
     }
-    out.resize(size_t(o - out.data()));
-    return out;
+    return size_t(o - out);
+}
+
+int CodeSizeIn(int minCodeSize) { return std::clamp(minCodeSize, 2, 8); }
+
+} // namespace
+
+std::vector<uint8_t> GIFLZWEncodeBuffer(const uint8_t *pixels, size_t count, int minCodeSize)
+{
+    // Not cleared: the coder writes what is kept, and the pages it never reaches stay unmapped.
+    std::unique_ptr<uint8_t[]> out(new uint8_t[MostCodeBytes(count)]);
+    const size_t n = EncodeCodes(pixels, count, CodeSizeIn(minCodeSize), out.get());
+    return std::vector<uint8_t>(out.get(), out.get() + n);
 }
 
 bool GIFLZWDecode(TPxStream &stream, int minCodeSize, uint8_t *pixels, size_t count,
@@ -197,6 +200,14 @@ bool GIFLZWDecode(TPxStream &stream, int minCodeSize, uint8_t *pixels, size_t co
     if (minCodeSize < 2 || minCodeSize > 8)
         return false;
     std::vector<uint8_t> data;
+    // The sub-blocks are joined into one buffer: room for what is left of the stream, up to
+    // what `count` indices can take, saves growing it block by block.
+    try {
+        const int64_t left = stream.Size() - start;
+        if (left > 0)
+            data.reserve(size_t(std::min<int64_t>(left, int64_t(MostCodeBytes(count) + count / 254 + 2))));
+    } catch (const EPxStreamError &) {
+    }
     for (;;) {
         uint8_t n = 0;
         if (stream.Read(&n, 1) != 1 || n == 0)
@@ -219,14 +230,16 @@ bool GIFLZWDecode(TPxStream &stream, int minCodeSize, uint8_t *pixels, size_t co
 bool GIFLZWEncode(TPxStream &stream, int minCodeSize, const uint8_t *pixels, size_t count,
                   TPxProgressRec &)
 {
-    const std::vector<uint8_t> codes = GIFLZWEncodeBuffer(pixels, count, minCodeSize);
-    std::vector<uint8_t> blocks;
-    blocks.reserve(codes.size() + codes.size() / 254 + 2);
-    for (size_t i = 0; i < codes.size(); i += 254) {
-        const size_t n = std::min<size_t>(254, codes.size() - i);
-        blocks.push_back(uint8_t(n));
-        blocks.insert(blocks.end(), codes.begin() + int64_t(i), codes.begin() + int64_t(i + n));
+    std::unique_ptr<uint8_t[]> codes(new uint8_t[MostCodeBytes(count)]);
+    const size_t n = EncodeCodes(pixels, count, CodeSizeIn(minCodeSize), codes.get());
+    std::unique_ptr<uint8_t[]> blocks(new uint8_t[n + n / 254 + 2]);
+    uint8_t *o = blocks.get();
+    for (size_t i = 0; i < n; i += 254) {
+        const size_t k = std::min<size_t>(254, n - i);
+        *o++ = uint8_t(k);
+        std::memcpy(o, codes.get() + i, k);
+        o += k;
     }
-    blocks.push_back(0);
-    return stream.WriteChecked(blocks.data(), int64_t(blocks.size()));
+    *o++ = 0;
+    return stream.WriteChecked(blocks.get(), int64_t(o - blocks.get()));
 }

@@ -669,7 +669,12 @@ int TPicIO::ComposeGIF(TPxStream &stream)
         if (Aborting)
             break;
         if (frameCount > 0) {
-            *PxBitmap_ = *result;
+            // A frame of its own is handed over; the canvas is copied, as the next frames
+            // are composed on it.
+            if (result == &frame)
+                *PxBitmap_ = std::move(frame);
+            else
+                *PxBitmap_ = *result;
             // The canvas keeps the colours of every frame so far: it narrows to the frame's
             // format only when that format holds all of them.
             if (result == canvas.get() && fmt != px24bit && CanvasFitsFormat(*PxBitmap_, fmt))

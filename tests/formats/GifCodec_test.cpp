@@ -581,6 +581,34 @@ TEST_F(GifTools, ReopenedGifSavesWithItsOwnColourTable)
 
 TEST_F(GifTools, TransparencyAndLongCommentsReachTheTools)
 {
+    // Rows 3 and 6 transparent; interlaced, they lie in different passes, and each goes
+    // back to its place on the way out and on the way in.
+    for (bool interlaced : {true, false}) {
+        SCOPED_TRACE(interlaced);
+        TPxBitmap src = Picture(20, 10, 0, 9);
+        TPxMask &a = src.AlphaChannel(255);
+        for (int x = 0; x < 20; ++x)
+            a.At(x, 3) = a.At(x, 6) = 0;
+        TIOParams p;
+        p.GIFInterlaced = interlaced;
+        std::vector<uint8_t> d = WriteGif(src, p);
+        Spit(P("t.gif"), d);
+        TPxBitmap alpha, magick;
+        ASSERT_TRUE(MagickAlpha(P("t.gif"), alpha, Dir));
+        ASSERT_TRUE(MagickPixels(P("t.gif"), magick, Dir));
+        TReadResult r = ReadGif(d);
+        ASSERT_FALSE(r.Aborted);
+        ASSERT_TRUE(r.Bmp.HasAlphaChannel());
+        long bad = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const uint8_t want = y == 3 || y == 6 ? 0 : 255;
+                bad += alpha.GetPixel(x, y).r != want;
+                bad += r.Bmp.AlphaChannelPtr()->At(x, y) != want;
+                bad += want && !(r.Bmp.GetPixel(x, y) == magick.GetPixel(x, y));
+            }
+        EXPECT_EQ(bad, 0);
+    }
     TPxBitmap src = Picture(20, 10, 0, 9);
     TPxMask &a = src.AlphaChannel(255);
     for (int x = 0; x < 20; ++x)
