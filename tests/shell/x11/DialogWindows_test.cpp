@@ -351,10 +351,11 @@ TEST_F(DialogWindowsX11, DialogsOfTheRulerKeptOnTopComeUpAboveIt)
 TEST_F(DialogWindowsX11, DialogsOfAnOverlayComeUpAboveIt)
 {
     QPointer<QWidget> shown;
-    auto overlay = [&] { return shown.data(); };
+    // The selecting overlays fill a window the panel keeps: the stacking is that window's.
+    auto overlay = [&] { return shown ? shown->window() : nullptr; };
     auto onTopAgain = [&] {
         const std::vector<x11::TWindowHandle> order = x11::GetRootStackingOrder();
-        return shown && !order.empty() && order.back() == x11::TWindowHandle(shown->winId());
+        return shown && !order.empty() && order.back() == x11::TWindowHandle(shown->window()->winId());
     };
     const struct {
         const char *What;
