@@ -5,8 +5,10 @@
 # outside: paint_probe starts the command and waits for the first drawing of at least
 # 1000 x 700 pixels on the screen (X Damage). CPU: the running program's (ours) or
 # flameshot daemon's CPU time over the run (the xdotool and flameshot client processes
-# that only pass the request on are left out on both sides). Target: the waits the capture
-# road holds (the hot key's 30 ms timer, the panel's hide pauses of 50 + 200 ms) + 50 ms.
+# that only pass the request on are left out on both sides). A second row times ours from
+# the key press itself (the server's raw key event) to that paint: what a user pressing the
+# key waits, without xdotool's start. Its target: the waits the capture road holds (the hot
+# key's 30 ms timer, the panel's hide pauses of 50 + 200 ms) + 50 ms.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 need_tools xdotool flameshot dbus-run-session
@@ -39,8 +41,11 @@ once() { # side -> "paint_ms cpu_ms"
   local pid c0 c1 ms
   if [ "$1" = ours ]; then
     pid=$ours_pid; c0=$(cpu_of "$pid")
-    ms=$("$build/bench/paint_probe" 1000 700 xdotool key ctrl+Print | awk '$1 == "first_paint_ms" { print $2 }') ||
+    "$build/bench/paint_probe" 1000 700 xdotool key ctrl+Print >"$work/probe" ||
       { echo "hotkey_compare: no overlay after the hot key" >&2; exit 3; }
+    ms=$(awk '$1 == "first_paint_ms" { print $2 }' "$work/probe")
+    key=$(awk '$1 == "key_to_paint_ms" { print $2 }' "$work/probe")
+    [ -n "$key" ] || { echo "hotkey_compare: the key press was not seen (XInput)" >&2; exit 3; }
   else
     # flameshot from a cold start each time (its daemon, started by this run, ends after it).
     XDG_CONFIG_HOME=$work/fs "$build/bench/paint_probe" 1000 700 flameshot gui >"$work/probe" ||
@@ -61,7 +66,7 @@ once() { # side -> "paint_ms cpu_ms"
   c1=$(cpu_of "$pid")
   xdotool key Escape
   sleep 1.2
-  echo "$ms $(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')"
+  echo "$ms $(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }') $key"
 }
 once ours >/dev/null
 for ((i = 0; i < runs; i++)); do
@@ -72,6 +77,11 @@ med() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v
 ow=$(awk '{ print $1 }' "$work/ours" | med); tw=$(awk '{ print $1 }' "$work/theirs" | med)
 oc=$(awk '{ print $2 }' "$work/ours" | med); tc=$(awk '{ print $2 }' "$work/theirs" | med)
 waits=280
+ok=$(awk '{ print $3 }' "$work/ours" | med)
 pair_header
 pair_values "hot key to rectangle overlay" "$ow" "$tw" "$oc" "$tc" --peer "flameshot" \
-  --note "ours $(awk '{ printf "%s ", $1 }' "$work/ours")ms; target <= $((waits + 50)) ms: $(awk -v t="$ow" -v w="$waits" 'BEGIN { print (t <= w + 50 ? "met" : "missed") }')"
+  --note "both from their command's start (xdotool key / flameshot gui); ours $(awk '{ printf "%s ", $1 }' "$work/ours")ms"
+# The peer column of this row is the waits themselves: the ratio's limit is (waits + 50) / waits.
+pair_values "hot key press to rectangle overlay" "$ok" "$waits" "$oc" "$oc" --peer "waits" \
+  --target "wall:$(awk -v w="$waits" 'BEGIN { printf "%.3f", (w + 50) / w }')" \
+  --note "from the key press; ours $(awk '{ printf "%s ", $3 }' "$work/ours")ms; target <= $((waits + 50)) ms: $(awk -v t="$ok" -v w="$waits" 'BEGIN { print (t <= w + 50 ? "met" : "missed") }')"

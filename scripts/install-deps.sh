@@ -17,7 +17,7 @@ PACKAGES=(
   # X11 / xcb
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-shape0-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-randr0-dev
-  libxcb-image0-dev libxcb-util-dev libxcb-damage0-dev
+  libxcb-image0-dev libxcb-util-dev libxcb-damage0-dev libxcb-xinput-dev
   # network, scanning, secrets
   libcurl4-openssl-dev libsane-dev libsane1 sane-utils libsecret-1-dev libsecret-tools libssl-dev
   dbus dbus-x11 gnome-keyring
