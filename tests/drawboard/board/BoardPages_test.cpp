@@ -4,11 +4,13 @@
 
 #include "drawboard/board/ColorPanel.h"
 #include "drawboard/board/TextOptions.h"
+#include "editor/ImgFrame.h"
 #include "shell/KorvexTrackBar.h"
 #include "shell/MySpinEdit.h"
 #include "shell/SettingsStore.h"
 #include "shell/TextBoardSettings.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +18,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +80,123 @@ TEST_F(BoardPages, PageOfEachObjectKindAndTool)
     EXPECT_EQ(b.Pages->currentIndex(), 3);
     EXPECT_EQ(b.PageTab->count(), 1);
     EXPECT_EQ(b.PageTab->tabText(0), QStringLiteral("直线"));
+}
+
+// Every page's controls as the user sees them, left to right: kind, object name, text, tip,
+// range, place and size. A place is the left edge or After(gap), the gap after the control
+// before it; kOwn is the size its text gives it (the font decides it).
+constexpr int kOwn = -1, kPagesWidth = -2;
+constexpr int After(int gap) { return -1 - gap; }
+struct TShown {
+    const char *Class, *Name, *Text, *Tip, *Range;
+    int X, Y, W, H;
+};
+TShown Label(const char *text, int x, int y = 12) { return {"QLabel", "", text, "", "", x, y, kOwn, kOwn}; }
+TShown Colour(const char *name, const char *tip, int x) { return {"TColorPanel", name, "", tip, "", x, 8, 30, 24}; }
+TShown Spin(const char *name, int min, int x)
+{
+    return {"TMySpinEdit", name, "", "", min ? "1..60" : "0..60", x, 9, 50, 22};
+}
+TShown Box(const char *name, const char *text, int x) { return {"QCheckBox", name, text, "", "", x, 11, kOwn, kOwn}; }
+TShown Slider(const char *name, int x) { return {"TKorvexTrackBar", name, "", "100", "0..100", x, 8, 130, 24}; }
+TShown Dots(const char *name, int x) { return {"QToolButton", name, "...", "阴影设置", "", x, 8, 24, 24}; }
+TShown Tip(const char *name, const char *text) { return {"QLabel", name, text, "", "", 8, 12, kPagesWidth, 20}; }
+
+TEST_F(BoardPages, EveryPageShowsItsControlsInPlace)
+{
+    const char *const colour = "颜色：", *const opacity = "不透明度：", *const shadow = "阴影";
+    const struct {
+        const char *Caption;
+        std::vector<TShown> Controls;
+    } pages[13] = {
+        {"就绪", {Tip("TipText", "此工具允许您将文本、线条、矩形、椭圆形、荧光区域以及水印添加到图像")}},
+        {"文本（提示：双击文本对象可以编辑其内容）",
+         {Box("ChkTextBackground", "背景", 8), Colour("TextBorderColor", "边框颜色", After(10)),
+          Colour("TextBackgroundColor", "背景颜色", After(6)), Label("边框：", After(6)), Spin("TextWeight", 0, After(4)),
+          Box("TextRoundCorner", "圆角", After(8)), Label("行距：", 397, 11), Spin("TextSpace", 0, 460),
+          Label(opacity, 529, 11), Slider("TextTrans", 574), Box("TextShadow", shadow, 718),
+          Dots("BntTextShadowSettings", 810)}},
+        {"铅笔（提示：同时按下 Ctrl 键可绘制水平线）",
+         {Label(colour, 8), Colour("FreeHandColor", "线条颜色", After(4)), Label("宽度：", After(6)),
+          Spin("FreeHandWeight", 1, After(4)), Label(opacity, After(8)), Slider("FreeHandTrans", After(4)),
+          Box("FreeHandShadow", shadow, After(10)), Dots("BntFreehandShadowSettings", After(10))}},
+        {"直线",
+         {Label(colour, 8), Colour("SLineColor", "线条颜色", After(4)), Label("宽度：", After(6)), Spin("SLineWeight", 1, After(4)),
+          Box("SLineArrow", "箭头", After(8)), Label(opacity, After(10)), Slider("SLineTrans", After(4)),
+          Box("SLineShadow", shadow, After(10)), Dots("BntSLineShadowSettings", After(10))}},
+        {"矩形（仅边框）",
+         {Label(colour, 8), Colour("RectColor", "边框颜色", After(4)), Label("边框：", After(6)), Spin("RectWeight", 1, After(4)),
+          Box("RectRoundCorner", "圆角", After(8)), Label(opacity, After(10)), Slider("RectTrans", After(4)),
+          Box("RectShadow", shadow, After(10)), Dots("BntRectShadowSettings", After(10))}},
+        {"矩形",
+         {Label(colour, 8), Colour("Rect2FColor", "边框颜色", After(4)), Colour("Rect2BColor", "背景颜色", After(6)),
+          Label("边框：", After(6)), Spin("Rect2Weight", 0, After(4)), Box("Rect2RoundCorner", "圆角", After(8)),
+          Label(opacity, After(10)), Slider("Rect2Trans", After(4)), Box("Rect2Shadow", shadow, After(10)),
+          Dots("BntRect2ShadowSettings", After(10))}},
+        {"椭圆（仅边框）",
+         {Label(colour, 8), Colour("EllipseColor", "边框颜色", After(4)), Label("边框：", After(6)),
+          Spin("EllipseWeight", 1, After(4)), Label(opacity, After(8)), Slider("EllipseTrans", After(4)),
+          Box("EllipseShadow", shadow, After(10)), Dots("BntEllipseShadowSettings", After(10))}},
+        {"椭圆",
+         {Label(colour, 8), Colour("Ellipse2FColor", "边框颜色", After(4)), Colour("Ellipse2BColor", "背景颜色", After(6)),
+          Label("边框：", After(6)), Spin("Ellipse2Weight", 0, After(4)), Label(opacity, After(8)),
+          Slider("Ellipse2Trans", After(4)), Box("Ellipse2Shadow", shadow, After(10)),
+          Dots("BntEllipse2ShadowSettings", After(10))}},
+        {"矩形荧光笔",
+         {Label(colour, 8), Colour("MarkerColor", "荧光颜色", After(4)), Label(opacity, After(6)), Slider("MarkerTrans", After(4)),
+          Box("MarkerBlur", "模糊", After(10)), Box("MarkerShadow", shadow, After(10)),
+          Dots("BntMarkerShadowSettings", After(10))}},
+        {"水印",
+         {Box("WatermarkBackground", "背景", 8), Label(opacity, After(10)), Slider("WatermarkTrans", After(4)),
+          Box("WatermarkShadow", shadow, After(10)), Dots("BntWatermarkShadowSettings", After(10))}},
+        {"线形荧光笔（提示：同时按下 Ctrl 键可绘制水平线）",
+         {Label(colour, 8), Colour("FreeHand2Color", "线条颜色", After(4)), Label(" 宽度：", After(6)),
+          Spin("FreeHand2Weight", 1, After(4)), Label(opacity, After(8)), Slider("FreeHand2Trans", After(4)),
+          Box("Freehand2Blur", "模糊", After(10)), Box("FreeHand2Shadow", shadow, After(10)),
+          Dots("BntFreehand2ShadowSettings", After(10))}},
+        {"选择画布", {Tip("TipText2", "“选择画布”模式中，允许选择部分画布并通过右键菜单执行复制、剪切、粘贴、删除操作。")}},
+        {"填充颜色",
+         {Label(colour, 8), Colour("FillWithColor", "用指定颜色填充选择区域", After(4)),
+          {"QToolButton", "SpeedButton10", "⌖", "选取屏幕颜色", "", After(6), 8, 24, 24}}},
+    };
+    TTextBoard &b = MakeBoard();
+    ASSERT_TRUE(b.ChkTextBackground->isChecked());
+    for (int n = 0; n < 13; ++n) {
+        b.Pages->setCurrentIndex(n);
+        QApplication::processEvents();
+        const auto &want = pages[n];
+        QWidget *page = b.Page[size_t(n)];
+        EXPECT_EQ(page->property("Caption").toString(), QString::fromUtf8(want.Caption)) << n;
+        const QList<QWidget *> shown = page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(size_t(shown.size()), want.Controls.size()) << "page " << n;
+        int right = 0;
+        for (size_t k = 0; k < want.Controls.size(); ++k) {
+            const TShown &c = want.Controls[k];
+            QWidget *w = shown[qsizetype(k)];
+            const std::string where = "page " + std::to_string(n) + " control " + std::to_string(k);
+            EXPECT_STREQ(w->metaObject()->className(), c.Class) << where;
+            EXPECT_EQ(w->objectName(), QString::fromUtf8(c.Name)) << where;
+            QString text, range;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                text = l->text();
+            if (auto *a = qobject_cast<QAbstractButton *>(w))
+                text = a->text();
+            if (auto *s = qobject_cast<TMySpinEdit *>(w))
+                range = QStringLiteral("%1..%2").arg(s->MinValue()).arg(s->MaxValue());
+            if (auto *s = qobject_cast<QSlider *>(w))
+                range = QStringLiteral("%1..%2").arg(s->minimum()).arg(s->maximum());
+            EXPECT_EQ(text, QString::fromUtf8(c.Text)) << where;
+            EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.Tip)) << where;
+            EXPECT_EQ(range, QString::fromUtf8(c.Range)) << where;
+            EXPECT_EQ(w->x(), c.X >= 0 ? c.X : right - 1 - c.X) << where;
+            EXPECT_EQ(w->y(), c.Y) << where;
+            EXPECT_EQ(w->width(), c.W == kOwn ? w->sizeHint().width() : c.W == kPagesWidth ? b.Pages->width() : c.W)
+                << where;
+            EXPECT_EQ(w->height(), c.H == kOwn ? w->sizeHint().height() : c.H) << where;
+            EXPECT_FALSE(w->isHidden()) << where;
+            right = w->x() + w->width();
+        }
+    }
 }
 
 TEST_F(BoardPages, SelectingAFilledRectangleLoadsItsValuesWithoutUndo)
@@ -214,6 +337,160 @@ TEST_F(BoardPages, TemplatesOfTheHighlighterTextAndShadows)
     b.RectShadow->setChecked(false);
     b.RectShadow->click();
     EXPECT_EQ(L.Obj(kPxVTemplate)->SoftShadow, (TPxVSoftShadow{true, 3.0, 2, 2, b.Shadows[4].Intensity}));
+}
+
+// What each tool's page gives the next object's template, and nothing else: every field
+// starts as a mark the board never writes, so a field a tool leaves alone keeps it.
+TEST_F(BoardPages, EachToolTakesItsOwnPageIntoTheTemplate)
+{
+    TTextBoard &b = MakeBoard();
+    TVectLayer &L = b.PicV->Layer();
+    TColorPanel *colours[] = {b.FreeHandColor, b.SLineColor, b.RectColor, b.Rect2FColor, b.Rect2BColor,
+                              b.EllipseColor, b.Ellipse2FColor, b.Ellipse2BColor, b.MarkerColor, b.FreeHand2Color,
+                              b.TextBorderColor, b.TextBackgroundColor};
+    for (int k = 0; k < 12; ++k)
+        colours[k]->SetColor(k + 1);
+    const std::pair<TMySpinEdit *, int> widths[] = {{b.FreeHandWeight, 2}, {b.SLineWeight, 3}, {b.RectWeight, 4},
+                                                    {b.Rect2Weight, 0},    {b.EllipseWeight, 5}, {b.Ellipse2Weight, 6},
+                                                    {b.FreeHand2Weight, 7}, {b.TextWeight, 0},  {b.TextSpace, 4}};
+    for (auto [s, v] : widths)
+        s->SetValue(v);
+    for (int page = 1; page <= 10; ++page) {
+        b.TransSlider(page)->setValue(5 * page);
+        b.ShadowBox(page)->setChecked(page % 2 == 1);
+        b.Shadows[size_t(page)] = TShadowParams{page, page + 1, -page, 10 * page};
+    }
+    for (auto [box, on] : {std::pair{b.SLineArrow, true}, {b.RectRoundCorner, true}, {b.Rect2RoundCorner, false},
+                           {b.MarkerBlur, true}, {b.Freehand2Blur, false}, {b.TextRoundCorner, true},
+                           {b.ChkTextBackground, false}})
+        box->setChecked(on);
+
+    constexpr int kKeep = -1, kKeepColour = 0x7F7F7F;
+    const struct {
+        int Tool;
+        bool Highlight;
+        int PenColor, PenWidth, PenStyle, BrushColor, BrushStyle, Page;
+        const char *Style;
+        int LineEnds;
+    } cases[] = {
+        {btText, false, 0, 0, kKeep, 12, 1, 1, "Round", kKeep}, // the pen: the font's colour, black
+        {btLine, false, 2, 3, kKeep, 2, 0, 3, "keep", 2},
+        {btPolyline, false, 1, 2, 0, kKeepColour, kKeep, 2, "keep", kKeep},
+        {btRectangle1, false, 3, 4, 0, kKeepColour, 1, 4, "Round", kKeep},
+        {btRectangle2, false, 4, 0, 5, 5, 0, 5, "", kKeep},
+        {btEllipse1, false, 6, 5, 0, kKeepColour, 1, 6, "keep", kKeep},
+        {btEllipse2, false, 7, 6, 0, 8, 0, 7, "keep", kKeep},
+        {btLMarker, true, 10, 7, 0, kKeepColour, kKeep, 10, "keep", 0},
+        {btMarker, true, 0x0000FF, 3, 0, 9, 0, 8, "keep", 2},
+        {btSelectObject, true, kKeepColour, 99, kKeep, kKeepColour, kKeep, 0, "keep", kKeep},
+        {btWatermark, true, kKeepColour, 99, kKeep, kKeepColour, kKeep, 0, "keep", kKeep},
+        {btFloodFill, true, kKeepColour, 99, kKeep, kKeepColour, kKeep, 0, "keep", kKeep},
+    };
+    const TPxVSoftShadow keptShadow{false, 9.0, 9, 9, 9};
+    for (const auto &c : cases) {
+        TPxVObject &t = *L.Obj(kPxVTemplate);
+        t.HighlightLayer = true;
+        t.PenColor = t.BrushColor = t.TextBorderColor = kKeepColour;
+        t.PenWidth = 99;
+        t.PenStyle = t.BrushStyle = t.LineEnds = t.TextBorderStyle = 9;
+        t.Alpha = 9;
+        t.LineSpacing = 99;
+        t.StyleText = "keep";
+        t.SoftShadow = keptShadow;
+        b.CurrentTool = c.Tool;
+        b.ApplyToolSettings();
+        const std::string tool = std::to_string(c.Tool);
+        auto keep = [](int want) { return want == kKeep ? 9 : want; };
+        EXPECT_EQ(t.HighlightLayer, c.Highlight) << tool;
+        EXPECT_EQ(t.PenColor, c.PenColor) << tool;
+        EXPECT_EQ(t.PenWidth, c.PenWidth) << tool;
+        EXPECT_EQ(t.PenStyle, keep(c.PenStyle)) << tool;
+        EXPECT_EQ(t.BrushColor, c.BrushColor) << tool;
+        EXPECT_EQ(t.BrushStyle, keep(c.BrushStyle)) << tool;
+        EXPECT_EQ(t.StyleText, c.Style) << tool;
+        EXPECT_EQ(t.LineEnds, keep(c.LineEnds)) << tool;
+        if (c.Page == 0) {
+            EXPECT_EQ(t.Alpha, 9) << tool;
+            EXPECT_EQ(t.SoftShadow, keptShadow) << tool;
+        } else {
+            EXPECT_EQ(t.Alpha, BoardAlphaOfPosition(5 * c.Page)) << tool;
+            EXPECT_EQ(t.SoftShadow, (TPxVSoftShadow{c.Page % 2 == 1, double(c.Page), c.Page + 1, -c.Page, 10 * c.Page}))
+                << tool;
+        }
+        // Only the text tool writes the text's border and line spacing: colour 11, no frame at width 0.
+        EXPECT_EQ(t.TextBorderColor, c.Tool == btText ? 11 : kKeepColour) << tool;
+        EXPECT_EQ(t.TextBorderStyle, c.Tool == btText ? 5 : 9) << tool;
+        EXPECT_EQ(t.LineSpacing, c.Tool == btText ? 4 : 99) << tool;
+    }
+}
+
+// Each page control changes the one selected object of its page, with one undo step
+// (the opacity slider none), and the next object's template alike.
+TEST_F(BoardPages, EachControlChangesTheSelectedObjectInOneStepAndTheTemplate)
+{
+    const QColor picked(0x11, 0x22, 0x33);
+    const int ref = RefOfColor(picked);
+    TimgFrame::ColorDialogHook = [&](QColor &c) {
+        c = picked;
+        return true;
+    };
+    using TCheck = std::function<void(const TPxVObject &o, const std::string &what)>;
+    const struct {
+        const char *Name;
+        int Kind;
+        bool Highlight, Filled;
+        std::function<void(TTextBoard &)> Change;
+        int Steps;
+        TCheck Check;
+    } cases[] = {
+        {"pencil colour", vokPOLYLINE, false, false, [](TTextBoard &b) { b.FreeHandColor->click(); }, 1,
+         [&](const TPxVObject &o, const std::string &w) { EXPECT_EQ(o.PenColor, ref) << w; }},
+        {"line colour, pen and brush", vokLINE, false, false, [](TTextBoard &b) { b.SLineColor->click(); }, 1,
+         [&](const TPxVObject &o, const std::string &w) {
+             EXPECT_EQ(o.PenColor, ref) << w;
+             EXPECT_EQ(o.BrushColor, ref) << w;
+         }},
+        {"rectangle fill", vokBOX, false, true, [](TTextBoard &b) { b.Rect2BColor->click(); }, 1,
+         [&](const TPxVObject &o, const std::string &w) {
+             EXPECT_EQ(o.BrushColor, ref) << w;
+             EXPECT_EQ(o.BrushStyle, 0) << w;
+         }},
+        {"text border colour", vokMEMO, false, false, [](TTextBoard &b) { b.TextBorderColor->click(); }, 1,
+         [&](const TPxVObject &o, const std::string &w) { EXPECT_EQ(o.TextBorderColor, ref) << w; }},
+        {"rounded corners", vokBOX, false, false, [](TTextBoard &b) { b.RectRoundCorner->click(); }, 1,
+         [](const TPxVObject &o, const std::string &w) { EXPECT_EQ(o.StyleText, "Round") << w; }},
+        {"arrow", vokLINE, false, false, [](TTextBoard &b) { b.SLineArrow->click(); }, 1,
+         [](const TPxVObject &o, const std::string &w) { EXPECT_EQ(o.LineEnds, 0) << w; }},
+        {"highlighter blur", vokBOX, true, true, [](TTextBoard &b) { b.MarkerBlur->click(); }, 1,
+         [](const TPxVObject &o, const std::string &w) { EXPECT_EQ(o.LineEnds, 2) << w; }},
+        {"line spacing", vokMEMO, false, false, [](TTextBoard &b) { b.TextSpace->Edit->setText(QStringLiteral("7")); },
+         1, [](const TPxVObject &o, const std::string &w) { EXPECT_EQ(o.LineSpacing, 7) << w; }},
+        {"shadow", vokELLIPSE, false, false, [](TTextBoard &b) { b.EllipseShadow->click(); }, 1,
+         [](const TPxVObject &o, const std::string &w) { EXPECT_TRUE(o.SoftShadow.Enabled) << w; }},
+        {"opacity", vokPOLYLINE, true, false, [](TTextBoard &b) { b.FreeHand2Trans->setValue(30); }, 0,
+         [](const TPxVObject &o, const std::string &w) { EXPECT_EQ(o.Alpha, 76) << w; }},
+    };
+    for (const auto &c : cases) {
+        TTextBoard &b = MakeBoard();
+        TVectLayer &L = b.PicV->Layer();
+        const int i = AddObject(c.Kind, c.Highlight, c.Filled);
+        if (c.Kind == vokLINE)
+            L.SetObjectLineEnds(i, 2);
+        L.OnSelectObject();
+        EXPECT_EQ(b.Undo->Count(), 0) << c.Name;
+        c.Change(b);
+        EXPECT_EQ(b.Undo->Count(), c.Steps) << c.Name;
+        EXPECT_TRUE(b.ObjectsChanged) << c.Name;
+        c.Check(*L.Obj(i), std::string(c.Name) + ", object");
+        c.Check(*L.Obj(kPxVTemplate), std::string(c.Name) + ", template");
+        // The same colour again is no change.
+        if (c.Name == std::string("pencil colour")) {
+            b.FreeHandColor->click();
+            EXPECT_EQ(b.Undo->Count(), 1);
+        }
+        Board.reset();
+    }
+    TimgFrame::ColorDialogHook = nullptr;
 }
 
 TEST_F(BoardPages, ShadowDialogResultGoesToPageObjectAndTemplate)
