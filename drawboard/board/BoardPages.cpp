@@ -27,24 +27,10 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <variant>
+#include <vector>
 
 namespace {
-const char *const kPageCaptions[13] = {
-    "就绪",
-    "文本（提示：双击文本对象可以编辑其内容）",
-    "铅笔（提示：同时按下 Ctrl 键可绘制水平线）",
-    "直线",
-    "矩形（仅边框）",
-    "矩形",
-    "椭圆（仅边框）",
-    "椭圆",
-    "矩形荧光笔",
-    "水印",
-    "线形荧光笔（提示：同时按下 Ctrl 键可绘制水平线）",
-    "选择画布",
-    "填充颜色",
-};
-
 // A row of controls placed left to right on a page.
 struct TRow {
     QWidget *Page;
@@ -127,83 +113,121 @@ TShadowParams ParamsOf(const TPxVSoftShadow &s)
     return p;
 }
 
-// The settings each control loads from and stores to.
-template <class C, class V> struct TBind {
-    C *TTextBoard::*Control;
-    V TTextBoardSettings::*Property;
+using S = TTextBoardSettings;
+template <class C> using TMember = C *TTextBoard::*;
+
+// One control of a page, in its row from left to right, with the label before it (if any):
+// the board's member it fills, whose name is its object name, and the setting it loads from
+// and stores to. An opacity slider comes after its label "不透明度：", a shadow box with
+// its settings button.
+struct TControl {
+    enum TKind { Color, Spin, Check, Opacity, Shadow } Kind;
+    const char *Label;
+    std::variant<TMember<TColorPanel>, TMember<TMySpinEdit>, TMember<QCheckBox>, TMember<TKorvexTrackBar>> Member;
+    const char *Name;
+    int32_t S::*Number = nullptr; // a colour's, number box's or slider's setting
+    bool S::*Flag = nullptr;      // a box's setting
+    const char *Text = "";        // a box's text, a colour's hint
+    int Min = 0;                  // a number box's least value
+    TMember<QLabel> LabelMember = nullptr;
+    TMember<QToolButton> Button = nullptr;
+    const char *ButtonName = "";
 };
-const TBind<TColorPanel, TColor> kColors[] = {
-    {&TTextBoard::TextBorderColor, &TTextBoardSettings::TextBorderColor},
-    {&TTextBoard::TextBackgroundColor, &TTextBoardSettings::Text2BackgroundColor},
-    {&TTextBoard::FreeHandColor, &TTextBoardSettings::FreeHandColor},
-    {&TTextBoard::SLineColor, &TTextBoardSettings::SLineColor},
-    {&TTextBoard::RectColor, &TTextBoardSettings::RectColor},
-    {&TTextBoard::Rect2FColor, &TTextBoardSettings::Rect2FColor},
-    {&TTextBoard::Rect2BColor, &TTextBoardSettings::Rect2BColor},
-    {&TTextBoard::EllipseColor, &TTextBoardSettings::EllipseColor},
-    {&TTextBoard::Ellipse2FColor, &TTextBoardSettings::Ellipse2FColor},
-    {&TTextBoard::Ellipse2BColor, &TTextBoardSettings::Ellipse2BColor},
-    {&TTextBoard::MarkerColor, &TTextBoardSettings::MarkerColor},
-    {&TTextBoard::FreeHand2Color, &TTextBoardSettings::FreeHand2Color},
-    {&TTextBoard::FillWithColor, &TTextBoardSettings::FillWithColor},
+
+TControl Color(const char *label, TMember<TColorPanel> m, const char *name, int32_t S::*s, const char *hint)
+{
+    return {TControl::Color, label, m, name, s, nullptr, hint};
+}
+TControl Spin(const char *label, TMember<TMySpinEdit> m, const char *name, int32_t S::*s, int min,
+              TMember<QLabel> labelMember = nullptr)
+{
+    return {TControl::Spin, label, m, name, s, nullptr, "", min, labelMember};
+}
+TControl Check(TMember<QCheckBox> m, const char *name, bool S::*s, const char *text)
+{
+    return {TControl::Check, nullptr, m, name, nullptr, s, text};
+}
+TControl Opacity(TMember<TKorvexTrackBar> m, const char *name, int32_t S::*s, TMember<QLabel> labelMember = nullptr)
+{
+    return {TControl::Opacity, "不透明度：", m, name, s, nullptr, "", 0, labelMember};
+}
+TControl Shadow(TMember<QCheckBox> m, const char *name, bool S::*s, TMember<QToolButton> button, const char *buttonName)
+{
+    return {TControl::Shadow, nullptr, m, name, nullptr, s, "阴影", 0, nullptr, button, buttonName};
+}
+
+// The control in the board's member.
+template <class C, class B> auto &Field(B &board, const TControl &c)
+{
+    return board.*std::get<TMember<C>>(c.Member);
+}
+
+struct TPage {
+    const char *Caption;
+    QString S::*ShadowText = nullptr; // the page's shadow, as the settings file holds it
+    std::vector<TControl> Controls{};
 };
-const TBind<TMySpinEdit, int32_t> kSpins[] = {
-    {&TTextBoard::TextWeight, &TTextBoardSettings::Text2Weight},
-    {&TTextBoard::TextSpace, &TTextBoardSettings::TextSpace},
-    {&TTextBoard::FreeHandWeight, &TTextBoardSettings::FreeHandWeight},
-    {&TTextBoard::SLineWeight, &TTextBoardSettings::SLineWeight},
-    {&TTextBoard::RectWeight, &TTextBoardSettings::RectWeight},
-    {&TTextBoard::Rect2Weight, &TTextBoardSettings::Rect2Weight},
-    {&TTextBoard::EllipseWeight, &TTextBoardSettings::EllipseWeight},
-    {&TTextBoard::Ellipse2Weight, &TTextBoardSettings::Ellipse2Weight},
-    {&TTextBoard::FreeHand2Weight, &TTextBoardSettings::FreeHand2Weight},
+
+const char *const kColour = "颜色：", *const kWidth = "宽度：", *const kBorder = "边框：", *const kRound = "圆角",
+                  *const kLineColour = "线条颜色", *const kBorderColour = "边框颜色", *const kBackColour = "背景颜色";
+// The board's member and its name; BOUND adds the setting of the same name.
+#define MEMBER(m) &TTextBoard::m, #m
+#define BOUND(m) MEMBER(m), &S::m
+const TPage kPages[13] = {
+    {"就绪"},
+    {"文本（提示：双击文本对象可以编辑其内容）", &S::TextShadowValue,
+     {Check(MEMBER(ChkTextBackground), &S::TextChkBackground, "背景"), Color(nullptr, BOUND(TextBorderColor), kBorderColour),
+      Color(nullptr, MEMBER(TextBackgroundColor), &S::Text2BackgroundColor, kBackColour),
+      Spin(kBorder, MEMBER(TextWeight), &S::Text2Weight, 0, &TTextBoard::Label24), Check(BOUND(TextRoundCorner), kRound),
+      // LayoutTextPage places the rest, after the five controls of the background or in their place.
+      Spin("行距：", BOUND(TextSpace), 0, &TTextBoard::Label27), Opacity(BOUND(TextTrans), &TTextBoard::Label26),
+      Shadow(BOUND(TextShadow), MEMBER(BntTextShadowSettings))}},
+    {"铅笔（提示：同时按下 Ctrl 键可绘制水平线）", &S::FreehandShadowValue,
+     {Color(kColour, BOUND(FreeHandColor), kLineColour), Spin(kWidth, BOUND(FreeHandWeight), 1), Opacity(BOUND(FreeHandTrans)),
+      Shadow(BOUND(FreeHandShadow), MEMBER(BntFreehandShadowSettings))}},
+    {"直线", &S::SlineShadowValue,
+     {Color(kColour, BOUND(SLineColor), kLineColour), Spin(kWidth, BOUND(SLineWeight), 1), Check(BOUND(SLineArrow), "箭头"),
+      Opacity(BOUND(SLineTrans)), Shadow(BOUND(SLineShadow), MEMBER(BntSLineShadowSettings))}},
+    {"矩形（仅边框）", &S::RectShadowValue,
+     {Color(kColour, BOUND(RectColor), kBorderColour), Spin(kBorder, BOUND(RectWeight), 1), Check(BOUND(RectRoundCorner), kRound),
+      Opacity(BOUND(RectTrans)), Shadow(BOUND(RectShadow), MEMBER(BntRectShadowSettings))}},
+    {"矩形", &S::Rect2ShadowValue,
+     {Color(kColour, BOUND(Rect2FColor), kBorderColour), Color(nullptr, BOUND(Rect2BColor), kBackColour),
+      Spin(kBorder, BOUND(Rect2Weight), 0), Check(BOUND(Rect2RoundCorner), kRound), Opacity(BOUND(Rect2Trans)),
+      Shadow(BOUND(Rect2Shadow), MEMBER(BntRect2ShadowSettings))}},
+    {"椭圆（仅边框）", &S::EllipseShadowValue,
+     {Color(kColour, BOUND(EllipseColor), kBorderColour), Spin(kBorder, BOUND(EllipseWeight), 1), Opacity(BOUND(EllipseTrans)),
+      Shadow(BOUND(EllipseShadow), MEMBER(BntEllipseShadowSettings))}},
+    {"椭圆", &S::Ellipse2ShadowValue,
+     {Color(kColour, BOUND(Ellipse2FColor), kBorderColour), Color(nullptr, BOUND(Ellipse2BColor), kBackColour),
+      Spin(kBorder, BOUND(Ellipse2Weight), 0), Opacity(BOUND(Ellipse2Trans)),
+      Shadow(BOUND(Ellipse2Shadow), MEMBER(BntEllipse2ShadowSettings))}},
+    {"矩形荧光笔", &S::MarkerShadowValue,
+     {Color(kColour, BOUND(MarkerColor), "荧光颜色"), Opacity(BOUND(MarkerTrans)), Check(BOUND(MarkerBlur), "模糊"),
+      Shadow(BOUND(MarkerShadow), MEMBER(BntMarkerShadowSettings))}},
+    {"水印", &S::WatermarkShadowValue,
+     {Check(BOUND(WatermarkBackground), "背景"), Opacity(BOUND(WatermarkTrans)),
+      Shadow(BOUND(WatermarkShadow), MEMBER(BntWatermarkShadowSettings))}},
+    {"线形荧光笔（提示：同时按下 Ctrl 键可绘制水平线）", &S::Freehand2ShadowValue,
+     {Color(kColour, BOUND(FreeHand2Color), kLineColour), Spin(" 宽度：", BOUND(FreeHand2Weight), 1),
+      Opacity(BOUND(FreeHand2Trans)), Check(BOUND(Freehand2Blur), "模糊"),
+      Shadow(BOUND(FreeHand2Shadow), MEMBER(BntFreehand2ShadowSettings))}},
+    {"选择画布"},
+    {"填充颜色", nullptr, {Color(kColour, BOUND(FillWithColor), "用指定颜色填充选择区域")}},
 };
-const TBind<TKorvexTrackBar, int32_t> kSliders[] = {
-    {&TTextBoard::TextTrans, &TTextBoardSettings::TextTrans},
-    {&TTextBoard::FreeHandTrans, &TTextBoardSettings::FreeHandTrans},
-    {&TTextBoard::SLineTrans, &TTextBoardSettings::SLineTrans},
-    {&TTextBoard::RectTrans, &TTextBoardSettings::RectTrans},
-    {&TTextBoard::Rect2Trans, &TTextBoardSettings::Rect2Trans},
-    {&TTextBoard::EllipseTrans, &TTextBoardSettings::EllipseTrans},
-    {&TTextBoard::Ellipse2Trans, &TTextBoardSettings::Ellipse2Trans},
-    {&TTextBoard::MarkerTrans, &TTextBoardSettings::MarkerTrans},
-    {&TTextBoard::WatermarkTrans, &TTextBoardSettings::WatermarkTrans},
-    {&TTextBoard::FreeHand2Trans, &TTextBoardSettings::FreeHand2Trans},
-};
-const TBind<QCheckBox, bool> kChecks[] = {
-    {&TTextBoard::ChkTextBackground, &TTextBoardSettings::TextChkBackground},
-    {&TTextBoard::TextRoundCorner, &TTextBoardSettings::TextRoundCorner},
-    {&TTextBoard::TextShadow, &TTextBoardSettings::TextShadow},
-    {&TTextBoard::FreeHandShadow, &TTextBoardSettings::FreeHandShadow},
-    {&TTextBoard::SLineArrow, &TTextBoardSettings::SLineArrow},
-    {&TTextBoard::SLineShadow, &TTextBoardSettings::SLineShadow},
-    {&TTextBoard::RectRoundCorner, &TTextBoardSettings::RectRoundCorner},
-    {&TTextBoard::RectShadow, &TTextBoardSettings::RectShadow},
-    {&TTextBoard::Rect2RoundCorner, &TTextBoardSettings::Rect2RoundCorner},
-    {&TTextBoard::Rect2Shadow, &TTextBoardSettings::Rect2Shadow},
-    {&TTextBoard::EllipseShadow, &TTextBoardSettings::EllipseShadow},
-    {&TTextBoard::Ellipse2Shadow, &TTextBoardSettings::Ellipse2Shadow},
-    {&TTextBoard::MarkerBlur, &TTextBoardSettings::MarkerBlur},
-    {&TTextBoard::MarkerShadow, &TTextBoardSettings::MarkerShadow},
-    {&TTextBoard::WatermarkBackground, &TTextBoardSettings::WatermarkBackground},
-    {&TTextBoard::WatermarkShadow, &TTextBoardSettings::WatermarkShadow},
-    {&TTextBoard::Freehand2Blur, &TTextBoardSettings::Freehand2Blur},
-    {&TTextBoard::FreeHand2Shadow, &TTextBoardSettings::FreeHand2Shadow},
-};
-// The shadow text of each page 1..10.
-QString TTextBoardSettings::*const kShadowTexts[11] = {
-    nullptr,
-    &TTextBoardSettings::TextShadowValue,
-    &TTextBoardSettings::FreehandShadowValue,
-    &TTextBoardSettings::SlineShadowValue,
-    &TTextBoardSettings::RectShadowValue,
-    &TTextBoardSettings::Rect2ShadowValue,
-    &TTextBoardSettings::EllipseShadowValue,
-    &TTextBoardSettings::Ellipse2ShadowValue,
-    &TTextBoardSettings::MarkerShadowValue,
-    &TTextBoardSettings::WatermarkShadowValue,
-    &TTextBoardSettings::Freehand2ShadowValue,
-};
+#undef BOUND
+#undef MEMBER
+
+// The page's control of that kind, null when it has none.
+const TControl *PageControl(int page, TControl::TKind kind)
+{
+    if (page < 0 || page >= 13)
+        return nullptr;
+    for (const TControl &c : kPages[page].Controls)
+        if (c.Kind == kind)
+            return &c;
+    return nullptr;
+}
 
 struct TLoadingGuard {
     bool &Flag;
@@ -231,163 +255,49 @@ void TTextBoard::BuildPages()
     Pages->setFrameShape(QFrame::StyledPanel);
     box->addWidget(PageTab, 0, Qt::AlignLeft);
     box->addWidget(Pages, 1);
-    for (int i = 0; i < 13; ++i) {
-        Page[size_t(i)] = new QWidget(Pages);
-        Page[size_t(i)]->setObjectName(QStringLiteral("Page%1").arg(i));
-        Page[size_t(i)]->setProperty("Caption", QString::fromUtf8(kPageCaptions[i]));
-        Pages->addWidget(Page[size_t(i)]);
+    for (int n = 0; n < 13; ++n) {
+        QWidget *page = Page[size_t(n)] = new QWidget(Pages);
+        page->setObjectName(QStringLiteral("Page%1").arg(n));
+        page->setProperty("Caption", QString::fromUtf8(kPages[n].Caption));
+        Pages->addWidget(page);
+        TRow r{page};
+        for (const TControl &c : kPages[n].Controls) {
+            QLabel *label = c.Label ? r.Label(QString::fromUtf8(c.Label)) : nullptr;
+            if (c.LabelMember)
+                this->*c.LabelMember = label;
+            const QString name = QString::fromUtf8(c.Name), text = QString::fromUtf8(c.Text);
+            switch (c.Kind) {
+            case TControl::Color: Field<TColorPanel>(*this, c) = r.Color(name, text); break;
+            case TControl::Spin: Field<TMySpinEdit>(*this, c) = r.Spin(name, c.Min); break;
+            case TControl::Check: Field<QCheckBox>(*this, c) = r.Check(name, text); break;
+            case TControl::Opacity: {
+                TKorvexTrackBar *s = Field<TKorvexTrackBar>(*this, c) = r.Slider(name);
+                connect(s, &QSlider::valueChanged, this, [this, s] { TransparencySliderChange(s); });
+                break;
+            }
+            case TControl::Shadow: {
+                QCheckBox *b = Field<QCheckBox>(*this, c) = r.Check(name, text);
+                connect(b, &QCheckBox::clicked, this, [this, b] { ShadowBoxClick(b); });
+                QToolButton *dots = this->*c.Button = r.Dots(QString::fromUtf8(c.ButtonName));
+                connect(dots, &QToolButton::clicked, this, [this, n] { BntShadowSettingsClick(n); });
+                break;
+            }
+            }
+        }
     }
-    const QString colour = QStringLiteral("颜色："), width = QStringLiteral("宽度："), border = QStringLiteral("边框："),
-                  opacity = QStringLiteral("不透明度："), shadow = QStringLiteral("阴影"),
-                  round = QStringLiteral("圆角"), lineColour = QStringLiteral("线条颜色"),
-                  borderColour = QStringLiteral("边框颜色"), backColour = QStringLiteral("背景颜色");
-
-    TipText = new QLabel(QStringLiteral("此工具允许您将文本、线条、矩形、椭圆形、荧光区域以及水印添加到图像"), Page[0]);
-    TipText->setObjectName(QStringLiteral("TipText"));
-    TipText->setGeometry(8, 12, 800, 20);
-    TipText2 = new QLabel(QStringLiteral("“选择画布”模式中，允许选择部分画布并通过右键菜单执行复制、剪切、粘贴、删除操作。"),
-                          Page[11]);
-    TipText2->setObjectName(QStringLiteral("TipText2"));
-    TipText2->setGeometry(8, 12, 800, 20);
-
-    {
-        TRow r{Page[1]};
-        ChkTextBackground = r.Check(QStringLiteral("ChkTextBackground"), QStringLiteral("背景"));
-        TextBorderColor = r.Color(QStringLiteral("TextBorderColor"), borderColour);
-        TextBackgroundColor = r.Color(QStringLiteral("TextBackgroundColor"), backColour);
-        Label24 = r.Label(border);
-        TextWeight = r.Spin(QStringLiteral("TextWeight"), 0);
-        TextRoundCorner = r.Check(QStringLiteral("TextRoundCorner"), round);
-        Label27 = new QLabel(QStringLiteral("行距："), Page[1]);
-        TextSpace = new TMySpinEdit(Page[1]);
-        TextSpace->setObjectName(QStringLiteral("TextSpace"));
-        TextSpace->SetMinValue(0);
-        TextSpace->SetMaxValue(60);
-        TextSpace->resize(50, 22);
-        Label26 = new QLabel(opacity, Page[1]);
-        TextTrans = new TKorvexTrackBar(Page[1]);
-        TextTrans->setObjectName(QStringLiteral("TextTrans"));
-        TextTrans->setRange(0, 100);
-        TextTrans->resize(130, 24);
-        TextShadow = new QCheckBox(shadow, Page[1]);
-        TextShadow->setObjectName(QStringLiteral("TextShadow"));
-        BntTextShadowSettings = new QToolButton(Page[1]);
-        BntTextShadowSettings->setObjectName(QStringLiteral("BntTextShadowSettings"));
-        BntTextShadowSettings->setText(QStringLiteral("..."));
-        BntTextShadowSettings->setToolTip(QStringLiteral("阴影设置"));
-        BntTextShadowSettings->resize(24, 24);
-    }
-    {
-        TRow r{Page[2]};
-        r.Label(colour);
-        FreeHandColor = r.Color(QStringLiteral("FreeHandColor"), lineColour);
-        r.Label(width);
-        FreeHandWeight = r.Spin(QStringLiteral("FreeHandWeight"), 1);
-        r.Label(opacity);
-        FreeHandTrans = r.Slider(QStringLiteral("FreeHandTrans"));
-        FreeHandShadow = r.Check(QStringLiteral("FreeHandShadow"), shadow);
-        BntFreehandShadowSettings = r.Dots(QStringLiteral("BntFreehandShadowSettings"));
-    }
-    {
-        TRow r{Page[3]};
-        r.Label(colour);
-        SLineColor = r.Color(QStringLiteral("SLineColor"), lineColour);
-        r.Label(width);
-        SLineWeight = r.Spin(QStringLiteral("SLineWeight"), 1);
-        SLineArrow = r.Check(QStringLiteral("SLineArrow"), QStringLiteral("箭头"));
-        r.Label(opacity);
-        SLineTrans = r.Slider(QStringLiteral("SLineTrans"));
-        SLineShadow = r.Check(QStringLiteral("SLineShadow"), shadow);
-        BntSLineShadowSettings = r.Dots(QStringLiteral("BntSLineShadowSettings"));
-    }
-    {
-        TRow r{Page[4]};
-        r.Label(colour);
-        RectColor = r.Color(QStringLiteral("RectColor"), borderColour);
-        r.Label(border);
-        RectWeight = r.Spin(QStringLiteral("RectWeight"), 1);
-        RectRoundCorner = r.Check(QStringLiteral("RectRoundCorner"), round);
-        r.Label(opacity);
-        RectTrans = r.Slider(QStringLiteral("RectTrans"));
-        RectShadow = r.Check(QStringLiteral("RectShadow"), shadow);
-        BntRectShadowSettings = r.Dots(QStringLiteral("BntRectShadowSettings"));
-    }
-    {
-        TRow r{Page[5]};
-        r.Label(colour);
-        Rect2FColor = r.Color(QStringLiteral("Rect2FColor"), borderColour);
-        Rect2BColor = r.Color(QStringLiteral("Rect2BColor"), backColour);
-        r.Label(border);
-        Rect2Weight = r.Spin(QStringLiteral("Rect2Weight"), 0);
-        Rect2RoundCorner = r.Check(QStringLiteral("Rect2RoundCorner"), round);
-        r.Label(opacity);
-        Rect2Trans = r.Slider(QStringLiteral("Rect2Trans"));
-        Rect2Shadow = r.Check(QStringLiteral("Rect2Shadow"), shadow);
-        BntRect2ShadowSettings = r.Dots(QStringLiteral("BntRect2ShadowSettings"));
-    }
-    {
-        TRow r{Page[6]};
-        r.Label(colour);
-        EllipseColor = r.Color(QStringLiteral("EllipseColor"), borderColour);
-        r.Label(border);
-        EllipseWeight = r.Spin(QStringLiteral("EllipseWeight"), 1);
-        r.Label(opacity);
-        EllipseTrans = r.Slider(QStringLiteral("EllipseTrans"));
-        EllipseShadow = r.Check(QStringLiteral("EllipseShadow"), shadow);
-        BntEllipseShadowSettings = r.Dots(QStringLiteral("BntEllipseShadowSettings"));
-    }
-    {
-        TRow r{Page[7]};
-        r.Label(colour);
-        Ellipse2FColor = r.Color(QStringLiteral("Ellipse2FColor"), borderColour);
-        Ellipse2BColor = r.Color(QStringLiteral("Ellipse2BColor"), backColour);
-        r.Label(border);
-        Ellipse2Weight = r.Spin(QStringLiteral("Ellipse2Weight"), 0);
-        r.Label(opacity);
-        Ellipse2Trans = r.Slider(QStringLiteral("Ellipse2Trans"));
-        Ellipse2Shadow = r.Check(QStringLiteral("Ellipse2Shadow"), shadow);
-        BntEllipse2ShadowSettings = r.Dots(QStringLiteral("BntEllipse2ShadowSettings"));
-    }
-    {
-        TRow r{Page[8]};
-        r.Label(colour);
-        MarkerColor = r.Color(QStringLiteral("MarkerColor"), QStringLiteral("荧光颜色"));
-        r.Label(opacity);
-        MarkerTrans = r.Slider(QStringLiteral("MarkerTrans"));
-        MarkerBlur = r.Check(QStringLiteral("MarkerBlur"), QStringLiteral("模糊"));
-        MarkerShadow = r.Check(QStringLiteral("MarkerShadow"), shadow);
-        BntMarkerShadowSettings = r.Dots(QStringLiteral("BntMarkerShadowSettings"));
-    }
-    {
-        TRow r{Page[9]};
-        WatermarkBackground = r.Check(QStringLiteral("WatermarkBackground"), QStringLiteral("背景"));
-        r.Label(opacity);
-        WatermarkTrans = r.Slider(QStringLiteral("WatermarkTrans"));
-        WatermarkShadow = r.Check(QStringLiteral("WatermarkShadow"), shadow);
-        BntWatermarkShadowSettings = r.Dots(QStringLiteral("BntWatermarkShadowSettings"));
-    }
-    {
-        TRow r{Page[10]};
-        r.Label(colour);
-        FreeHand2Color = r.Color(QStringLiteral("FreeHand2Color"), lineColour);
-        r.Label(QStringLiteral(" 宽度："));
-        FreeHand2Weight = r.Spin(QStringLiteral("FreeHand2Weight"), 1);
-        r.Label(opacity);
-        FreeHand2Trans = r.Slider(QStringLiteral("FreeHand2Trans"));
-        Freehand2Blur = r.Check(QStringLiteral("Freehand2Blur"), QStringLiteral("模糊"));
-        FreeHand2Shadow = r.Check(QStringLiteral("FreeHand2Shadow"), shadow);
-        BntFreehand2ShadowSettings = r.Dots(QStringLiteral("BntFreehand2ShadowSettings"));
-    }
-    {
-        TRow r{Page[12]};
-        r.Label(colour);
-        FillWithColor = r.Color(QStringLiteral("FillWithColor"), QStringLiteral("用指定颜色填充选择区域"));
-        SpeedButton10 = new QToolButton(Page[12]);
-        SpeedButton10->setObjectName(QStringLiteral("SpeedButton10"));
-        SpeedButton10->setText(QStringLiteral("⌖"));
-        SpeedButton10->setToolTip(QStringLiteral("选取屏幕颜色"));
-        SpeedButton10->setGeometry(r.X, 8, 24, 24);
-    }
+    auto tip = [](QWidget *page, const char *name, const char *text) {
+        auto *l = new QLabel(QString::fromUtf8(text), page);
+        l->setObjectName(QString::fromUtf8(name));
+        l->setGeometry(8, 12, 800, 20);
+        return l;
+    };
+    TipText = tip(Page[0], "TipText", "此工具允许您将文本、线条、矩形、椭圆形、荧光区域以及水印添加到图像");
+    TipText2 = tip(Page[11], "TipText2", "“选择画布”模式中，允许选择部分画布并通过右键菜单执行复制、剪切、粘贴、删除操作。");
+    SpeedButton10 = new QToolButton(Page[12]);
+    SpeedButton10->setObjectName(QStringLiteral("SpeedButton10"));
+    SpeedButton10->setText(QStringLiteral("⌖"));
+    SpeedButton10->setToolTip(QStringLiteral("选取屏幕颜色"));
+    SpeedButton10->setGeometry(FillWithColor->x() + 36, 8, 24, 24); // next in the fill page's row
 
     // Handlers.
     for (TColorPanel *p : {FreeHandColor, SLineColor, RectColor, Rect2FColor, EllipseColor, Ellipse2FColor, FreeHand2Color})
@@ -401,25 +311,6 @@ void TTextBoard::BuildPages()
                            FreeHand2Weight})
         s->OnChange = [this, s] { PenWidthChange(s); };
     TextSpace->OnChange = [this] { TextSpaceChange(); };
-    for (int page = 1; page <= 10; ++page) {
-        TKorvexTrackBar *s = TransSlider(page);
-        connect(s, &QSlider::valueChanged, this, [this, s] { TransparencySliderChange(s); });
-        QCheckBox *b = ShadowBox(page);
-        connect(b, &QCheckBox::clicked, this, [this, b] { ShadowBoxClick(b); });
-    }
-    QToolButton *dots[11] = {nullptr,
-                             BntTextShadowSettings,
-                             BntFreehandShadowSettings,
-                             BntSLineShadowSettings,
-                             BntRectShadowSettings,
-                             BntRect2ShadowSettings,
-                             BntEllipseShadowSettings,
-                             BntEllipse2ShadowSettings,
-                             BntMarkerShadowSettings,
-                             BntWatermarkShadowSettings,
-                             BntFreehand2ShadowSettings};
-    for (int page = 1; page <= 10; ++page)
-        connect(dots[page], &QToolButton::clicked, this, [this, page] { BntShadowSettingsClick(page); });
     connect(SLineArrow, &QCheckBox::clicked, this, [this] { SLineArrowClick(); });
     for (QCheckBox *b : {TextRoundCorner, RectRoundCorner, Rect2RoundCorner})
         connect(b, &QCheckBox::clicked, this, [this, b] { RectRoundCornerClick(b); });
@@ -431,16 +322,14 @@ void TTextBoard::BuildPages()
 
 TKorvexTrackBar *TTextBoard::TransSlider(int page) const
 {
-    TKorvexTrackBar *const s[11] = {nullptr,     TextTrans,   FreeHandTrans, SLineTrans,     RectTrans,     Rect2Trans,
-                                    EllipseTrans, Ellipse2Trans, MarkerTrans,   WatermarkTrans, FreeHand2Trans};
-    return page >= 1 && page <= 10 ? s[page] : nullptr;
+    const TControl *c = PageControl(page, TControl::Opacity);
+    return c ? Field<TKorvexTrackBar>(*this, *c) : nullptr;
 }
 
 QCheckBox *TTextBoard::ShadowBox(int page) const
 {
-    QCheckBox *const s[11] = {nullptr,       TextShadow,     FreeHandShadow, SLineShadow,     RectShadow,     Rect2Shadow,
-                              EllipseShadow, Ellipse2Shadow, MarkerShadow,   WatermarkShadow, FreeHand2Shadow};
-    return page >= 1 && page <= 10 ? s[page] : nullptr;
+    const TControl *c = PageControl(page, TControl::Shadow);
+    return c ? Field<QCheckBox>(*this, *c) : nullptr;
 }
 
 // ---- Settings --------------------------------------------------------------------------
@@ -455,18 +344,23 @@ void TTextBoard::LoadSettings()
         TTextBoardSettings defaults;
         if (!s)
             s = &defaults;
-        for (const auto &b : kColors)
-            (this->*b.Control)->SetColor(s->*b.Property);
-        for (const auto &b : kSpins)
-            (this->*b.Control)->SetValue(s->*b.Property);
-        for (const auto &b : kSliders) {
-            (this->*b.Control)->setValue(s->*b.Property);
-            (this->*b.Control)->setToolTip(QString::number((this->*b.Control)->value()));
+        for (size_t n = 0; n < 13; ++n) {
+            for (const TControl &c : kPages[n].Controls)
+                switch (c.Kind) {
+                case TControl::Color: Field<TColorPanel>(*this, c)->SetColor(s->*c.Number); break;
+                case TControl::Spin: Field<TMySpinEdit>(*this, c)->SetValue(s->*c.Number); break;
+                case TControl::Opacity: {
+                    TKorvexTrackBar *slider = Field<TKorvexTrackBar>(*this, c);
+                    slider->setValue(s->*c.Number);
+                    slider->setToolTip(QString::number(slider->value()));
+                    break;
+                }
+                case TControl::Check:
+                case TControl::Shadow: Field<QCheckBox>(*this, c)->setChecked(s->*c.Flag); break;
+                }
+            if (kPages[n].ShadowText)
+                Shadows[n] = StrToShadowParams(s->*kPages[n].ShadowText);
         }
-        for (const auto &b : kChecks)
-            (this->*b.Control)->setChecked(s->*b.Property);
-        for (int page = 1; page <= 10; ++page)
-            Shadows[size_t(page)] = StrToShadowParams(s->*kShadowTexts[page]);
         if (TextOptions) {
             TextOptions->SelectFace(s->TextFontName);
             TextOptions->SetFontSizeValue(s->Text2Size);
@@ -492,16 +386,18 @@ void TTextBoard::StoreSettings()
         TTextBoardSettings *s = BoardSettings();
         if (!s)
             return;
-        for (const auto &b : kColors)
-            s->*b.Property = (this->*b.Control)->Color();
-        for (const auto &b : kSpins)
-            s->*b.Property = (this->*b.Control)->Value();
-        for (const auto &b : kSliders)
-            s->*b.Property = (this->*b.Control)->value();
-        for (const auto &b : kChecks)
-            s->*b.Property = (this->*b.Control)->isChecked();
-        for (int page = 1; page <= 10; ++page)
-            s->*kShadowTexts[page] = ShadowParamsToStr(Shadows[size_t(page)]);
+        for (size_t n = 0; n < 13; ++n) {
+            for (const TControl &c : kPages[n].Controls)
+                switch (c.Kind) {
+                case TControl::Color: s->*c.Number = Field<TColorPanel>(*this, c)->Color(); break;
+                case TControl::Spin: s->*c.Number = Field<TMySpinEdit>(*this, c)->Value(); break;
+                case TControl::Opacity: s->*c.Number = Field<TKorvexTrackBar>(*this, c)->value(); break;
+                case TControl::Check:
+                case TControl::Shadow: s->*c.Flag = Field<QCheckBox>(*this, c)->isChecked(); break;
+                }
+            if (kPages[n].ShadowText)
+                s->*kPages[n].ShadowText = ShadowParamsToStr(Shadows[n]);
+        }
         if (TextOptions) {
             // The face the name box stands for; one that is not installed stays as stored.
             if (TextOptions->FontName->currentIndex() >= 0)
@@ -532,18 +428,37 @@ void TTextBoard::ApplyToolSettings()
     try {
         TVectLayer &L = PicV->Layer();
         const int T = kPxVTemplate;
-        auto alpha = [&](TKorvexTrackBar *s) { L.SetObjectAlpha(T, BoardAlphaOfPosition(s->value())); };
+        auto pen = [&](TColorPanel *colour, TMySpinEdit *width) {
+            L.SetObjectPenColor(T, colour->Color());
+            L.SetObjectPenWidth(T, width->Value());
+        };
+        auto solid = [&](TColorPanel *colour, TMySpinEdit *width) {
+            pen(colour, width);
+            L.SetObjectPenStyle(T, 0);
+        };
+        auto fill = [&](TColorPanel *colour) {
+            L.SetObjectBrushColor(T, colour->Color());
+            L.SetObjectBrushStyle(T, 0);
+        };
+        auto outline = [&](TColorPanel *colour, TMySpinEdit *width) {
+            solid(colour, width);
+            L.SetObjectBrushStyle(T, 1);
+        };
+        // A filled shape has no border at width 0.
+        auto filled = [&](TColorPanel *colour, TMySpinEdit *width, TColorPanel *brush) {
+            pen(colour, width);
+            L.SetObjectPenStyle(T, width->Value() != 0 ? 0 : 5);
+            fill(brush);
+        };
         auto round = [&](QCheckBox *b) { L.SetObjectStyleText(T, b->isChecked() ? "Round" : ""); };
+        auto ends = [&](QCheckBox *b) { L.SetObjectLineEnds(T, b->isChecked() ? 2 : 0); };
         switch (CurrentTool) {
         case btText: {
-            L.SetObjectHighlightLayer(T, false);
             L.SetObjectTextBorderColor(T, TextBorderColor->Color());
             L.SetObjectBrushColor(T, TextBackgroundColor->Color());
             L.SetObjectBrushStyle(T, ChkTextBackground->isChecked() ? 0 : 1);
             L.SetObjectPenWidth(T, TextWeight->Value());
             L.SetObjectTextBorderStyle(T, TextWeight->Value() != 0 ? 0 : 5);
-            alpha(TextTrans);
-            ApplyShadow(1, TextShadow);
             round(TextRoundCorner);
             TLogFont f;
             f.SetFaceName(TextOptions->FaceName().toStdString());
@@ -559,87 +474,29 @@ void TTextBoard::ApplyToolSettings()
             L.SetObjectLineSpacing(T, TextSpace->Value());
             break;
         }
-        case btLine:
-            L.SetObjectHighlightLayer(T, false);
-            L.SetObjectPenColor(T, SLineColor->Color());
-            L.SetObjectPenWidth(T, SLineWeight->Value());
-            L.SetObjectBrushStyle(T, 0);
-            L.SetObjectBrushColor(T, SLineColor->Color());
-            alpha(SLineTrans);
-            ApplyShadow(3, SLineShadow);
-            L.SetObjectLineEnds(T, SLineArrow->isChecked() ? 2 : 0);
-            break;
-        case btPolyline:
-            L.SetObjectHighlightLayer(T, false);
-            L.SetObjectPenColor(T, FreeHandColor->Color());
-            L.SetObjectPenWidth(T, FreeHandWeight->Value());
-            L.SetObjectPenStyle(T, 0);
-            alpha(FreeHandTrans);
-            ApplyShadow(2, FreeHandShadow);
-            break;
-        case btRectangle1:
-            L.SetObjectHighlightLayer(T, false);
-            L.SetObjectPenColor(T, RectColor->Color());
-            L.SetObjectPenWidth(T, RectWeight->Value());
-            L.SetObjectPenStyle(T, 0);
-            L.SetObjectBrushStyle(T, 1);
-            alpha(RectTrans);
-            ApplyShadow(4, RectShadow);
-            round(RectRoundCorner);
-            break;
-        case btRectangle2:
-            L.SetObjectHighlightLayer(T, false);
-            L.SetObjectPenColor(T, Rect2FColor->Color());
-            L.SetObjectPenWidth(T, Rect2Weight->Value());
-            L.SetObjectPenStyle(T, Rect2Weight->Value() != 0 ? 0 : 5);
-            L.SetObjectBrushColor(T, Rect2BColor->Color());
-            L.SetObjectBrushStyle(T, 0);
-            alpha(Rect2Trans);
-            ApplyShadow(5, Rect2Shadow);
-            round(Rect2RoundCorner);
-            break;
-        case btEllipse1:
-            L.SetObjectHighlightLayer(T, false);
-            L.SetObjectPenColor(T, EllipseColor->Color());
-            L.SetObjectPenWidth(T, EllipseWeight->Value());
-            L.SetObjectPenStyle(T, 0);
-            L.SetObjectBrushStyle(T, 1);
-            alpha(EllipseTrans);
-            ApplyShadow(6, EllipseShadow);
-            break;
-        case btEllipse2:
-            L.SetObjectHighlightLayer(T, false);
-            L.SetObjectPenColor(T, Ellipse2FColor->Color());
-            L.SetObjectPenWidth(T, Ellipse2Weight->Value());
-            L.SetObjectPenStyle(T, Ellipse2Weight->Value() != 0 ? 0 : 5);
-            L.SetObjectBrushColor(T, Ellipse2BColor->Color());
-            L.SetObjectBrushStyle(T, 0);
-            alpha(Ellipse2Trans);
-            ApplyShadow(7, Ellipse2Shadow);
-            break;
-        case btLMarker:
-            L.SetObjectHighlightLayer(T, true);
-            L.SetObjectPenColor(T, FreeHand2Color->Color());
-            L.SetObjectPenWidth(T, FreeHand2Weight->Value());
-            L.SetObjectPenStyle(T, 0);
-            alpha(FreeHand2Trans);
-            ApplyShadow(10, FreeHand2Shadow);
-            L.SetObjectLineEnds(T, Freehand2Blur->isChecked() ? 2 : 0);
-            break;
+        case btLine: pen(SLineColor, SLineWeight); fill(SLineColor); ends(SLineArrow); break;
+        case btPolyline: solid(FreeHandColor, FreeHandWeight); break;
+        case btRectangle1: outline(RectColor, RectWeight); round(RectRoundCorner); break;
+        case btRectangle2: filled(Rect2FColor, Rect2Weight, Rect2BColor); round(Rect2RoundCorner); break;
+        case btEllipse1: outline(EllipseColor, EllipseWeight); break;
+        case btEllipse2: filled(Ellipse2FColor, Ellipse2Weight, Ellipse2BColor); break;
+        case btLMarker: solid(FreeHand2Color, FreeHand2Weight); ends(Freehand2Blur); break;
         case btMarker:
-            L.SetObjectHighlightLayer(T, true);
-            L.SetObjectBrushColor(T, MarkerColor->Color());
-            L.SetObjectBrushStyle(T, 0);
-            ApplyShadow(8, MarkerShadow);
+            // A red pen of width 3 under the highlight.
+            fill(MarkerColor);
             L.SetObjectPenWidth(T, 3);
             L.SetObjectPenColor(T, 0x0000FF);
             L.SetObjectPenStyle(T, 0);
-            alpha(MarkerTrans);
-            L.SetObjectLineEnds(T, MarkerBlur->isChecked() ? 2 : 0);
+            ends(MarkerBlur);
             break;
         default:
-            break;
+            return;
         }
+        // Every drawing tool's page has its opacity and its shadow.
+        const int page = BoardToolInfo(CurrentTool).Page;
+        L.SetObjectHighlightLayer(T, CurrentTool == btLMarker || CurrentTool == btMarker);
+        L.SetObjectAlpha(T, BoardAlphaOfPosition(TransSlider(page)->value()));
+        ApplyShadow(page, ShadowBox(page));
     } catch (...) {
     }
 }
@@ -811,6 +668,25 @@ void TTextBoard::ObjectChanged()
     ObjectsChanged = true;
 }
 
+void TTextBoard::ChangeObjectAndTemplate(const std::function<void(int object)> &set,
+                                         const std::function<bool(int object)> &onObject, bool step)
+{
+    if (LoadingPage)
+        return;
+    try {
+        PicV->EndTextEdit();
+        const int i = ChangeTarget();
+        if (i >= 0 && (!onObject || onObject(i))) {
+            if (step)
+                PushUndo(false);
+            set(i);
+            ObjectChanged();
+        }
+        set(kPxVTemplate);
+    } catch (...) {
+    }
+}
+
 bool TTextBoard::RunColorDialog(TColorPanel *panel)
 {
     QColor c = ColorOfRef(panel->Color());
@@ -822,70 +698,54 @@ bool TTextBoard::RunColorDialog(TColorPanel *panel)
     return ok;
 }
 
+namespace {
+// The colour dialog for a page's colour, then the colour where the object's differs.
+void ChangeColour(TTextBoard &board, TColorPanel *panel, const std::function<int(int object)> &get,
+                  const std::function<void(int object, int colour)> &set)
+{
+    bool picked = false;
+    try {
+        picked = board.RunColorDialog(panel);
+    } catch (...) {
+    }
+    if (!picked)
+        return;
+    const int c = panel->Color();
+    board.ChangeObjectAndTemplate([&](int i) { set(i, c); }, [&](int i) { return get(i) != c; });
+}
+} // namespace
+
 void TTextBoard::PenColorClick(TColorPanel *panel)
 {
-    try {
-        if (!RunColorDialog(panel))
-            return;
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int c = panel->Color();
-        const int i = ChangeTarget();
-        if (i >= 0 && L.GetObjectPenColor(i) != c) {
-            PushUndo(false);
+    TVectLayer &L = PicV->Layer();
+    ChangeColour(
+        *this, panel, [&](int i) { return L.GetObjectPenColor(i); },
+        [&](int i, int c) {
             L.SetObjectPenColor(i, c);
             if (panel == SLineColor)
                 L.SetObjectBrushColor(i, c);
-            ObjectChanged();
-        }
-        L.SetObjectPenColor(kPxVTemplate, c);
-        if (panel == SLineColor)
-            L.SetObjectBrushColor(kPxVTemplate, c);
-    } catch (...) {
-    }
+        });
 }
 
 void TTextBoard::BrushColorClick(TColorPanel *panel)
 {
-    try {
-        if (!RunColorDialog(panel))
-            return;
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int c = panel->Color();
-        const int i = ChangeTarget();
-        if (i >= 0 && L.GetObjectBrushColor(i) != c) {
-            PushUndo(false);
+    TVectLayer &L = PicV->Layer();
+    ChangeColour(
+        *this, panel, [&](int i) { return L.GetObjectBrushColor(i); },
+        [&](int i, int c) {
             L.SetObjectBrushColor(i, c);
-            if (panel == TextBackgroundColor)
-                L.SetObjectBrushStyle(i, ChkTextBackground->isChecked() ? 0 : 1);
-            else
-                L.SetObjectBrushStyle(i, 0);
-            ObjectChanged();
-        }
-        L.SetObjectBrushColor(kPxVTemplate, c);
-        L.SetObjectBrushStyle(kPxVTemplate, 0);
-    } catch (...) {
-    }
+            // A text keeps its background switch; everything else, the template too, is filled.
+            const bool clear = i != kPxVTemplate && panel == TextBackgroundColor && !ChkTextBackground->isChecked();
+            L.SetObjectBrushStyle(i, clear ? 1 : 0);
+        });
 }
 
 void TTextBoard::TextBorderColorClick()
 {
-    try {
-        if (!RunColorDialog(TextBorderColor))
-            return;
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int c = TextBorderColor->Color();
-        const int i = ChangeTarget();
-        if (i >= 0 && L.GetObjectTextBorderColor(i) != c) {
-            PushUndo(false);
-            L.SetObjectTextBorderColor(i, c);
-            ObjectChanged();
-        }
-        L.SetObjectTextBorderColor(kPxVTemplate, c);
-    } catch (...) {
-    }
+    TVectLayer &L = PicV->Layer();
+    ChangeColour(
+        *this, TextBorderColor, [&](int i) { return L.GetObjectTextBorderColor(i); },
+        [&](int i, int c) { L.SetObjectTextBorderColor(i, c); });
 }
 
 void TTextBoard::FillWithColorClick()
@@ -910,28 +770,15 @@ void TTextBoard::SpeedButton10Click()
 
 void TTextBoard::PenWidthChange(TMySpinEdit *edit)
 {
-    if (LoadingPage)
-        return;
-    try {
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int w = edit->Value();
-        auto apply = [&](int i) {
-            L.SetObjectPenWidth(i, w);
-            if (edit == Rect2Weight || edit == Ellipse2Weight)
-                L.SetObjectPenStyle(i, w != 0 ? 0 : 5);
-            if (edit == TextWeight)
-                L.SetObjectTextBorderStyle(i, w != 0 ? 0 : 5);
-        };
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            PushUndo(false);
-            apply(i);
-            ObjectChanged();
-        }
-        apply(kPxVTemplate);
-    } catch (...) {
-    }
+    TVectLayer &L = PicV->Layer();
+    const int w = edit->Value();
+    ChangeObjectAndTemplate([&](int i) {
+        L.SetObjectPenWidth(i, w);
+        if (edit == Rect2Weight || edit == Ellipse2Weight)
+            L.SetObjectPenStyle(i, w != 0 ? 0 : 5);
+        if (edit == TextWeight)
+            L.SetObjectTextBorderStyle(i, w != 0 ? 0 : 5);
+    });
 }
 
 void TTextBoard::TransparencySliderChange(TKorvexTrackBar *slider)
@@ -939,55 +786,38 @@ void TTextBoard::TransparencySliderChange(TKorvexTrackBar *slider)
     slider->setToolTip(QString::number(slider->value()));
     if (LoadingPage)
         return;
-    try {
-        if (slider->isVisible() && slider->underMouse())
-            QToolTip::showText(QCursor::pos(), slider->toolTip(), slider);
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int a = BoardAlphaOfPosition(slider->value());
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            L.SetObjectAlpha(i, a);
-            ObjectChanged();
-        }
-        L.SetObjectAlpha(kPxVTemplate, a);
-    } catch (...) {
-    }
+    if (slider->isVisible() && slider->underMouse())
+        QToolTip::showText(QCursor::pos(), slider->toolTip(), slider);
+    TVectLayer &L = PicV->Layer();
+    const int a = BoardAlphaOfPosition(slider->value());
+    // Live while the slider moves: no undo steps.
+    ChangeObjectAndTemplate([&](int i) { L.SetObjectAlpha(i, a); }, {}, false);
 }
 
 void TTextBoard::ShadowBoxClick(QCheckBox *box)
 {
-    if (LoadingPage)
-        return;
-    try {
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            PushUndo(false);
-            if (TPxVSoftShadow *sh = L.GetObjectSoftShadow(i))
-                sh->Enabled = box->isChecked();
-            ObjectChanged();
+    TVectLayer &L = PicV->Layer();
+    ChangeObjectAndTemplate([&](int i) {
+        TPxVSoftShadow *sh = L.GetObjectSoftShadow(i);
+        if (!sh)
+            return;
+        // The next shape's shadow starts at 2, 2 with radius 3; the pencils keep theirs.
+        if (i == kPxVTemplate && !BntPolyline->isChecked() && !BntLMarker->isChecked()) {
+            sh->OffsetX = 2;
+            sh->OffsetY = 2;
+            sh->Radius = 3.0;
         }
-        if (TPxVSoftShadow *sh = L.GetObjectSoftShadow(kPxVTemplate)) {
-            if (!BntPolyline->isChecked() && !BntLMarker->isChecked()) {
-                sh->OffsetX = 2;
-                sh->OffsetY = 2;
-                sh->Radius = 3.0;
-            }
-            sh->Enabled = box->isChecked();
-        }
-    } catch (...) {
-    }
+        sh->Enabled = box->isChecked();
+    });
 }
 
 void TTextBoard::BntShadowSettingsClick(int page)
 {
+    if (page < 1 || page > 10)
+        return;
+    TShadowParams p = Shadows[size_t(page)];
+    bool accepted = false;
     try {
-        if (page < 1 || page > 10)
-            return;
-        TShadowParams p = Shadows[size_t(page)];
-        bool accepted = false;
         BeginChildDialog();
         if (ShadowDialogHook) {
             accepted = ShadowDialogHook(this, p);
@@ -1002,125 +832,69 @@ void TTextBoard::BntShadowSettingsClick(int page)
         EndChildDialog();
         if (PicV->isVisible())
             PicV->setFocus();
-        if (!accepted)
-            return;
-        PicV->EndTextEdit();
-        Shadows[size_t(page)] = p;
-        TVectLayer &L = PicV->Layer();
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            TPxVSoftShadow *sh = L.GetObjectSoftShadow(i);
-            const TPxVSoftShadow want = ShadowOf(p, sh ? sh->Enabled : false);
-            if (sh && *sh != want) {
-                PushUndo(false);
-                *L.GetObjectSoftShadow(i) = want;
-                ObjectChanged();
-            }
-        }
-        if (TPxVSoftShadow *sh = L.GetObjectSoftShadow(kPxVTemplate))
-            *sh = ShadowOf(p, sh->Enabled);
     } catch (...) {
+        return;
     }
+    if (!accepted)
+        return;
+    Shadows[size_t(page)] = p;
+    TVectLayer &L = PicV->Layer();
+    // The shadow's switch stays as it is on the object and the template.
+    ChangeObjectAndTemplate(
+        [&](int i) {
+            if (TPxVSoftShadow *sh = L.GetObjectSoftShadow(i))
+                *sh = ShadowOf(p, sh->Enabled);
+        },
+        [&](int i) {
+            const TPxVSoftShadow *sh = L.GetObjectSoftShadow(i);
+            return sh && *sh != ShadowOf(p, sh->Enabled);
+        });
 }
 
 void TTextBoard::SLineArrowClick()
 {
-    if (LoadingPage)
-        return;
-    try {
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int ends = SLineArrow->isChecked() ? 2 : 0;
-        const int i = ChangeTarget();
-        if (i >= 0 && SelectedObjectPage() == 3) {
-            PushUndo(false);
-            L.SetObjectLineEnds(i, ends);
-            ObjectChanged();
-        }
-        L.SetObjectLineEnds(kPxVTemplate, ends);
-    } catch (...) {
-    }
+    TVectLayer &L = PicV->Layer();
+    const int ends = SLineArrow->isChecked() ? 2 : 0;
+    ChangeObjectAndTemplate([&](int i) { L.SetObjectLineEnds(i, ends); }, [&](int) { return SelectedObjectPage() == 3; });
 }
 
 void TTextBoard::RectRoundCornerClick(QCheckBox *box)
 {
-    if (LoadingPage)
-        return;
-    try {
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const std::string style = box->isChecked() ? "Round" : "";
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            PushUndo(false);
-            L.SetObjectStyleText(i, style);
-            ObjectChanged();
-        }
-        L.SetObjectStyleText(kPxVTemplate, style);
-    } catch (...) {
-    }
+    TVectLayer &L = PicV->Layer();
+    const std::string style = box->isChecked() ? "Round" : "";
+    ChangeObjectAndTemplate([&](int i) { L.SetObjectStyleText(i, style); });
 }
 
 void TTextBoard::MarkerBlurClick(QCheckBox *box)
 {
-    if (LoadingPage)
-        return;
-    try {
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int ends = box->isChecked() ? 2 : 0;
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            PushUndo(false);
-            L.SetObjectLineEnds(i, ends);
-            ObjectChanged();
-        }
-        L.SetObjectLineEnds(kPxVTemplate, ends);
-    } catch (...) {
-    }
+    TVectLayer &L = PicV->Layer();
+    const int ends = box->isChecked() ? 2 : 0;
+    ChangeObjectAndTemplate([&](int i) { L.SetObjectLineEnds(i, ends); });
 }
 
 void TTextBoard::TextSpaceChange()
 {
-    if (LoadingPage)
-        return;
-    try {
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            PushUndo(false);
-            L.SetObjectLineSpacing(i, TextSpace->Value());
-            ObjectChanged();
-        }
-        L.SetObjectLineSpacing(kPxVTemplate, TextSpace->Value());
-    } catch (...) {
-    }
+    TVectLayer &L = PicV->Layer();
+    const int spacing = TextSpace->Value();
+    ChangeObjectAndTemplate([&](int i) { L.SetObjectLineSpacing(i, spacing); });
 }
 
 void TTextBoard::ChkTextBackgroundClick()
 {
     if (LoadingPage)
         return;
-    try {
-        PicV->EndTextEdit();
-        TVectLayer &L = PicV->Layer();
-        const bool on = ChkTextBackground->isChecked();
-        const int i = ChangeTarget();
-        if (i >= 0) {
-            PushUndo(false);
-            L.SetObjectBrushStyle(i, on ? 0 : 1);
-            const int w = L.GetObjectPenWidth(i);
-            if (SelectedObjectPage() == 1 && w > 0) {
-                L.SetObjectWidth(i, BoardTextBackgroundSize(L.GetObjectWidth(i), w, on));
-                L.SetObjectHeight(i, BoardTextBackgroundSize(L.GetObjectHeight(i), w, on));
-            }
-            ObjectChanged();
+    TVectLayer &L = PicV->Layer();
+    const bool on = ChkTextBackground->isChecked();
+    ChangeObjectAndTemplate([&](int i) {
+        L.SetObjectBrushStyle(i, on ? 0 : 1);
+        // A text grows or shrinks by its border around the background.
+        const int w = L.GetObjectPenWidth(i);
+        if (i != kPxVTemplate && SelectedObjectPage() == 1 && w > 0) {
+            L.SetObjectWidth(i, BoardTextBackgroundSize(L.GetObjectWidth(i), w, on));
+            L.SetObjectHeight(i, BoardTextBackgroundSize(L.GetObjectHeight(i), w, on));
         }
-        L.SetObjectBrushStyle(kPxVTemplate, on ? 0 : 1);
-        LayoutTextPage();
-    } catch (...) {
-    }
+    });
+    LayoutTextPage();
 }
 
 void TTextBoard::WatermarkBackgroundClick()

@@ -255,6 +255,11 @@ public:
     TKorvexTrackBar *TransSlider(int page) const;
     QCheckBox *ShadowBox(int page) const;
 
+    // A page control's value, which `set` writes into the object of an index: into the one
+    // selected object of a page (where `onObject` agrees, after an undo step when `step`),
+    // then into the next object's template. Nothing while a page loads.
+    void ChangeObjectAndTemplate(const std::function<void(int object)> &set,
+                                 const std::function<bool(int object)> &onObject = {}, bool step = true);
     // Runs the colour dialog with ChildDialogUp set; true with the chosen colour.
     bool RunColorDialog(TColorPanel *panel);
     // The shadow dialog (tests answer it): true with the record when accepted.
