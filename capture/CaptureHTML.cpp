@@ -162,14 +162,7 @@ TCaptureHTML::TCaptureHTML(TMainPanel &panel)
 
 void TCaptureHTML::BuildObjects()
 {
-    x11::TWindowTree tree;
-    std::vector<x11::TMonitorInfo> mons;
-    try {
-        if (tree.Build())
-            mons = x11::GetMonitors();
-    } catch (...) {
-    }
-    BuildObjects(tree, mons);
+    WithWindowTree([this](const auto &tree, const auto &mons) { BuildObjects(tree, mons); });
 }
 
 void TCaptureHTML::BuildObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors)

@@ -91,7 +91,7 @@ TCaptureWindows::TCaptureWindows(TMainPanel &panel) : TOverlayBase(panel, TOverl
     SetTipsLayout(WindowTips());
 }
 
-void TCaptureWindows::BuildObjects()
+void WithWindowTree(const std::function<void(const x11::TWindowTree &, const std::vector<x11::TMonitorInfo> &)> &use)
 {
     x11::TWindowTree tree;
     std::vector<x11::TMonitorInfo> mons;
@@ -100,7 +100,12 @@ void TCaptureWindows::BuildObjects()
             mons = x11::GetMonitors();
     } catch (...) {
     }
-    BuildObjects(tree, mons);
+    use(tree, mons);
+}
+
+void TCaptureWindows::BuildObjects()
+{
+    WithWindowTree([this](const auto &tree, const auto &mons) { BuildObjects(tree, mons); });
 }
 
 void BuildWindowObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors,

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <functional>
 #include <vector>
 
 // The memo of a window set: its windows in order, at most the memo's 50 slots; the
@@ -34,6 +35,10 @@ bool ComposeWindowSet(TPxBitmap &picture, const std::vector<const TMyWinObject *
 // inside no monitor has no window.
 void BuildWindowObjects(const x11::TWindowTree &tree, const std::vector<x11::TMonitorInfo> &monitors,
                         const x11::TRect &desktop, TWindowGrid &grid, std::vector<TMyWinObject> &objects);
+
+// Reads the window tree and the monitors as they are now and hands both to `use`; where
+// the X server cannot give them, an unread tree and no monitors (the desktop alone).
+void WithWindowTree(const std::function<void(const x11::TWindowTree &, const std::vector<x11::TMonitorInfo> &)> &use);
 
 class TCaptureWindows : public TOverlayBase {
 public:
