@@ -235,14 +235,8 @@ BENCHMARK(BM_WindowOverlayFromDriver)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    // Whole-process sides for window_overlay_compare.sh: `--hold-windows` makes the 60
-    // windows of another client and keeps them until its standard input closes;
-    // `--tree-once` takes one window-tree snapshot, as `xwininfo -root -tree` reads it.
-    if (argc == 2 && std::string(argv[1]) == "--tree-once") {
-        x11::TWindowTree tree;
-        tree.Build();
-        return 0;
-    }
+    // For window_overlay_compare.sh: `--hold-windows` makes the 60 windows of another client
+    // and keeps them until its standard input closes.
     if (argc == 2 && std::string(argv[1]) == "--hold-windows") {
         TManyWindows w;
         if (!w.Ok())
