@@ -1,6 +1,8 @@
 // Trial saves of the save-options dialog (encode into memory and read back) on a
 // 1920 x 1080 screenshot-like picture. `--make-input FILE` writes the picture as PPM for
-// the comparison script; `--trial FORMAT FILE` runs one trial on it and exits.
+// the comparison script; `--trial FORMAT FILE` runs one trial on it and exits (the PPM read
+// as the file-level programs read it, mapped, the red/blue swap in the copy).
+#include "FileMode.h"
 #include "formats/GifLzw.h"
 #include "formats/LzwHooks.h"
 #include "formats/PicIO.h"
@@ -92,28 +94,6 @@ BENCHMARK_CAPTURE(BM_Trial, png_level9, "png")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Trial, tiff_lzw, "tiff")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Trial, gif_256, "gif")->Unit(benchmark::kMillisecond);
 
-bool ReadPPM(const char *path, TPxBitmap &b)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    f >> magic >> w >> h >> max;
-    f.get();
-    if (magic != "P6" || max != 255 || !b.Allocate(w, h, px24bit))
-        return false;
-    std::string row(size_t(w) * 3, '\0');
-    for (int y = 0; y < h; ++y) {
-        f.read(row.data(), std::streamsize(row.size()));
-        uint8_t *p = b.Scanline(y);
-        for (int x = 0; x < w; ++x) {
-            p[3 * x] = uint8_t(row[3 * x + 2]);
-            p[3 * x + 1] = uint8_t(row[3 * x + 1]);
-            p[3 * x + 2] = uint8_t(row[3 * x]);
-        }
-    }
-    return bool(f);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,7 +115,7 @@ int main(int argc, char **argv)
         Install();
         TPxBitmap shot;
         TTrialRequest r;
-        if (!ReadPPM(argv[3], shot) || !Request(argv[2], r))
+        if (!benchfile::ReadPpm(argv[3], shot) || !Request(argv[2], r))
             return 2;
         return RunTrialSave(shot, r).Ok ? 0 : 1;
     }
