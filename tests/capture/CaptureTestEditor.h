@@ -6,8 +6,10 @@
 #include "platform/bitmap/PxBitmap.h"
 #include "view/PicView.h"
 #include "shell/MainPanel.h"
+#include "shell/ProgramSettings.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -84,3 +86,25 @@ private:
     std::set<TCaptureOutput> Outputs_;
     bool FailLoad_;
 };
+
+// A panel whose captures go into test editors recording into `rec` and whose messages go
+// into `messages` (the caller's, read each time), with nothing between a command and its
+// capture: no sound, no pointer, no caption, no delay, the editor as the destination.
+inline std::unique_ptr<TMainPanel> MakeTestCapturePanel(std::shared_ptr<TCaptureTestRecord> &rec,
+                                                        QStringList &messages)
+{
+    auto panel = std::make_unique<TMainPanel>();
+    panel->CaptureEditorReady = true;
+    panel->UpdateCaptureCommands();
+    panel->MakeCaptureEditor = [&rec]() -> std::unique_ptr<TCaptureEditor> {
+        return std::make_unique<TCaptureTestEditor>(rec);
+    };
+    panel->CaptureMessageHook = [&messages](const QString &t) { messages << t; };
+    TProgramSettings &s = *panel->Settings();
+    s.AudioNotification = false;
+    s.CaptureDestination = 0;
+    s.DisplayMouseCursor = false;
+    s.UseCaption = false;
+    s.DelayBeforeCapture = 0;
+    return panel;
+}

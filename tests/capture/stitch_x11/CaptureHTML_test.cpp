@@ -2,6 +2,8 @@
 // as a user would: the automatic mode on a window, the Ctrl mode on a marked area and
 // its scroll bar's arrow, stopping with Esc and Space, cancelling, and what is left
 // behind (no grab, no confinement, the stop keys free again).
+#include "TestSettingsFolders.h"
+#include "TestToolRun.h"
 #include "ScrollChild.h"
 
 #include "NumberedLines.h"
@@ -45,18 +47,7 @@ using scrolltest::TChild;
 using stitchtest::PageAt;
 
 
-bool XDoTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using testtool::XDoTool;
 
 bool MovePointer(int x, int y)
 {
@@ -93,25 +84,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         XDoTool({"mouseup", "1", "keyup", "ctrl"});
-        Panel = std::make_unique<TMainPanel>();
-        Panel->CaptureEditorReady = true;
-        Panel->UpdateCaptureCommands();
-        Panel->MakeCaptureEditor = [this]() -> std::unique_ptr<TCaptureEditor> {
-            return std::make_unique<TCaptureTestEditor>(Rec);
-        };
-        Panel->CaptureMessageHook = [this](const QString &t) { Messages << t; };
+        Panel = MakeTestCapturePanel(Rec, Messages);
         TProgramSettings &s = *Panel->Settings();
-        s.AudioNotification = false;
-        s.CaptureDestination = 0;
-        s.DisplayMouseCursor = false;
-        s.UseCaption = false;
-        s.DelayBeforeCapture = 0;
         s.DelayBeforeScroll = 0;
         Panel->ShowPanel();
         Pump(100);

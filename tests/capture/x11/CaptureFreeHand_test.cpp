@@ -1,5 +1,6 @@
 // The freehand capture on the test desktop, from the panel's command to the editor,
 // driven by xdotool over a window of another client with known pixels.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
@@ -31,23 +32,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         overlaytest::ReleaseButtons();
-        Panel = std::make_unique<TMainPanel>();
-        Panel->CaptureEditorReady = true;
-        Panel->UpdateCaptureCommands();
-        Panel->MakeCaptureEditor = [this]() -> std::unique_ptr<TCaptureEditor> {
-            return std::make_unique<TCaptureTestEditor>(Rec);
-        };
-        Panel->CaptureMessageHook = [this](const QString &t) { Messages << t; };
-        TProgramSettings &s = *Panel->Settings();
-        s.AudioNotification = false;
-        s.CaptureDestination = 0;
-        s.DisplayMouseCursor = false;
-        s.UseCaption = false;
-        s.DelayBeforeCapture = 0;
+        Panel = MakeTestCapturePanel(Rec, Messages);
         Win = Other.Create(RectFromSize(500, 200, 600, 500), 61, true);
         Other.Map(Win);
         ASSERT_TRUE(WaitFor([&] { return Other.Viewable(Win); }));

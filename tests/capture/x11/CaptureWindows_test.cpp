@@ -2,6 +2,7 @@
 // 1280x1024+1920+0, openbox), from the panel's command to the editor, driven by xdotool
 // over windows of another client with known pixels: a framed window with two child
 // windows, an L-shaped window and two plain ones.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
@@ -52,26 +53,12 @@ protected:
     {
         ASSERT_EQ(x11::GetMonitors().size(), 2u) << "the test desktop has two monitors";
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         // No keys the window manager holds: no message at the panel's start.
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         overlaytest::ReleaseButtons();
-        Panel = std::make_unique<TMainPanel>();
-        Panel->CaptureEditorReady = true;
-        Panel->UpdateCaptureCommands();
-        Panel->MakeCaptureEditor = [this]() -> std::unique_ptr<TCaptureEditor> {
-            return std::make_unique<TCaptureTestEditor>(Rec);
-        };
-        Panel->CaptureMessageHook = [this](const QString &t) { Messages << t; };
+        Panel = MakeTestCapturePanel(Rec, Messages);
         TProgramSettings &s = *Panel->Settings();
-        s.AudioNotification = false;
-        s.CaptureDestination = 0;
-        s.DisplayMouseCursor = false;
-        s.UseCaption = false;
-        s.DelayBeforeCapture = 0;
         s.TipsOnWindows = true;
 
         // A framed window with two children; its client at (300, 250).

@@ -33,13 +33,9 @@ using x11test::WaitFor;
 QString ReadClipboard()
 {
     QProcess p;
-    p.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
-    if (!p.waitForStarted(3000))
+    testtool::Run(p, QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
+    if (p.error() == QProcess::FailedToStart)
         return QStringLiteral("<no xclip>");
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/x11/CursorImage.h"
 #include "platform/x11/TestWindows.h"
+#include "TestToolRun.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -33,19 +34,7 @@ inline bool Until(const std::function<bool()> &cond, int ms = 4000)
     return cond();
 }
 
-// Runs xdotool with the arguments while the program's events keep flowing.
-inline bool XDoTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using testtool::XDoTool;
 
 // The pointer to (x, y) as the user moves it, waited for (xdotool's --sync never
 // returns when the pointer is there already).

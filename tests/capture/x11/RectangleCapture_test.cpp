@@ -2,6 +2,7 @@
 // 1280x1024+1920+0, openbox), from the panel's command to the editor, driven by
 // xdotool as a user's mouse and keyboard would drive it, over windows of another client
 // with known pixels.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
@@ -52,25 +53,10 @@ protected:
         const std::vector<x11::TMonitorInfo> mons = x11::GetMonitors();
         ASSERT_EQ(mons.size(), 2u) << "the test desktop has two monitors";
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         ReleaseButtons();
-        Panel = std::make_unique<TMainPanel>();
-        Panel->CaptureEditorReady = true;
-        Panel->UpdateCaptureCommands();
-        Panel->MakeCaptureEditor = [this]() -> std::unique_ptr<TCaptureEditor> {
-            return std::make_unique<TCaptureTestEditor>(Rec);
-        };
-        Panel->CaptureMessageHook = [this](const QString &t) { Messages << t; };
-        TProgramSettings &s = *Panel->Settings();
-        s.AudioNotification = false;
-        s.CaptureDestination = 0;
-        s.DisplayMouseCursor = false;
-        s.UseCaption = false;
-        s.DelayBeforeCapture = 0;
+        Panel = MakeTestCapturePanel(Rec, Messages);
         // Windows of known pixels: one on monitor A, one across the two monitors.
         A = Override(RectFromSize(100, 100, 400, 300), 81);
         Across = Override(RectFromSize(1800, 500, 300, 200), 82);

@@ -1,6 +1,7 @@
 // The images-to-PDF converter's strip on the test desktop: thumbnails selected and dragged
 // into another order with the mouse, as a user does it.
 
+#include "TestToolRun.h"
 #include "formats/PicIO.h"
 #include "output/ConvertToPDFWin.h"
 #include "view/PicThumbView.h"
@@ -17,18 +18,7 @@
 
 namespace {
 
-bool XDo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
-    return p.exitCode() == 0;
-}
+using testtool::XDoTool;
 
 void Settle(int ms)
 {
@@ -63,25 +53,25 @@ TEST(ConverterDesktop, DraggingTwoSelectedThumbnailsBeforeTheFirst)
     auto centre = [v](int i) { return v->viewport()->mapToGlobal(v->ThumbRect(i).center()); };
     auto at = [](QPoint p) { return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}; };
     // p3, then Ctrl and p4.
-    ASSERT_TRUE(XDo(at(centre(2))));
-    ASSERT_TRUE(XDo({QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(XDo({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
-    ASSERT_TRUE(XDo(at(centre(3))));
-    ASSERT_TRUE(XDo({QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(XDo({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    ASSERT_TRUE(XDoTool(at(centre(2))));
+    ASSERT_TRUE(XDoTool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(XDoTool({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
+    ASSERT_TRUE(XDoTool(at(centre(3))));
+    ASSERT_TRUE(XDoTool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(XDoTool({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
     Settle(200);
     ASSERT_EQ(v->SelectedImages(), (std::vector<int>{2, 3}));
     // Press on p3 and drag onto the left half of p1: the mark stands before it.
     const QPoint from = centre(2);
     const QRect first = v->ThumbRect(0);
     const QPoint to = v->viewport()->mapToGlobal(QPoint(first.left() + 10, first.center().y()));
-    ASSERT_TRUE(XDo(at(from)));
-    ASSERT_TRUE(XDo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    ASSERT_TRUE(XDoTool(at(from)));
+    ASSERT_TRUE(XDoTool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     for (int k = 1; k <= 8; ++k) {
-        ASSERT_TRUE(XDo(at(from + (to - from) * k / 8)));
+        ASSERT_TRUE(XDoTool(at(from + (to - from) * k / 8)));
         Settle(30);
     }
-    ASSERT_TRUE(XDo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     Settle(300);
     QStringList order;
     for (int i = 0; i < v->ImageCount(); ++i)

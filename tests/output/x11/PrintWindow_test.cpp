@@ -1,6 +1,7 @@
 // The print window against real CUPS queues (two cups-pdf queues of the test desktop that
 // write their jobs as PDF files), and driven on the test desktop by xdotool.
 
+#include "TestToolRun.h"
 #include "output/PageTools.h"
 #include "output/PrintWindow.h"
 #include "view/PicView.h"
@@ -37,18 +38,7 @@ QString RunTool(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-bool XDoTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using testtool::XDoTool;
 
 // Keeps events flowing until `done` or `ms` have passed.
 template <class F> bool WaitFor(F done, int ms)

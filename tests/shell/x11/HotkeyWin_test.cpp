@@ -1,6 +1,7 @@
 // The hot-key entry dialog on the test desktop: it holds the keyboard while active, so
 // Print Screen (which the window manager holds) and a combination another program grabs
 // reach it, and it lets go of the keyboard when it closes.
+#include "TestToolRun.h"
 #include "platform/x11/TestWindows.h"
 
 #include "shell/HotkeyWin.h"
@@ -20,18 +21,7 @@ namespace {
 
 using x11test::WaitFor;
 
-bool XDoTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using testtool::XDoTool;
 
 bool PumpUntil(const std::function<bool()> &cond, int ms = 4000)
 {

@@ -2,6 +2,7 @@
 // configuration) holds Print and Alt+Print: what the panel takes at its start, what it
 // lists as held elsewhere, the keys in its hints and menus, and a pressed key running
 // its command.
+#include "TestToolRun.h"
 #include "platform/x11/TestWindows.h"
 
 #include "capture/CaptureTestEditor.h"
@@ -41,18 +42,7 @@ void Pump(int ms)
     }
 }
 
-bool XDoTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
-        p.waitForFinished(5);
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using testtool::XDoTool;
 
 xcb_keycode_t KeycodeOf(xcb_connection_t *c, uint32_t sym)
 {
