@@ -1,4 +1,5 @@
 // Captures handed to the real editor window.
+#include "TestSettingsFolders.h"
 #include "capture/CaptureEditor.h"
 
 #include "editor/ImgFrame.h"
@@ -20,10 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         Panel = std::make_unique<TMainPanel>();
     }
     QTemporaryDir Home;

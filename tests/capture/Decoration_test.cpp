@@ -1,5 +1,6 @@
 // The capture road's decoration: the caption band, the caption question, the automatic
 // edge effects with their watermark file, and the two settings dialogs.
+#include "TestSettingsFolders.h"
 #include "capture/CaptionBand.h"
 #include "capture/ClipRegions.h"
 #include "capture/CommentSettings.h"
@@ -68,10 +69,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         Panel = std::make_unique<TMainPanel>();
         S = Panel->Settings();
     }

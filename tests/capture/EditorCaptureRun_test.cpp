@@ -1,5 +1,6 @@
 // An editor's own capture as the panel's drivers see it: the picture they hand over,
 // the save question, and what the editor and the clip regions hold afterwards.
+#include "TestSettingsFolders.h"
 #include "capture/EditorCapture.h"
 
 #include "capture/CaptureEditor.h"
@@ -39,10 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         Panel = std::make_unique<TMainPanel>();
         Panel->Settings()->AudioNotification = false;
         Panel->Settings()->RemindSave = true;

@@ -1,5 +1,6 @@
 // The capture road on the panel: busy and the panel put back on every way out, and the
 // finished picture routed by the destination.
+#include "TestSettingsFolders.h"
 #include "capture/CaptureTestEditor.h"
 
 #include "platform/bitmap/qt/PxBitmapQt.h"
@@ -45,10 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         Panel = std::make_unique<TMainPanel>();
         Panel->CaptureEditorReady = true;
         Panel->MakeCaptureEditor = [this]() -> std::unique_ptr<TCaptureEditor> {

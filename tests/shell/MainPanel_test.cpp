@@ -1,3 +1,4 @@
+#include "TestSettingsFolders.h"
 #include "editor/FullScreenPreview.h"
 #include "formats/PicIO.h"
 #include "view/PicView.h"
@@ -42,10 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
     }
     // Writes a settings file the next panel reads.
     void WriteSettings(const std::function<void(TProgramSettings &)> &change)

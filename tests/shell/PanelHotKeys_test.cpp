@@ -1,5 +1,6 @@
 // The hot-key dispatch on the panel: which command a pressed key runs over the states of
 // the panel, the editor, the magnifier and the dispatch's own re-entry guard.
+#include "TestSettingsFolders.h"
 #include "editor/MainWin.h"
 #include "shell/HotKeyText.h"
 #include "shell/MainPanel.h"
@@ -24,10 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         Panel = std::make_unique<TMainPanel>();
         Panel->hide();
         TProgramSettings &s = *Panel->Settings();

@@ -1,3 +1,4 @@
+#include "TestSettingsFolders.h"
 #include "editor/EditorOpen.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
@@ -50,10 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         TMainWin::ScreensHook = [] {
             TEditorScreens s;
             s.Monitors = {QRect(0, 0, 1920, 1080)};

@@ -1,6 +1,7 @@
 // The settings dialog over a real panel and its settings file: each control writes
 // exactly its setting, every setting comes back through OK and the file, the checks of
 // OK with their page, what shows for a template and a format, and the FTP test.
+#include "TestSettingsFolders.h"
 #include "formats/IOParams.h"
 #include "shell/ForegroundKeeper.h"
 #include "shell/HotKeyText.h"
@@ -63,10 +64,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         QDir().mkpath(Home.filePath("out"));
         Panel = std::make_unique<TMainPanel>();
         Panel->hide();

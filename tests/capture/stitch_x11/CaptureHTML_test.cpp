@@ -4,6 +4,7 @@
 // behind (no grab, no confinement, the stop keys free again).
 #include "TestSettingsFolders.h"
 #include "TestToolRun.h"
+#include "capture/x11/OverlayDriving.h"
 #include "ScrollChild.h"
 
 #include "NumberedLines.h"
@@ -45,22 +46,8 @@ namespace {
 using scrolltest::Pump;
 using scrolltest::TChild;
 using stitchtest::PageAt;
-
-
+using overlaytest::MovePointer;
 using testtool::XDoTool;
-
-bool MovePointer(int x, int y)
-{
-    if (!XDoTool({"mousemove", QString::number(x), QString::number(y)}))
-        return false;
-    for (int i = 0; i < 200; ++i) {
-        x11::TPoint p;
-        if (x11::GetCursorPos(p) && p == x11::TPoint{x, y})
-            return true;
-        Pump(10);
-    }
-    return false;
-}
 
 TCaptureHTML *ActiveOverlay()
 {

@@ -1,5 +1,6 @@
 // The colour picker on the test desktop over a pure red window of another client, from the
 // panel's command, driven by xdotool; the clipboard read back with xclip.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
@@ -46,8 +47,7 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
             GTEST_SKIP() << "xclip not installed";
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         overlaytest::ReleaseButtons();
         Panel = std::make_unique<TMainPanel>();

@@ -2,6 +2,7 @@
 // monitor B 1280x1024+1920+0, openbox): the editor hides, the overlay runs, and the
 // picture comes back into that same editor after its save question; driven by xdotool
 // over windows of another client with known pixels.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
@@ -52,10 +53,7 @@ protected:
     {
         ASSERT_EQ(x11::GetMonitors().size(), 2u) << "the test desktop has two monitors";
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data"),
                                                 [](TProgramSettings &s) {
                                                     // Ctrl+Print chooses a rectangle.

@@ -2,6 +2,7 @@
 // 1280x1024+1920+0, openbox): full screen, the pointer, the active window with and
 // without frame, a shaped window and the repeat of the last capture, against windows
 // of another client with known pixels.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 
 #include "capture/CaptureTestEditor.h"
@@ -47,10 +48,7 @@ protected:
         ASSERT_EQ(mons[0].Bounds, RectFromSize(0, 0, 1920, 1080));
         ASSERT_EQ(mons[1].Bounds, RectFromSize(1920, 0, 1280, 1024));
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         Panel = std::make_unique<TMainPanel>();
         Panel->CaptureEditorReady = true;

@@ -1,5 +1,6 @@
 // The screen magnifier on the test desktop, started as the panel's button starts it, over
 // windows of another client with known pixels, driven by xdotool.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
@@ -39,8 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         overlaytest::ReleaseButtons();
         Panel = std::make_unique<TMainPanel>();

@@ -1,6 +1,7 @@
 // The screen ruler on the test desktop, opened by the panel's command: ticks on the
 // screen, calibration, dragging, measuring, double clicks, opacity, placing, and the
 // point-to-point mode.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 #include "capture/x11/OverlayDriving.h"
 
@@ -33,8 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data"), [](TProgramSettings &s) {
             s.RulerPPI = 960;
             s.RulerOpacity = 100;

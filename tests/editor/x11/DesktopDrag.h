@@ -2,6 +2,8 @@
 // Desktop test helpers: events served while xdotool runs, and a file dragged from another
 // program (a real drag between two X clients) onto a point of the screen.
 
+#include "TestToolRun.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPoint>
@@ -25,14 +27,7 @@ inline void Pump(int ms)
 // xdotool, with this program's events served meanwhile (it is the drop target).
 inline void Xdo(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    QElapsedTimer t;
-    t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 5000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        p.waitForFinished(10);
-    }
+    testtool::XDoTool(args);
     Pump(60);
 }
 

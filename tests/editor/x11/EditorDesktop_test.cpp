@@ -1,5 +1,6 @@
 // The editor on the test desktop: real monitors, a window manager, real paints.
 
+#include "editor/x11/DesktopDrag.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "view/PicView.h"
@@ -20,15 +21,7 @@
 
 namespace {
 
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+using desktoptest::Pump;
 
 class EditorDesktop : public ::testing::Test {
 protected:

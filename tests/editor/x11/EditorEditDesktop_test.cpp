@@ -1,6 +1,7 @@
 // The edit commands on the test desktop: selections dragged with the real mouse, the
 // desktop's clipboard shared with another program, keys and pop-up menus.
 
+#include "editor/x11/DesktopDrag.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
 #include "platform/bitmap/qt/PxBitmapQt.h"
@@ -21,15 +22,7 @@
 
 namespace {
 
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+using desktoptest::Pump;
 
 // Runs a program while this process keeps serving its windows and its clipboard.
 int RunServing(const QString &program, const QStringList &args, QByteArray *out = nullptr, int timeoutMs = 10000)

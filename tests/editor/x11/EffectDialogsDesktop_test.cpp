@@ -2,6 +2,8 @@
 // click, the full-screen preview over the dialog's monitor, and the colour and lighting
 // dialog kept inside its monitor's work area.
 
+#include "TestToolRun.h"
+#include "editor/x11/DesktopDrag.h"
 #include "editor/EnhanceColors.h"
 #include "editor/ImgFrame.h"
 #include "editor/MainWin.h"
@@ -28,25 +30,11 @@
 
 namespace {
 
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+using desktoptest::Pump;
 
 void Xdo(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForStarted(5000);
-    while (p.state() != QProcess::NotRunning) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        p.waitForFinished(10);
-    }
+    testtool::XDoTool(args);
     Pump(150);
 }
 

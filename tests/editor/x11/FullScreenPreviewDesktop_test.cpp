@@ -1,6 +1,7 @@
 // The full-screen viewer on the test desktop: the monitor it covers, the pointer under a
 // held lens, and the keys and buttons that close it, driven by xdotool.
 
+#include "TestToolRun.h"
 #include "editor/FullScreenPreview.h"
 #include "editor/x11/DesktopDrag.h"
 #include "formats/PicIO.h"
@@ -23,27 +24,13 @@
 
 namespace {
 
-void Pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+using desktoptest::Pump;
 
 // Runs xdotool while the events keep being served; its output.
 QString Xdo(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    QElapsedTimer t;
-    t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 5000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        p.waitForFinished(10);
-    }
+    testtool::Run(p, QStringLiteral("xdotool"), args);
     Pump(80);
     return QString::fromUtf8(p.readAllStandardOutput());
 }

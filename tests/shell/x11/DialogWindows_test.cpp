@@ -2,6 +2,7 @@
 // dialog over it) or from an overlay comes up above that window on the test desktop:
 // the window manager's stacking list says so for managed windows, the server's own order
 // of the root's children for overlays, which the manager does not list.
+#include "TestSettingsFolders.h"
 #include "capture/CaptureTestEditor.h"
 #include "capture/FixedCapture.h"
 #include "capture/ScreenRuler.h"
@@ -154,8 +155,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
+        UseSettingsFoldersIn(Home);
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         InstallDialogWindowRules();
         overlaytest::ReleaseButtons();

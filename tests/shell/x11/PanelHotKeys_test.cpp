@@ -2,6 +2,7 @@
 // configuration) holds Print and Alt+Print: what the panel takes at its start, what it
 // lists as held elsewhere, the keys in its hints and menus, and a pressed key running
 // its command.
+#include "TestSettingsFolders.h"
 #include "TestToolRun.h"
 #include "platform/x11/TestWindows.h"
 
@@ -76,10 +77,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
-        QDir().mkpath(Home.filePath("config"));
-        QDir().mkpath(Home.filePath("data"));
+        UseSettingsFoldersIn(Home);
     }
     void TearDown() override { Panel.reset(); }
     // A panel over the settings in the home; a message box at its start is read and closed.

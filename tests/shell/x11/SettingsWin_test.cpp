@@ -1,5 +1,6 @@
 // The settings dialog and the desktop's hot keys: a click on a slot's panel lets go of
 // every key until the dialog closes; Cancel takes the old keys again, OK the new ones.
+#include "TestSettingsFolders.h"
 #include "platform/x11/TestWindows.h"
 
 #include "shell/HotKeyFreeSettings.h"
@@ -45,8 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath("data")));
+        UseSettingsFoldersIn(Home);
         QDir().mkpath(Home.filePath("out"));
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data"),
                                                 [this](TProgramSettings &s) {
