@@ -159,18 +159,8 @@ protected:
         ASSERT_TRUE(WriteSettingsWithoutHotKeys(Home.filePath("config"), Home.filePath("data")));
         InstallDialogWindowRules();
         overlaytest::ReleaseButtons();
-        Panel = std::make_unique<TMainPanel>();
-        Panel->CaptureEditorReady = true;
-        Panel->UpdateCaptureCommands();
-        Panel->MakeCaptureEditor = [this]() -> std::unique_ptr<TCaptureEditor> {
-            return std::make_unique<TCaptureTestEditor>(Rec);
-        };
-        TProgramSettings &s = *Panel->Settings();
-        s.AudioNotification = false;
-        s.CaptureDestination = 0;
-        s.DisplayMouseCursor = false;
-        s.DelayBeforeCapture = 0;
-        s.IncludeFixed = true;
+        Panel = MakeTestCapturePanel(Rec, Messages);
+        Panel->Settings()->IncludeFixed = true;
         Panel->ShowPanel();
         Panel->LayoutButtonBar();
         ASSERT_TRUE(overlaytest::Until([&] { return x11::IsWindowAbove(x11::TWindowHandle(Panel->winId())); }))
@@ -184,6 +174,7 @@ protected:
     QTemporaryDir Home;
     std::unique_ptr<TMainPanel> Panel;
     std::shared_ptr<TCaptureTestRecord> Rec = std::make_shared<TCaptureTestRecord>();
+    QStringList Messages;
 };
 
 TEST_F(DialogWindowsX11, DialogsOfThePanelComeUpAboveIt)
